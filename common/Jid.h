@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// The text before the first "@" (the whole text when it has none).
+std::string UserPart(std::string_view address);
+// member id + "@" + IM_HOST
+std::string MakeJid(std::string_view memberId);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Developer entry point: ./dev.sh deps | build [preset] | test | demo
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config clang-format
+  libgloox-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libjsoncpp-dev libpugixml-dev
+  libsodium-dev libcpp-httplib-dev libcanberra-dev libxcb1-dev libxcb-keysyms1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
+  libgtest-dev libgmock-dev libbenchmark-dev
+  prosody curl xvfb xauth fonts-wqy-microhei
+)
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+build() {
+  local preset="${1:-default}"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+}
+
+run_tests() {
+  local preset="${1:-default}"
+  shift || true
+  ctest --preset "$preset" -j "$(nproc)" "$@"
+}
+
+case "${1:-}" in
+  deps) deps ;;
+  build) deps; build "${2:-default}" ;;
+  test)
+    deps
+    build default
+    run_tests default
+    ;;
+  asan-test)
+    deps
+    build asan
+    run_tests asan -L unit
+    ;;
+  fuzz) deps; build fuzz ;;
+  demo)
+    if [ -x tools/demo.sh ]; then
+      deps; build default; exec tools/demo.sh
+    fi
+    echo "The demo is not there yet." >&2
+    exit 1
+    ;;
+  *)
+    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | demo" >&2
+    exit 2
+    ;;
+esac

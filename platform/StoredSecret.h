@@ -1,0 +1,11 @@
+#pragma once
+// How a password is kept in setup.ini: "enc:" followed by ProtectSecret's text. A value
+// without the prefix is a legacy value scrambled with the one-byte mask.
+#include <string>
+#include <string_view>
+
+inline constexpr const char* kProtectedPrefix = "enc:";
+
+std::string EncodeStoredSecret(std::string_view plain);
+// The plain secret; "" for a protected value this user cannot open.
+std::string DecodeStoredSecret(std::string_view stored);

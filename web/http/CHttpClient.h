@@ -1,0 +1,53 @@
+#pragma once
+// One HTTP exchange at a time: connect to a host, send one request, check the status,
+// read the body, close. Built on libcurl; the host map decides where a name connects,
+// the Host header keeps the real name. Every operation reports failure by its result.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct HttpClientOptions {
+    // Sent with POST requests: "Accept: */*" and "Pragma: no-cache" (forced reload).
+    bool postSendsAccept = true;
+    bool postForcesReload = true;
+    // Connect time-out in milliseconds, so a dead host cannot hold a worker thread.
+    long connectTimeoutMs = 5000;
+};
+
+class CHttpClient {
+public:
+    static constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
+    static constexpr const char* kRestPath = "/open/rest/server.php";
+
+    explicit CHttpClient(HttpClientOptions options = {});
+    ~CHttpClient();
+    CHttpClient(const CHttpClient&) = delete;
+    CHttpClient& operator=(const CHttpClient&) = delete;
+
+    // Send time-out and per-read receive time-out, in milliseconds.
+    void SetTimeout(uint32_t ms) { timeoutMs_ = ms; }
+    uint32_t Timeout() const { return timeoutMs_; }
+
+    // Closes whatever is still open, then connects to host:port.
+    bool Connect(std::string_view host, int port = 80);
+    bool SendGet(const char* path);
+    bool SendPost(const char* path);
+    bool SendRestPost(std::string_view formBody);
+    int GetStatusCode() const;
+    // Whole chunks of up to 4096 bytes while they fit; the buffer is not terminated.
+    size_t ReadToBuffer(char* buffer, size_t capacity);
+    // Appends chunks of up to 4095 bytes, each up to its first NUL; returns bytes read.
+    size_t ReadToString(std::string& out);
+    // Streams the body into the file; bytes written, or 0 on any failure (the partial
+    // file stays).
+    size_t ReadToFile(const std::string& path);
+    void Close();
+
+private:
+    class Impl;
+    HttpClientOptions options_;
+    uint32_t timeoutMs_ = 1000;
+    std::unique_ptr<Impl> impl_;
+};
