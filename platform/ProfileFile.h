@@ -4,6 +4,7 @@
 // around values are trimmed; the first of two equal keys wins; a missing file or key
 // reads the caller's default; writing creates the file and the section and keeps every
 // other line, comment and key. Values are 8-bit text, taken as they stand.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,8 @@ public:
     bool DeleteKey(std::string_view section, std::string_view key);
 
 private:
+    // The value of the first matching key, nullopt when the file or key is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
     std::string path_;
 };

@@ -6,3 +6,5 @@
 std::string RuntimeDir();
 // $XDG_CONFIG_HOME/lumora/ (else ~/.config/lumora/), created 0700. With a trailing "/".
 std::string ConfigDir();
+// $XDG_CONFIG_HOME/ (else ~/.config/), not created. With a trailing "/".
+std::string XdgConfigHome();

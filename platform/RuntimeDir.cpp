@@ -1,0 +1,71 @@
+#include "platform/RuntimeDir.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+// An environment folder counts only when it is an absolute path, as the XDG rules say.
+const char* AbsoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? value : nullptr;
+}
+
+std::string HomeDir() {
+    if (const char* home = AbsoluteEnv("HOME")) {
+        return home;
+    }
+    const passwd* entry = getpwuid(getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/tmp";
+}
+
+// Creates every missing folder of the path; the last one gets mode 0700.
+void MakePrivateFolder(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0700);
+    }
+    const std::string folder = path.substr(0, path.find_last_not_of('/') + 1);
+    mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+        (info.st_mode & 077) != 0) {
+        chmod(folder.c_str(), 0700);
+    }
+}
+
+std::string WithSlash(std::string path) {
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string RuntimeDir() {
+    std::string folder;
+    if (const char* runtime = AbsoluteEnv("XDG_RUNTIME_DIR")) {
+        folder = WithSlash(runtime) + "lumora/";
+    } else {
+        folder = "/tmp/lumora-" + std::to_string(getuid()) + "/";
+    }
+    MakePrivateFolder(folder);
+    return folder;
+}
+
+std::string XdgConfigHome() {
+    if (const char* config = AbsoluteEnv("XDG_CONFIG_HOME")) {
+        return WithSlash(config);
+    }
+    return WithSlash(HomeDir()) + ".config/";
+}
+
+std::string ConfigDir() {
+    const std::string folder = XdgConfigHome() + "lumora/";
+    MakePrivateFolder(folder);
+    return folder;
+}
