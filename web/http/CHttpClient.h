@@ -4,6 +4,7 @@
 // the Host header keeps the real name. Every operation reports failure by its result.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,8 +46,21 @@ public:
     size_t ReadToFile(const std::string& path);
     void Close();
 
+protected:
+    // Streams the body into the file; true when all of it was written (also when empty).
+    bool DownloadToFile(const std::string& path, size_t& written);
+
 private:
+    enum class Method { Get, Post, RestPost };
+    // How a pass over the body ended: its end, the taker declined a chunk, or a failure.
+    enum class ReadEnd { Complete, Declined, Failed };
     class Impl;
+
+    bool Send(Method method, const char* path, std::string_view body);
+    // Hands the body to `take` in chunks of `chunkSize` bytes (the last one may be shorter)
+    // while it returns true. Requires status 200.
+    ReadEnd ReadChunks(size_t chunkSize, const std::function<bool(std::string_view)>& take);
+
     HttpClientOptions options_;
     uint32_t timeoutMs_ = 1000;
     std::unique_ptr<Impl> impl_;
