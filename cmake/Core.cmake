@@ -9,5 +9,5 @@ lumora_library(lumora_core
   LIBS lumora_http lumora_platform lumora_common PkgConfig::GLOOX PkgConfig::JSONCPP
        PkgConfig::PUGIXML PkgConfig::SQLITE3 Threads::Threads)
 foreach(folder ${LUMORA_CORE_FOLDERS})
-  lumora_module_tests(${folder} unit LIBS lumora_core)
+  lumora_module_tests(${folder} unit LIBS lumora_core PkgConfig::HTTPLIB)
 endforeach()
