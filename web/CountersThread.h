@@ -1,0 +1,14 @@
+#pragma once
+// The counters poll: every 30 seconds while logged in the contact panel starts one on a
+// thread of its own. A poll started while another runs is dropped.
+#include "web/ICountersObserver.h"
+#include "web/ObserverSink.h"
+
+// One poll, then OnCountersChanged, also when the poll failed (the panel redraws the old
+// values). A poll dropped because another runs calls nothing.
+void CountersThread(ObserverSinkPtr<ICountersObserver> panel);
+// Runs CountersThread on a detached thread.
+void StartCountersThread(ObserverSinkPtr<ICountersObserver> panel);
+// Fetches the poll document and applies it to SiteCounters and the block list; false
+// when nothing arrived or the answer is not a well-formed document (nothing changes).
+bool PollSiteCounters();
