@@ -1,0 +1,6 @@
+#include "app/AppSettings.h"
+
+AppSettings& AppSettings::Instance() {
+    static AppSettings instance;
+    return instance;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The IM server list: the built-in login host first, then the servers that the updater
+// left in "update.ini". Login attempts walk it in turn and wrap around.
+#include <string>
+#include <vector>
+
+struct ServerEntry {
+    std::string host;
+    int port = 0;
+    bool operator==(const ServerEntry&) const = default;
+};
+
+class ServerList {
+public:
+    // The process-wide list.
+    static ServerList& Instance();
+
+    // The built-in entry, then [newserver] server0, server1, … of the file up to the
+    // first missing or empty one (at most server99). "host:port" gives that port, a host
+    // without a port (or with nothing after ":") 5222. A missing file adds nothing.
+    void Load(const std::string& updateIniPath);
+    // The next entry in turn, wrapping around; false when the list is empty.
+    bool Pick(std::string& host, int& port);
+
+    const std::vector<ServerEntry>& Entries() const { return entries_; }
+
+private:
+    std::vector<ServerEntry> entries_;
+    size_t next_ = 0;
+};
+
+// The process-wide list from "update.ini" in the program folder. The file is consumed:
+// start-up deletes it once the list is built (RemoveUpdateIni).
+void LoadServerList(const std::string& programFolder);
+bool RemoveUpdateIni(const std::string& programFolder);
+bool PickServer(std::string& host, int& port);

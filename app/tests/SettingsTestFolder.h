@@ -1,0 +1,80 @@
+#pragma once
+// A throw-away program folder for settings tests, with HOME and XDG_CONFIG_HOME pointed
+// into it so that the registry store, the autostart entry and the secret key stay there.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class SettingsTestFolder {
+public:
+    SettingsTestFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumora-settings-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        folder_ = root_ + "/program/";
+        std::filesystem::create_directories(folder_);
+        std::filesystem::create_directories(root_ + "/home");
+        configHome_ = root_ + "/config";
+        std::filesystem::create_directories(configHome_);
+        Override("HOME", root_ + "/home");
+        Override("XDG_CONFIG_HOME", configHome_);
+    }
+    ~SettingsTestFolder() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                unsetenv(it->first.c_str());
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    SettingsTestFolder(const SettingsTestFolder&) = delete;
+    SettingsTestFolder& operator=(const SettingsTestFolder&) = delete;
+
+    // The program folder, with a trailing "/".
+    const std::string& Folder() const { return folder_; }
+    const std::string& ConfigHome() const { return configHome_; }
+    std::string PathOf(const std::string& name) const { return folder_ + name; }
+
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    // The non-empty lines of a file, without line ends.
+    std::vector<std::string> Lines(const std::string& name) const {
+        std::istringstream in(Read(name));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+private:
+    void Override(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+
+    std::string root_;
+    std::string folder_;
+    std::string configHome_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
