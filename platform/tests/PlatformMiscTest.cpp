@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "IsolatedHome.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/OpenUrl.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeDir.h"
+
+namespace {
+
+TEST(RuntimeDir, FoldersFollowTheEnvironmentAndArePrivate) {
+    EXPECT_EQ(RuntimeDir(), (IsolatedHome::Root() / "runtime/lumora/").string());
+    EXPECT_EQ(ConfigDir(), (IsolatedHome::Root() / "config/lumora/").string());
+    const std::string xdgConfig = getenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ConfigDir(), (IsolatedHome::Root() / "home/.config/lumora/").string());
+    setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    EXPECT_EQ(ConfigDir(), (IsolatedHome::Root() / "home/.config/lumora/").string());
+    setenv("XDG_CONFIG_HOME", xdgConfig.c_str(), 1);
+    for (const std::string& folder : {RuntimeDir(), ConfigDir()}) {
+        struct stat info {};
+        ASSERT_EQ(stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+}
+
+TEST(ProgramFolder, IsTheFolderOfThisTestProgram) {
+    EXPECT_EQ(ProgramFolder(), std::string(LUMORA_BINARY_DIR) + "/tests/");
+}
+
+TEST(TickCount, IsMonotonicMilliseconds) {
+    const uint64_t start = TickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t elapsed = TickCount() - start;
+    EXPECT_GE(elapsed, 20u);
+    EXPECT_LT(elapsed, 5000u);
+}
+
+TEST(DebugOutput, WritesOneLineOnlyWhenAskedTo) {
+    testing::internal::CaptureStderr();
+    DebugOutput("silent");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    setenv("LUMORA_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
+    DebugOutput("login failed\nforged line");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "login failed forged line\n");
+    unsetenv("LUMORA_DEBUG");
+}
+
+TEST(OpenUrl, LogsAddressesWhenTheLogIsSet) {
+    const auto log = IsolatedHome::Root() / "urls.log";
+    setenv("LUMORA_OPEN_URL_LOG", log.c_str(), 1);
+    EXPECT_TRUE(OpenUrl("http://www.veloria.com/?page=join"));
+    EXPECT_TRUE(OpenUrl("http://www.veloria.com/b"));
+    EXPECT_FALSE(OpenUrl("http://x/\nhttp://forged/"));
+    EXPECT_FALSE(OpenUrl("--help"));
+    EXPECT_FALSE(OpenUrl(""));
+    EXPECT_EQ(ReadText(log), "http://www.veloria.com/?page=join\nhttp://www.veloria.com/b\n");
+    unsetenv("LUMORA_OPEN_URL_LOG");
+}
+
+}  // namespace
