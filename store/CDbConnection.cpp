@@ -1,0 +1,177 @@
+#include "store/CDbConnection.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "common/TextConv.h"
+#include "platform/DebugOutput.h"
+#include "store/DatabaseError.h"
+
+namespace fs = std::filesystem;
+using sqlite3x::database_error;
+using sqlite3x::sqlite3_connection;
+
+namespace {
+
+// Another process (a second client started by hand) may hold the file for a moment.
+constexpr int kBusyTimeoutMs = 5000;
+
+// The member id becomes one folder name: nothing that could name another folder.
+bool IsFolderName(const std::string& uid) {
+    return !uid.empty() && uid != "." && uid != ".." &&
+           uid.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// Each folder on its own: the program folder must already exist.
+bool EnsureFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directory(folder, error);
+    return fs::is_directory(folder, error);
+}
+
+// Creates "users/<uid>/" and gives the path of the store file, or an empty path.
+fs::path PrepareStoreFile(const std::string& programFolder, const std::string& uid) {
+    if (!IsFolderName(uid)) {
+        DebugOutput("message store: refused member id as folder name");
+        return {};
+    }
+    const fs::path users = fs::path(programFolder) / "users";
+    const fs::path member = users / fs::path(AnsiToWide(uid));
+    if (!EnsureFolder(users) || !EnsureFolder(member)) {
+        DebugOutput("message store: cannot create " + member.string());
+        return {};
+    }
+    return member / "msg.db";
+}
+
+std::shared_ptr<sqlite3_connection> OpenPrepared(const fs::path& file) {
+    auto connection = std::make_shared<sqlite3_connection>();
+    connection->open(file.u16string());
+    sqlite3* db = connection->db();
+    // Serialized mode is what lets the UI, login and mail threads share the connection.
+    if (sqlite3_db_mutex(db) == nullptr) {
+        DebugOutput("message store: SQLite is not in serialized mode");
+        throw database_error(sqlite3x::kUnableToOpen);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Reading the schema is the first real access: a damaged file shows here.
+    connection->executeint("SELECT count(*) FROM sqlite_master;");
+    connection->executenonquery("PRAGMA journal_mode=WAL;");
+    connection->executenonquery("PRAGMA synchronous=NORMAL;");
+    return connection;
+}
+
+bool IsDamaged(const database_error& error) {
+    return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB;
+}
+
+std::string AsideSuffix() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    return std::string(".corrupt-") + stamp;
+}
+
+// Keeps a damaged store, with its journal files, under a new name beside it.
+bool MoveAside(const fs::path& file) {
+    std::error_code error;
+    fs::path aside = file.string() + AsideSuffix();
+    for (int n = 2; fs::exists(aside, error); ++n) {
+        aside = file.string() + AsideSuffix() + "-" + std::to_string(n);
+    }
+    fs::rename(file, aside, error);
+    if (error) {
+        DebugOutput("message store: cannot move aside " + file.string() + ": " + error.message());
+        return false;
+    }
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        const fs::path from = file.string() + journal;
+        if (fs::exists(from, error)) {
+            fs::rename(from, aside.string() + journal, error);
+        }
+    }
+    DebugOutput("message store: damaged file moved to " + aside.string());
+    return true;
+}
+
+std::shared_ptr<sqlite3_connection> OpenOrReplace(const fs::path& file) {
+    try {
+        return OpenPrepared(file);
+    } catch (const database_error& error) {
+        DebugOutput("message store: " + file.string() + ": " + error.what());
+        if (!IsDamaged(error) || !MoveAside(file)) {
+            return nullptr;
+        }
+    }
+    return OpenPrepared(file);
+}
+
+}  // namespace
+
+CDbConnection::CDbConnection(std::string programFolder)
+    : m_programFolder(std::move(programFolder)) {}
+
+CDbConnection::~CDbConnection() {
+    Close();
+}
+
+bool CDbConnection::Open(const std::string& uid) {
+    Close();
+    std::shared_ptr<sqlite3_connection> connection;
+    fs::path file;
+    try {
+        file = PrepareStoreFile(m_programFolder, uid);
+        if (!file.empty()) {
+            connection = OpenOrReplace(file);
+        }
+    } catch (const std::exception& error) {
+        DebugOutput(std::string("message store: open failed: ") + error.what());
+        connection.reset();
+    }
+    std::lock_guard lock(m_lock);
+    m_uid = uid;
+    m_path = connection ? file.u16string() : std::u16string();
+    m_connection = std::move(connection);
+    return m_connection != nullptr;
+}
+
+void CDbConnection::Close() {
+    std::shared_ptr<sqlite3_connection> connection;
+    {
+        std::lock_guard lock(m_lock);
+        connection.swap(m_connection);
+    }
+    // While another thread still runs an operation, the file closes when that one ends.
+    if (connection && connection.use_count() == 1) {
+        try {
+            connection->close();
+        } catch (const std::exception& error) {
+            DebugOutput(std::string("message store: close failed: ") + error.what());
+        }
+    }
+}
+
+bool CDbConnection::IsOpen() const {
+    std::lock_guard lock(m_lock);
+    return m_connection != nullptr;
+}
+
+std::shared_ptr<sqlite3x::sqlite3_connection> CDbConnection::Session() const {
+    std::lock_guard lock(m_lock);
+    return m_connection;
+}
+
+std::string CDbConnection::UserId() const {
+    std::lock_guard lock(m_lock);
+    return m_uid;
+}
+
+std::u16string CDbConnection::Path() const {
+    std::lock_guard lock(m_lock);
+    return m_path;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "store/Sqlite3xConnection.h"
+
+// The member's message store: "users/<member id>/msg.db" under the program folder.
+//
+// One connection serves every thread. Operations take a Session() for their duration, so
+// a Close() or the next member's Open() on another thread never pulls the handle from
+// under a running statement: the old file closes when its last operation ends.
+class CDbConnection {
+public:
+    // programFolder ends with "/"; the program passes ProgramFolder().
+    explicit CDbConnection(std::string programFolder);
+    virtual ~CDbConnection();
+    CDbConnection(const CDbConnection&) = delete;
+    CDbConnection& operator=(const CDbConnection&) = delete;
+
+    // Closes the current file, then opens (and creates) the member's file. A file that
+    // SQLite finds corrupt or not a database is moved aside and a new one is made.
+    bool Open(const std::string& uid);
+    void Close();
+    bool IsOpen() const;
+
+    // The open connection, or null when the store is closed.
+    std::shared_ptr<sqlite3x::sqlite3_connection> Session() const;
+    std::string UserId() const;
+    std::u16string Path() const;
+
+private:
+    mutable std::mutex m_lock;  // guards the fields below, never held while SQLite runs
+    const std::string m_programFolder;
+    std::string m_uid;
+    std::u16string m_path;
+    std::shared_ptr<sqlite3x::sqlite3_connection> m_connection;  // null: closed
+};

@@ -1,0 +1,110 @@
+#include "store/CDbMessage.h"
+
+#include "common/TextConv.h"
+#include "store/DbOperation.h"
+#include "store/IHisMsgDlg.h"
+#include "store/Sqlite3xCommand.h"
+#include "store/Sqlite3xReader.h"
+
+using sqlite3x::sqlite3_command;
+using sqlite3x::sqlite3_connection;
+using sqlite3x::sqlite3_reader;
+
+void CDbMessage::EnsureTable() {
+    EnsureTableExists(*m_connection,
+                      u"select count(*) from sqlite_master where name='history_1_3';",
+                      u"CREATE TABLE history_1_3 (id INTEGER, Date __int64, IsSendto bit, uid "
+                      u"nvarchar(256), body nvarchar(4000));");
+}
+
+bool CDbMessage::AddSent(const SentMessage& message) {
+    return RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        sqlite3_command command(
+            db, u"INSERT INTO history_1_3 (Date, IsSendto, uid, body) VALUES (?,?,?,?);");
+        command.bind(1, message.Date);
+        command.bind(2, 1);
+        command.bind(3, AnsiToWide(message.uid));
+        command.bind(4, AnsiToWide(message.body));
+        command.executenonquery();
+        return true;
+    });
+}
+
+bool CDbMessage::AddReceived(const ReceivedMessage& message) {
+    return RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        sqlite3_command command(
+            db, u"INSERT INTO history_1_3 (id, Date, IsSendto, uid, body) VALUES (?,?,?,?,?);");
+        command.bind(1, message.id);
+        command.bind(2, message.Date);
+        command.bind(3, 0);
+        command.bind(4, AnsiToWide(message.uid));
+        command.bind(5, AnsiToWide(message.body));
+        command.executenonquery();
+        return true;
+    });
+}
+
+bool CDbMessage::HasId(std::int32_t id) {
+    return RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        sqlite3_command command(db, std::string("SELECT id FROM history_1_3 WHERE id=? LIMIT 1"));
+        command.bind(1, id);
+        return command.executereader().read();
+    });
+}
+
+int CDbMessage::LoadPage(const std::string& uid, int pageSize, int page, IHisMsgDlg* sink) {
+    int rows = 0;
+    RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        sqlite3_command command(db,
+                                u"SELECT * FROM history_1_3 WHERE uid=? ORDER BY Date ASC"
+                                u" Limit ? offset ?");
+        command.bind(1, AnsiToWide(uid));
+        command.bind(2, pageSize);
+        command.bind(3, static_cast<std::int64_t>(pageSize) * (page - 1));
+        sqlite3_reader reader = command.executereader();
+        while (reader.read()) {
+            ++rows;
+            if (sink != nullptr) {
+                sink->OnHistoryRow(reader.getint(0), reader.getint64(1), reader.getint(2),
+                                   WideToAnsi(reader.getstring16(3)),
+                                   WideToAnsi(reader.getstring16(4)));
+            }
+        }
+        return true;
+    });
+    return rows;
+}
+
+int CDbMessage::CountPages(const std::string& uid, int pageSize) {
+    int pages = 0;
+    RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        sqlite3_command command(db, std::string("SELECT count(*) FROM history_1_3 WHERE uid=?"));
+        command.bind(1, AnsiToWide(uid));
+        sqlite3_reader reader = command.executereader();
+        // A page size below 1 holds no rows: no pages rather than a division by zero.
+        if (pageSize > 0 && reader.read()) {
+            const std::int64_t rows = reader.getint64(0);
+            pages = static_cast<int>(rows / pageSize + (rows % pageSize > 0 ? 1 : 0));
+        }
+        return true;
+    });
+    return pages;
+}
+
+void CDbMessage::RemoveByUid(const std::string& uid) {
+    RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        sqlite3_command command(db, u"DELETE FROM history_1_3 WHERE uid=?");
+        command.bind(1, AnsiToWide(uid));
+        command.executenonquery();
+        return true;
+    });
+}
+
+void CDbMessage::RemoveById(std::int32_t id) {
+    RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        sqlite3_command command(db, std::string("DELETE FROM history_1_3 WHERE id=?"));
+        command.bind(1, id);
+        command.executenonquery();
+        return true;
+    });
+}

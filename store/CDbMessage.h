@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "store/DbRecords.h"
+
+class CDbConnection;
+class IHisMsgDlg;
+
+// The conversation history with every peer (table history_1_3).
+class CDbMessage {
+public:
+    explicit CDbMessage(CDbConnection& connection) : m_connection(&connection) {}
+    virtual ~CDbMessage() = default;
+
+    void EnsureTable();
+    bool AddSent(const SentMessage& message);
+    bool AddReceived(const ReceivedMessage& message);
+    // True when a received message with this note id is stored.
+    bool HasId(std::int32_t id);
+    // Page `page` (from 1) of the peer's history in ascending time; returns the rows read,
+    // each handed to the sink when there is one.
+    int LoadPage(const std::string& uid, int pageSize, int page, IHisMsgDlg* sink);
+    int CountPages(const std::string& uid, int pageSize);
+    void RemoveByUid(const std::string& uid);
+    void RemoveById(std::int32_t id);
+
+private:
+    CDbConnection* m_connection;
+};

@@ -1,0 +1,29 @@
+#include "store/UserStore.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/DbSchemaUpgrade.h"
+
+UserStore::UserStore(std::string programFolder)
+    : m_connection(std::move(programFolder)),
+      m_message(m_connection),
+      m_lastChat(m_connection),
+      m_aliase(m_connection),
+      m_searchCondition(m_connection) {}
+
+void UserStore::Open(const std::string& uid) {
+    m_connection.Open(uid);
+    m_lastChat.EnsureTable();
+    m_message.EnsureTable();
+    m_aliase.EnsureTable();
+    m_searchCondition.EnsureTable();
+    UpgradeSchema(m_connection);
+}
+
+UserStore& TheUserStore() {
+    static UserStore store(ProgramFolder());
+    return store;
+}
+
+void OpenUserStore(const std::string& uid) {
+    TheUserStore().Open(uid);
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "store/CDbAliase.h"
+#include "store/CDbConnection.h"
+#include "store/CDbLastChat.h"
+#include "store/CDbMessage.h"
+#include "store/CDbSearchCondition.h"
+
+// A member's message store: the connection and its four tables.
+class UserStore {
+public:
+    // programFolder ends with "/"; the program's store lives in ProgramFolder().
+    explicit UserStore(std::string programFolder);
+    UserStore(const UserStore&) = delete;
+    UserStore& operator=(const UserStore&) = delete;
+
+    // Opens the member's file, creates the tables it lacks and brings its schema up to
+    // date. A failed open leaves the store closed: every operation then fails quietly.
+    void Open(const std::string& uid);
+
+    CDbConnection& Connection() { return m_connection; }
+    CDbMessage& Message() { return m_message; }
+    CDbLastChat& LastChat() { return m_lastChat; }
+    CDbAliase& Aliase() { return m_aliase; }
+    CDbSearchCondition& Search() { return m_searchCondition; }
+
+private:
+    CDbConnection m_connection;
+    CDbMessage m_message;
+    CDbLastChat m_lastChat;
+    CDbAliase m_aliase;
+    CDbSearchCondition m_searchCondition;
+};
+
+// The program's one store, in the program folder; closed until the first login.
+UserStore& TheUserStore();
+
+// Opens the program's store for the member who logs in.
+void OpenUserStore(const std::string& uid);
