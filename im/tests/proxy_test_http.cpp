@@ -19,6 +19,17 @@ const ProxyTestOptions kQuick{.connectWaitMs = 300, .ioTimeoutMs = 200};
 // Far above the injected time-outs, far below the real 8 s + 5 s.
 constexpr auto kBound = std::chrono::seconds(3);
 
+ProxySettings Settings(int useProxy, int type, std::string server, int port) {
+    ProxySettings settings;
+    settings.useProxy = useProxy;
+    settings.type = type;
+    settings.server = std::move(server);
+    settings.port = port;
+    settings.user = "alice";
+    settings.password = "s3cret";
+    return settings;
+}
+
 // A fake HTTP proxy: records the request, sends `reply` (nothing when empty), and stays
 // connected until the client hangs up.
 class FakeHttpProxy {
@@ -102,8 +113,8 @@ TEST(ProxyTestHttp, ServerMustBeAReachableDottedAddress) {
 
 TEST(ProxyTestHttp, HostMapRedirectsTheProxyAddress) {
     FakeHttpProxy proxy("HTTP/1.1 200 OK\r\n\r\n");
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("lumora_proxy_map_" + std::to_string(getpid()));
+    const auto file =
+        std::filesystem::temp_directory_path() / ("lumora_proxy_map_" + std::to_string(getpid()));
     std::ofstream(file) << "192.0.2.7:3128 = 127.0.0.1:" << proxy.Port() << "\n";
     setenv("LUMORA_HOST_MAP", file.c_str(), 1);
     HostMap::Reload();
@@ -120,19 +131,21 @@ TEST(ProxyTestHttp, TestProxyFollowsTheSettings) {
         bool passes;
     };
     const std::vector<Case> cases = {
-        {{.useProxy = 0, .server = "", .port = 0}, true},
-        {{.useProxy = 0, .server = "127.0.0.1", .port = LoopbackServer::ClosedPort()}, true},
-        {{.useProxy = 1, .server = "", .port = http.Port()}, false},
-        {{.useProxy = 1, .server = "127.0.0.1", .port = 0}, false},
-        {{.useProxy = 1, .server = "127.0.0.1", .port = -1}, false},
-        {{.useProxy = 1, .type = 2, .server = "127.0.0.1", .port = http.Port()}, false},
-        {{.useProxy = 1, .type = kProxyTypeHttp, .server = "127.0.0.1", .port = http.Port()},
-         true},
+        {Settings(0, kProxyTypeHttp, "", 0), true},
+        {Settings(0, kProxyTypeHttp, "127.0.0.1", LoopbackServer::ClosedPort()), true},
+        {Settings(1, kProxyTypeHttp, "", http.Port()), false},
+        {Settings(1, kProxyTypeHttp, "127.0.0.1", 0), false},
+        {Settings(1, kProxyTypeHttp, "127.0.0.1", -1), false},
+        {Settings(1, 2, "127.0.0.1", http.Port()), false},
+        {Settings(1, kProxyTypeHttp, "127.0.0.1", http.Port()), true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TestProxy(c.settings, kQuick), c.passes);
     }
+    http.Finish();
     EXPECT_EQ(http.Connections(), 1);
+    EXPECT_NE(http.Request().find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"),
+              std::string::npos);
 }
 
 TEST(ProxyTestHttp, StartProxyTestPostsTheResultToTheWindow) {

@@ -49,7 +49,8 @@ private:
             got += LoopbackServer::ReadExactly(fd, static_cast<unsigned char>(got[1]));
             const std::string length = LoopbackServer::ReadExactly(fd, 1);
             if (!length.empty()) {
-                got += length + LoopbackServer::ReadExactly(fd, static_cast<unsigned char>(length[0]));
+                got +=
+                    length + LoopbackServer::ReadExactly(fd, static_cast<unsigned char>(length[0]));
             }
         }
         return got;
@@ -121,15 +122,23 @@ TEST(ProxyTestSocks5, CredentialsTooLongForTheirLengthByteAreNotSent) {
 TEST(ProxyTestSocks5, UnreachableProxyFailsWithinTheConnectWait) {
     EXPECT_FALSE(Socks5Proxy("", "localhost", 1080, "", kQuick));
     EXPECT_FALSE(Socks5Proxy("", "127.0.0.1", LoopbackServer::ClosedPort(), "", kQuick));
-    // A documentation address nobody answers: either unroutable at once or the wait ends.
+
+    // A listener whose accept queue is full drops further handshakes, so the connection
+    // neither succeeds nor is refused: only the connect wait ends the attempt.
+    LoopbackServer::Stuck stuck;
     const auto start = steady_clock::now();
-    EXPECT_FALSE(Socks5Proxy("", "192.0.2.1", 1080, "", kQuick));
-    EXPECT_LT(steady_clock::now() - start, kBound);
+    EXPECT_FALSE(Socks5Proxy("", "127.0.0.1", stuck.Port(), "", kQuick));
+    const auto waited = steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(kQuick.connectWaitMs));
+    EXPECT_LT(waited, kBound);
 }
 
 TEST(ProxyTestSocks5, TestProxyRunsTheSocks5Test) {
     FakeSocks5Proxy proxy(Bytes({5, 0}), "");
-    const ProxySettings settings{
-        .useProxy = 1, .type = kProxyTypeSocks5, .server = "127.0.0.1", .port = proxy.Port()};
+    ProxySettings settings;
+    settings.useProxy = 1;
+    settings.type = kProxyTypeSocks5;
+    settings.server = "127.0.0.1";
+    settings.port = proxy.Port();
     EXPECT_TRUE(TestProxy(settings, kQuick));
 }

@@ -140,8 +140,8 @@ int CHttpClient::GetStatusCode() const {
     return static_cast<int>(transfer->StatusCode());
 }
 
-CHttpClient::ReadEnd CHttpClient::ReadChunks(
-    size_t chunkSize, const std::function<bool(std::string_view)>& take) {
+CHttpClient::ReadEnd CHttpClient::ReadChunks(size_t chunkSize,
+                                             const std::function<bool(std::string_view)>& take) {
     HttpTransfer& transfer = *impl_->Transfer();
     for (;;) {
         std::string_view chunk;

@@ -19,7 +19,8 @@ struct HttpClientOptions {
 
 class CHttpClient {
 public:
-    static constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
+    static constexpr const char* kUserAgent =
+        "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
     static constexpr const char* kRestPath = "/open/rest/server.php";
 
     explicit CHttpClient(HttpClientOptions options = {});

@@ -20,15 +20,7 @@ public:
     using Session = std::function<void(int fd)>;
 
     explicit LoopbackServer(Session session) : session_(std::move(session)) {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-        listen(listener_, 16);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        listener_ = Listen(16, port_);
         acceptor_ = std::thread([this] { AcceptLoop(); });
     }
 
@@ -108,7 +100,53 @@ public:
         return got;
     }
 
+    // A listener that never accepts, with its accept queue filled: connecting to it neither
+    // succeeds nor is refused, it just waits.
+    class Stuck {
+    public:
+        Stuck() {
+            listener_ = Listen(0, port_);
+            for (int& fd : fillers_) {
+                fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                sockaddr_in address = Loopback(port_);
+                connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            }
+        }
+        ~Stuck() {
+            for (int fd : fillers_) {
+                close(fd);
+            }
+            close(listener_);
+        }
+        int Port() const { return port_; }
+
+    private:
+        int listener_ = -1;
+        int port_ = 0;
+        int fillers_[3] = {-1, -1, -1};
+    };
+
 private:
+    static sockaddr_in Loopback(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        return address;
+    }
+
+    // A listening socket on a free loopback port.
+    static int Listen(int backlog, int& port) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(0);
+        socklen_t size = sizeof address;
+        bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+        listen(fd, backlog);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        return fd;
+    }
+
     // Sessions give up on a silent peer after this long, so a broken test cannot hang.
     static constexpr int kSessionReceiveLimitSeconds = 10;
 

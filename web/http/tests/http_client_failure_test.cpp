@@ -65,12 +65,21 @@ TEST(HttpClientFailure, RequestsWithoutAUsableAnswerFailWithinTheirBound) {
     }
 }
 
-TEST(HttpClientFailure, ClosedPortFails) {
-    CHttpClient client;
+TEST(HttpClientFailure, UnreachableServerFails) {
+    CHttpClient refused;
+    refused.SetTimeout(kTimeoutMs);
+    ASSERT_TRUE(refused.Connect("127.0.0.1", LoopbackServer::ClosedPort()));
+    EXPECT_FALSE(refused.SendGet("/"));
+    EXPECT_FALSE(refused.SendRestPost("a=1"));
+
+    // A host that never completes the handshake is given up after the connect time-out.
+    LoopbackServer::Stuck stuck;
+    CHttpClient client(HttpClientOptions{.connectTimeoutMs = 300});
     client.SetTimeout(kTimeoutMs);
-    ASSERT_TRUE(client.Connect("127.0.0.1", LoopbackServer::ClosedPort()));
+    ASSERT_TRUE(client.Connect("127.0.0.1", stuck.Port()));
+    const auto start = steady_clock::now();
     EXPECT_FALSE(client.SendGet("/"));
-    EXPECT_FALSE(client.SendRestPost("a=1"));
+    EXPECT_LT(steady_clock::now() - start, kBound);
 }
 
 TEST(HttpClientFailure, BodyCutShortYieldsZeroAndLeavesThePartialFile) {
@@ -82,7 +91,8 @@ TEST(HttpClientFailure, BodyCutShortYieldsZeroAndLeavesThePartialFile) {
         {"closed after the first chunk", Answer(Headers(10000) + std::string(4096, 'a'), false)},
         {"silent in the middle", Answer(Headers(10000) + std::string(5000, 'a'), true)},
     };
-    const fs::path file = fs::temp_directory_path() / ("lumora_http_cut_" + std::to_string(getpid()));
+    const fs::path file =
+        fs::temp_directory_path() / ("lumora_http_cut_" + std::to_string(getpid()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server(c.session);

@@ -87,9 +87,9 @@ TEST(HttpClient, BodiesArriveWholeInEveryReadForm) {
         size_t copied;  // whole 4096-byte chunks while they fit
     };
     const std::vector<Case> cases = {
-        {0, 100, 0},          {150, 100, 0},          {150, 150, 150},
-        {4095, 4095, 4095},   {4096, 4096, 4096},     {4097, 4096, 4096},
-        {4097, 8192, 4097},   {1000000, 10000, 8192}, {1000000, 1000000, 1000000},
+        {0, 100, 0},        {150, 100, 0},          {150, 150, 150},
+        {4095, 4095, 4095}, {4096, 4096, 4096},     {4097, 4096, 4096},
+        {4097, 8192, 4097}, {1000000, 10000, 8192}, {1000000, 1000000, 1000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes into " << c.capacity);
@@ -131,8 +131,8 @@ TEST(HttpClient, EachVariantSendsItsOwnHeaders) {
     const std::string agent = std::string("User-Agent: ") + CHttpClient::kUserAgent;
     auto expect = [&](const std::string& requestLine, const char* accept, const char* pragma,
                       const char* type, const char* body) {
-        return requestLine + " HTTP/1.1\n" + agent + "\nAccept: " + accept +
-               "\nPragma: " + pragma + "\nContent-Type: " + type + "\nbody: " + body;
+        return requestLine + " HTTP/1.1\n" + agent + "\nAccept: " + accept + "\nPragma: " + pragma +
+               "\nContent-Type: " + type + "\nbody: " + body;
     };
     const char* form = "application/x-www-form-urlencoded";
     auto read = [](auto& client) {
@@ -150,8 +150,8 @@ TEST(HttpClient, EachVariantSendsItsOwnHeaders) {
     EXPECT_EQ(read(client), expect("POST /echo", "*/*", "no-cache", "-", ""));
     ASSERT_TRUE(client.Connect(API_HOST));
     ASSERT_TRUE(client.SendRestPost("method=x&v=1"));
-    EXPECT_EQ(read(client), expect("POST /open/rest/server.php", "*/*", "no-cache", form,
-                                   "method=x&v=1"));
+    EXPECT_EQ(read(client),
+              expect("POST /open/rest/server.php", "*/*", "no-cache", form, "method=x&v=1"));
 
     CUpdaterHttpClient updater;
     ASSERT_TRUE(updater.Connect(WEB_HOST, 80));
