@@ -1,0 +1,27 @@
+#include "control/CParloWebComApp.h"
+
+#include "common/Md5Hex.h"
+#include "control/ModulePath.h"
+#include "platform/ProfileFile.h"
+#include "platform/StoredSecret.h"
+
+namespace {
+constexpr const char* kSiteKeysSection = "keys";
+constexpr const char* kSaltKey = "salt";
+}  // namespace
+
+CParloWebComApp::CParloWebComApp(const std::string& folder) {
+    const ProfileFile setup(folder + "setup.ini");
+    memberId_ = setup.GetString("user", "id");
+    const std::string password = DecodeStoredSecret(setup.GetString("user", "password"));
+    salt_ = ProfileFile(folder + "site.ini").GetString(kSiteKeysSection, kSaltKey);
+    if (!memberId_.empty() && !password.empty()) {
+        passwordDigest_ = Md5Hex(password);
+        authMac_ = Md5Hex(memberId_ + passwordDigest_ + salt_);
+    }
+}
+
+const CParloWebComApp& CParloWebComApp::Instance() {
+    static const CParloWebComApp app(ModuleFolder());
+    return app;
+}

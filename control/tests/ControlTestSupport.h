@@ -1,0 +1,63 @@
+#pragma once
+// Shared fixtures of the control's tests: a private set of user folders for the whole test
+// program, temporary folders, a fake account-safety service on loopback and a fake device
+// tree for the machine identity.
+#include <httplib.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The test program's own HOME, XDG folders, registry store and URL log (set before main).
+const std::string& TestRoot();
+std::string OpenUrlLogPath();
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    // With a trailing "/".
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Answers every machine-check report with the set status and body and records the raw
+// request targets. IM_HOST:80 connects to it through a host map file while it runs.
+class FakeSafetyService {
+public:
+    FakeSafetyService();
+    ~FakeSafetyService();
+
+    void Answer(int status, std::string body);
+    std::vector<std::string> Targets() const;
+    // The decoded query parameters of the last report.
+    httplib::Params LastParams() const;
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    TempFolder mapFolder_;
+    mutable std::mutex mutex_;
+    int status_ = 200;
+    std::string body_ = "1";
+    std::vector<std::string> targets_;
+    httplib::Params lastParams_;
+};
+
+// A device tree with one fixed disk reporting the serial (none when empty) and one
+// hardware adapter; LUMORA_SYS_ROOT points at it while it lives.
+class FakeDeviceTree {
+public:
+    FakeDeviceTree(const std::string& diskSerial, const std::string& adapterAddress);
+    ~FakeDeviceTree();
+
+private:
+    TempFolder root_;
+};
