@@ -16,6 +16,12 @@ if(LUMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(LUMORA_FUZZ)
+  # Everything a fuzzer links carries the coverage that steers it and the sanitizers.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(lumora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()

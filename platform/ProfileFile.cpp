@@ -133,7 +133,7 @@ std::string_view LineEnd(const std::string& text) {
 }
 
 bool ValidName(std::string_view name, std::string_view forbidden) {
-    return !Trim(name).empty() && name.find_first_of(forbidden) == std::string_view::npos;
+    return !name.empty() && name.find_first_of(forbidden) == std::string_view::npos;
 }
 
 // A line break in a value would start new lines, that is new keys or sections.
@@ -151,6 +151,8 @@ bool ProfileFile::Exists() const {
 }
 
 std::optional<std::string> ProfileFile::Find(std::string_view section, std::string_view key) const {
+    section = Trim(section);
+    key = Trim(key);
     std::string text;
     if (ReadFileBytes(path_, text) != ReadStatus::Ok) {
         return std::nullopt;
@@ -181,8 +183,10 @@ int ProfileFile::GetInt(std::string_view section, std::string_view key, int fall
 
 bool ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
-    if (!ValidName(section, "]\r\n") || !ValidName(key, "=\r\n") || Trim(key).front() == '[' ||
-        Trim(key).front() == ';') {
+    section = Trim(section);
+    key = Trim(key);
+    if (!ValidName(section, "]\r\n") || !ValidName(key, "=\r\n") || key.front() == '[' ||
+        key.front() == ';') {
         return false;
     }
     std::lock_guard lock(WriteMutex());
@@ -202,7 +206,7 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
     } else if (where.sectionEnd) {
         const Line& last = where.lines[*where.sectionEnd - 1];
         std::string added;
-        if (last.next == last.end) {
+        if (text[last.next - 1] != '\n') {
             added += eol;
         }
         added += key;
@@ -231,6 +235,8 @@ bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int v
 }
 
 bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
+    section = Trim(section);
+    key = Trim(key);
     std::lock_guard lock(WriteMutex());
     std::string text;
     const ReadStatus status = ReadFileBytes(path_, text);
