@@ -6,8 +6,9 @@
 #include "platform/StoredSecret.h"
 
 namespace {
-constexpr const char* kSiteKeysSection = "keys";
-constexpr const char* kSaltKey = "salt";
+// The keys shared with the site's servers; the site reads the same file.
+constexpr const char* kSiteKeysSection = "site";
+constexpr const char* kSaltKey = "AuthSalt";
 }  // namespace
 
 CParloWebComApp::CParloWebComApp(const std::string& folder) {

@@ -30,7 +30,7 @@ public:
         }
         WriteText(folder_.Path() + "setup.ini",
                   "[user]\nid=123\npassword=" + LegacyScramble("pw") + "\n");
-        WriteText(folder_.Path() + "site.ini", "[keys]\nsalt=Ab3dE6g\n");
+        WriteText(folder_.Path() + "site.ini", "[site]\nAuthSalt=Ab3dE6g\n");
         int in[2];
         int out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)

@@ -54,7 +54,7 @@ TEST(ShareLink, TooLongAddressIsAppendedAsItStands) {
 
 TEST(ShareLink, SignsWithTheClientsAccountAndSalt) {
     TempFolder folder;
-    WriteText(folder.Path() + "site.ini", "[keys]\nsalt=Ab3dE6g\n");
+    WriteText(folder.Path() + "site.ini", "[site]\nAuthSalt=Ab3dE6g\n");
     const std::string digest = Md5Hex("s3cret");
     const std::string authMac = Md5Hex("123" + digest + "Ab3dE6g");
     const std::string expected = std::string(kSharePrefix) +
