@@ -1,0 +1,84 @@
+#include "updater/CMainDlg.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+#include "updater/DialogUnits.h"
+#include "updater/IUpdaterHost.h"
+#include "updater/ResourceIds.h"
+
+namespace {
+constexpr int kBarTimerMs = 1000;
+constexpr int kBarStep = 10;
+constexpr int kBarMax = 100;
+}  // namespace
+
+CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QString::number(IDD_PROGRESS));
+    setWindowTitle(kUpdaterTitle);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setFixedSize(Dlu(187), Dlu(46));
+
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QString::number(IDC_PROGRESS));
+    bar_->setGeometry(DluRect(7, 6, 173, 14));
+    bar_->setRange(0, kBarMax);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QString::number(IDC_STATUS));
+    status_->setGeometry(DluRect(7, 27, 173, 11));
+    status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    timer_.setInterval(kBarTimerMs);
+    connect(&timer_, &QTimer::timeout, this, &CMainDlg::OnTimer);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void CMainDlg::PostMessage(unsigned message) {
+    QMetaObject::invokeMethod(
+        this, [this, message] { HandleMessage(message); }, Qt::QueuedConnection);
+}
+
+void CMainDlg::HandleMessage(unsigned message) {
+    if (message == UM_UPDATE_STARTED)
+        OnUpdateStarted();
+    if (message == UM_UPDATE_FINISHED)
+        OnUpdateFinished();
+}
+
+void CMainDlg::OnUpdateStarted() {
+    showNormal();
+    status_->setText(QStringLiteral("检测到更新,开始下载......"));
+    timer_.start();
+}
+
+void CMainDlg::OnUpdateFinished() {
+    timer_.stop();
+    bar_->setValue(kBarMax);
+    status_->setText(QStringLiteral("更新完毕!"));
+    QTimer::singleShot(finishedDelayMs_, this, &QWidget::hide);
+}
+
+// The bar shows activity, not the share of work done: 0, 10, …, 100, then 0 again.
+void CMainDlg::OnTimer() {
+    if (counter_ > kBarMax)
+        counter_ = 0;
+    bar_->setValue(counter_);
+    counter_ += kBarStep;
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The updater's host in the real program: posts to the progress window, shows the error
+// box on the GUI thread, sleeps, and ends the process directly.
+#include "updater/IUpdaterHost.h"
+
+class CMainDlg;
+
+class QtUpdaterHost : public IUpdaterHost {
+public:
+    explicit QtUpdaterHost(CMainDlg& window) : window_(window) {}
+
+    void PostToWindow(unsigned message) override;
+    void ShowError(const std::string& caption, const std::string& text) override;
+    void Wait(int ms) override;
+    [[noreturn]] void EndProcess(int code) override;
+
+private:
+    CMainDlg& window_;
+};

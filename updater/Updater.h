@@ -1,0 +1,63 @@
+#pragma once
+// The updater's work: compare the installed versions with the signed version file of the
+// web server, download the listed files, check each against the hash the signed file
+// gives, put them in place, run a module or start the client.
+#include <functional>
+#include <string>
+
+#include "updater/IUpdaterHost.h"
+#include "updater/UpdateState.h"
+#include "updater/UpdaterContext.h"
+
+class CUpdaterHttpClient;
+
+class Updater {
+public:
+    Updater(UpdaterContext context, IUpdaterHost& host);
+
+    // Reads version.ini once: a missing file or key gives 1000.0 and 0.0.
+    void LoadLocalVersions();
+    // Fetches the version file; when its signature holds it becomes update.ini and its
+    // versions may set the flags. True when either flag is set.
+    bool CheckForUpdate();
+    // Appends the listed files of the flagged lists; false when none was appended, or when
+    // a name has no safe target or no hash (then nothing of this run is kept).
+    bool CollectUpdateFiles();
+    // Downloads every entry over one connection into a new temporary file of the program
+    // folder and checks its hash; stops at the first failure.
+    bool DownloadUpdateFiles();
+    // Moves every download onto its target, ending running copies of a program first.
+    bool ReplaceUpdateFiles();
+    bool KillProcessByPathName(const std::string& path);
+    // Starts the client; a missing client is reported in an error box, then the process
+    // ends.
+    bool StartClient();
+
+    // The check before the message loop: true when the prompt chose to update (the caller
+    // starts UpdateWorker); otherwise the client is started and the process ends.
+    bool FirstCheck(const std::function<int()>& prompt);
+    // The worker thread's run; ends the process.
+    void UpdateWorker();
+
+    const LocalVersions& Local() const { return local_; }
+    const UpdateState& State() const { return state_; }
+    std::string FilePath(const char* name) const { return context_.programFolder + name; }
+
+private:
+    bool ConnectWeb(CUpdaterHttpClient& http) const;
+    bool DownloadTo(CUpdaterHttpClient& http, const std::string& urlPath,
+                    const std::string& file) const;
+    bool FetchVersionFile();
+    void ReadServerVersions();
+    bool CollectList(const char* section);
+    bool DownloadEntry(CUpdaterHttpClient& http, UpdateEntry& entry);
+    bool ReplaceEntry(const UpdateEntry& entry);
+    bool RunVerifiedModule();
+    void WriteFilterVersion();
+    void Launch();
+
+    UpdaterContext context_;
+    IUpdaterHost& host_;
+    LocalVersions local_;
+    UpdateState state_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Where the updater works and whom it talks to. Production values are the defaults;
+// tests point the host at a loopback server and the folder at a temporary one.
+#include <cstdint>
+#include <string>
+
+#include "common/Hosts.h"
+
+// The version file and the download folder on the web server.
+inline constexpr const char* kVersionFileUrlPath = "/messenger/client/lumora/lumora_version.txt";
+inline constexpr const char* kUpdateUrlFolder = "/messenger/client/lumora/";
+// Files of the program folder.
+inline constexpr const char* kLocalVersionFile = "version.ini";
+inline constexpr const char* kUpdateFile = "update.ini";
+inline constexpr const char* kUpdateKeyFile = "update_key.pub";
+inline constexpr const char* kClientProgram = "lumora_talk";
+// The updater's single-instance mutex.
+inline constexpr const char* kUpdaterMutexName = "3DBB1881-380A-0053-E6CD-73B3135C2D52";
+
+struct UpdaterContext {
+    std::string programFolder;  // with a trailing "/"
+    std::string webHost = WEB_HOST;
+    int webPort = 80;
+    uint32_t timeoutMs = 1000;
+    int retryWaitMs = 1000;   // between attempts to put a file in place
+    int launchWaitMs = 3000;  // after the client was started, before the process ends
+    int attempts = 5;
+};

@@ -1,0 +1,38 @@
+// lumora_Renewa: checks for a signed update, offers it, puts the verified files in place
+// and starts the client. It runs as the user who owns the program folder.
+#include <QApplication>
+#include <thread>
+
+#include "platform/NamedMutex.h"
+#include "platform/ProgramFolder.h"
+#include "updater/CAboutDlg.h"
+#include "updater/CMainDlg.h"
+#include "updater/QtUpdaterHost.h"
+#include "updater/Updater.h"
+
+int main(int argc, char** argv) {
+    // Held until the process ends; a second updater leaves at once.
+    NamedMutex instance;
+    if (!instance.Create(kUpdaterMutexName))
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    UpdaterContext context;
+    context.programFolder = ProgramFolder();
+    CMainDlg window;
+    QtUpdaterHost host(window);
+    Updater updater(context, host);
+    updater.LoadLocalVersions();
+
+    const auto prompt = [] {
+        CAboutDlg dialog(QApplication::activeWindow());
+        return dialog.exec();
+    };
+    if (updater.FirstCheck(prompt)) {
+        std::thread([&updater] { updater.UpdateWorker(); }).detach();
+    }
+    QApplication::exec();
+    host.EndProcess(0);
+}

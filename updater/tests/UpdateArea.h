@@ -1,0 +1,169 @@
+#pragma once
+// Test fixture parts: a temporary program folder with a recording client, and an update
+// area served by a loopback HTTP server, signed with a key pair made for the test.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "updater/IUpdaterHost.h"
+#include "updater/SignedVersionFile.h"
+#include "updater/UpdateKeys.h"
+#include "updater/UpdaterContext.h"
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteText(const fs::path& path, const std::string& text,
+                      fs::perms mode = fs::perms(0644)) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    fs::permissions(path, mode);
+}
+
+inline std::string Sha256Hex(const std::string& data) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    return ToHex(digest, sizeof digest);
+}
+
+// "fileN=name" and "hashN=<sha-256 of content>" lines of a list section.
+inline std::string Listed(int index, const std::string& name, const std::string& content) {
+    const std::string n = std::to_string(index);
+    return "file" + n + "=" + name + "\nhash" + n + "=" + Sha256Hex(content) + "\n";
+}
+
+inline bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "lumora-updater-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Records what the update logic asks of its program; nothing waits and nothing ends.
+class RecordingHost : public IUpdaterHost {
+public:
+    void PostToWindow(unsigned message) override { posted.push_back(message); }
+    void ShowError(const std::string& caption, const std::string& text) override {
+        errors.push_back(caption + "|" + text);
+    }
+    void Wait(int ms) override {
+        waits.push_back(ms);
+        if (onWait)
+            onWait(static_cast<int>(waits.size()));
+    }
+    void EndProcess(int code) override { exits.push_back(code); }
+
+    std::vector<unsigned> posted;
+    std::vector<std::string> errors;
+    std::vector<int> waits;
+    std::vector<int> exits;
+    std::function<void(int)> onWait;  // called with the number of waits so far
+};
+
+class UpdateArea {
+public:
+    UpdateArea() {
+        folder = root_.Path().string() + "/program/";
+        files = root_.Path() / "site/messenger/client/lumora";
+        fs::create_directories(folder);
+        fs::create_directories(files);
+        EXPECT_TRUE(GenerateUpdateKeyPair(publicKey, secretKey));
+        EXPECT_TRUE(WritePublicKeyFile(folder + kUpdateKeyFile, publicKey));
+        InstallClient();
+        server_.set_logger(
+            [this](const httplib::Request&, const httplib::Response&) { ++requests; });
+        server_.set_mount_point("/", (root_.Path() / "site").string());
+        port = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        WaitFor([this] { return server_.is_running(); });
+    }
+    ~UpdateArea() {
+        server_.stop();
+        thread_.join();
+    }
+
+    UpdaterContext Context() const {
+        UpdaterContext context;
+        context.programFolder = folder;
+        context.webHost = "127.0.0.1";
+        context.webPort = port;
+        return context;
+    }
+
+    // A client that only notes that it was started.
+    void InstallClient() {
+        WriteText(folder + kClientProgram,
+                  "#!/bin/sh\necho started >> '" + folder + "client.log'\n", fs::perms(0755));
+    }
+    bool ClientStarted(int ms = 3000) const {
+        return WaitFor([&] { return fs::exists(folder + "client.log"); }, ms);
+    }
+
+    void Serve(const std::string& name, const std::string& content) {
+        WriteText(files / name, content);
+    }
+    void PublishRaw(const std::string& text) { Serve("lumora_version.txt", text); }
+    void Publish(const std::string& body) { PublishRaw(SignVersionText(body, secretKey)); }
+
+    std::string Local(const std::string& name) const { return ReadText(folder + name); }
+    void SetLocal(const std::string& name, const std::string& text) {
+        WriteText(folder + name, text);
+    }
+
+    int TempFiles() const {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            count += entry.path().extension() == ".tmp";
+        }
+        return count;
+    }
+
+    std::string folder;  // the program folder, with "/"
+    fs::path files;      // the update area's download folder
+    int port = 0;
+    UpdatePublicKey publicKey{};
+    UpdateSecretKey secretKey{};
+    std::atomic<int> requests{0};
+
+private:
+    TempFolder root_;
+    httplib::Server server_;
+    std::thread thread_;
+};
