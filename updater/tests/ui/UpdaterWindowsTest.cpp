@@ -19,13 +19,20 @@ extern char** environ;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "updater_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// One application for the whole program, gone before static destruction begins.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[17] = "updater_ui_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] const auto* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 template <typename T>
 T* Control(QWidget& window, int id) {
@@ -46,7 +53,6 @@ int RunPrompt(const std::function<void(CAboutDlg&)>& act) {
 }
 
 TEST(CAboutDlg, EndsWithOneForUpdateZeroForNotNowTwoForCancel) {
-    App();
     struct Case {
         const char* what;
         std::function<void(CAboutDlg&)> act;
@@ -64,7 +70,6 @@ TEST(CAboutDlg, EndsWithOneForUpdateZeroForNotNowTwoForCancel) {
 }
 
 TEST(CAboutDlg, ShowsTheQuestionAndBothChoices) {
-    App();
     RunPrompt([](CAboutDlg& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Veloria网桌面更新程序"));
         EXPECT_EQ(Control<QPushButton>(d, IDOK_START)->text(), QStringLiteral("开始更新"));
@@ -78,7 +83,6 @@ TEST(CAboutDlg, ShowsTheQuestionAndBothChoices) {
 }
 
 TEST(CMainDlg, ShowsProgressUntilTheUpdateFinishesAndCannotBeClosed) {
-    App();
     CMainDlg window;
     window.SetFinishedDelay(50);
     EXPECT_FALSE(window.isVisible());
@@ -112,7 +116,6 @@ TEST(CMainDlg, ShowsProgressUntilTheUpdateFinishesAndCannotBeClosed) {
 }
 
 TEST(CMainDlg, TheBarTimerRunsOnlyWhileUpdating) {
-    App();
     CMainDlg window;
     window.SetFinishedDelay(0);
     window.PostMessage(UM_UPDATE_STARTED);
@@ -127,7 +130,6 @@ TEST(CMainDlg, TheBarTimerRunsOnlyWhileUpdating) {
 }
 
 TEST(FirstCheck, NotNowStartsTheClientAndLeavesTheVersionFile) {
-    App();
     UpdateArea area;
     area.Publish("[im]\nversion=9.0\n");
     RecordingHost host;
