@@ -23,10 +23,7 @@ sqlite3_command::sqlite3_command(sqlite3_connection& connection, const std::stri
     : m_connection(connection) {
     sqlite3* handle = OpenHandle(connection);
     connection_lock lock(handle);
-    if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK) {
-        throw database_error(handle);
-    }
-    m_columns = sqlite3_column_count(m_stmt);
+    check_prepared(sqlite3_prepare_v2(handle, sql.c_str(), -1, &m_stmt, nullptr));
 }
 
 sqlite3_command::sqlite3_command(sqlite3_connection& connection, const std::u16string& sql)
@@ -34,10 +31,7 @@ sqlite3_command::sqlite3_command(sqlite3_connection& connection, const std::u16s
     sqlite3* handle = OpenHandle(connection);
     connection_lock lock(handle);
     const int bytes = static_cast<int>(sql.size() * sizeof(char16_t));
-    if (sqlite3_prepare16_v2(handle, sql.data(), bytes, &m_stmt, nullptr) != SQLITE_OK) {
-        throw database_error(handle);
-    }
-    m_columns = sqlite3_column_count(m_stmt);
+    check_prepared(sqlite3_prepare16_v2(handle, sql.data(), bytes, &m_stmt, nullptr));
 }
 
 sqlite3_command::~sqlite3_command() {
@@ -46,6 +40,14 @@ sqlite3_command::~sqlite3_command() {
 
 sqlite3* sqlite3_command::db() const {
     return m_connection.db();
+}
+
+// Called with the connection's lock held, so that the error message is this statement's.
+void sqlite3_command::check_prepared(int result) {
+    if (result != SQLITE_OK) {
+        throw database_error(db());
+    }
+    m_columns = sqlite3_column_count(m_stmt);
 }
 
 void sqlite3_command::check_bind(int result) {

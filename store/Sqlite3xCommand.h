@@ -34,6 +34,7 @@ public:
 private:
     friend class sqlite3_reader;
     sqlite3* db() const;
+    void check_prepared(int result);
     void check_bind(int result);
     void reader_opened() { ++m_openReaders; }
     void reader_closed();

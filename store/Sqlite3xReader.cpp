@@ -42,7 +42,7 @@ void sqlite3_reader::check_column(int index) const {
     if (m_command == nullptr) {
         throw database_error(kReaderClosed);
     }
-    if (index < 0 || index >= m_command->m_columns) {
+    if (index < 0 || index >= m_command->column_count()) {
         throw std::out_of_range(kIndexOutOfRange);
     }
 }

@@ -36,7 +36,8 @@ Rows Tables(RawDb& raw) {
 }
 
 Rows Indexes(RawDb& raw) {
-    return raw.Query("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY name");
+    return raw.Query(
+        "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY name");
 }
 
 Rows Schema(RawDb& raw) {
@@ -57,6 +58,7 @@ TEST_F(UserStoreTest, FirstLoginCreatesFoldersFileAndTheFourTables) {
     const fs::path file = folder.StoreFile("1001");
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(store.Connection().Path(), file.u16string());
+    EXPECT_EQ(store.Connection().UserId(), "1001");
 
     RawDb raw(file);
     EXPECT_EQ(Tables(raw), kTableStatements);
