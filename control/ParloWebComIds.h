@@ -23,7 +23,6 @@ inline constexpr const char* kControlProgId = "PARLOWEBCOM.ParloWebComCtrl.1";
 inline constexpr const char* kPropPageProgId = "PARLOWEBCOM.ParloWebComPropPage.1";
 inline constexpr const char* kControlTypeName = "ParloWebCom Control";
 inline constexpr const char* kPropPageTypeName = "ParloWebCom Property Page";
-inline constexpr const char* kPropPageCaption = "常规";
 inline constexpr int kToolboxBitmap = 1;
 // OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
 // OLEMISC_RECOMPOSEONRESIZE; the control is not activated merely by becoming visible.

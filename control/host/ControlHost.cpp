@@ -65,7 +65,7 @@ HRESULT ControlHost::Call(std::string_view pageUrl, std::string_view member,
         return E_FAIL;
     BSTR name = BstrFromAnsi(member);
     DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = name ? control_->GetIDsOfNames(IUnknown::kIid, &name, 1, 0, &id) : E_OUTOFMEMORY;
+    HRESULT hr = name ? control_->GetIDsOfNames(IID_NULL, &name, 1, 0, &id) : E_OUTOFMEMORY;
     SysFreeString(name);
     if (FAILED(hr))
         return hr;
@@ -80,8 +80,7 @@ HRESULT ControlHost::Call(std::string_view pageUrl, std::string_view member,
     DISPPARAMS params{variants.data(), nullptr, static_cast<uint32_t>(variants.size()), 0};
     site_->SetPageUrl(std::string(pageUrl));
     uint32_t argError = 0;
-    hr = control_->Invoke(id, IUnknown::kIid, 0, DISPATCH_METHOD, &params, result, nullptr,
-                          &argError);
+    hr = control_->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result, nullptr, &argError);
     for (VARIANT& v : variants)
         VariantClear(&v);
     return hr;

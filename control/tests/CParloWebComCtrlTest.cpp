@@ -51,8 +51,8 @@ protected:
         DISPPARAMS none{nullptr, nullptr, 0, 0};
         VARIANT result;
         VariantInit(&result);
-        EXPECT_EQ(control_->Invoke(DISPID_IsImLogined, IUnknown::kIid, 0, DISPATCH_METHOD, &none,
-                                   &result, nullptr, nullptr),
+        EXPECT_EQ(control_->Invoke(DISPID_IsImLogined, IID_NULL, 0, DISPATCH_METHOD, &none, &result,
+                                   nullptr, nullptr),
                   S_OK);
         EXPECT_EQ(result.vt, VT_BOOL);
         return result.boolVal == VARIANT_TRUE;
@@ -64,8 +64,8 @@ protected:
         arg.vt = VT_BSTR;
         arg.bstrVal = BstrFromAnsi(text);
         DISPPARAMS params{&arg, nullptr, 1, 0};
-        const HRESULT hr = control_->Invoke(member, IUnknown::kIid, 0, DISPATCH_METHOD, &params,
-                                            nullptr, nullptr, nullptr);
+        const HRESULT hr = control_->Invoke(member, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                                            nullptr, nullptr);
         VariantClear(&arg);
         return hr;
     }
@@ -162,7 +162,7 @@ TEST_F(ControlFixture, ScriptsReachTheMembersByNameWithCheckedArguments) {
         std::u16string name = c.name;
         OLECHAR* names[] = {name.data()};
         DISPID id = 99;
-        EXPECT_EQ(control_->GetIDsOfNames(IUnknown::kIid, names, 1, 0, &id), c.result);
+        EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, names, 1, 0, &id), c.result);
         EXPECT_EQ(id, c.id);
     }
 
@@ -172,16 +172,15 @@ TEST_F(ControlFixture, ScriptsReachTheMembersByNameWithCheckedArguments) {
     DISPPARAMS one{&number, nullptr, 1, 0};
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     uint32_t argError = 7;
-    EXPECT_EQ(control_->Invoke(DISPID_ShareTolumora, IUnknown::kIid, 0, DISPATCH_METHOD, &one,
-                               nullptr, nullptr, &argError),
+    EXPECT_EQ(control_->Invoke(DISPID_ShareTolumora, IID_NULL, 0, DISPATCH_METHOD, &one, nullptr,
+                               nullptr, &argError),
               DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argError, 0u);
-    EXPECT_EQ(control_->Invoke(DISPID_SafeCheck, IUnknown::kIid, 0, DISPATCH_METHOD, &none, nullptr,
+    EXPECT_EQ(control_->Invoke(DISPID_SafeCheck, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr,
                                nullptr, nullptr),
               DISP_E_BADPARAMCOUNT);
-    EXPECT_EQ(
-        control_->Invoke(4, IUnknown::kIid, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
-        DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(control_->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
 }
 
 TEST_F(ControlFixture, SafetyOptionsCanBeSwitchedOnButNeverOff) {

@@ -87,7 +87,8 @@ FakeSafetyService::FakeSafetyService() {
                  });
     const int port = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server_.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string map = mapFolder_.Path() + "hosts.map";
     WriteText(map, "im.veloria.com:80 = 127.0.0.1:" + std::to_string(port) + "\n");
     setenv("LUMORA_HOST_MAP", map.c_str(), 1);

@@ -20,6 +20,9 @@ using CLSID = GUID;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 
+// The "no interface" identity that dispatch calls pass as their reserved argument.
+inline constexpr IID IID_NULL{};
+
 // The registry form, upper-case hexadecimal digits.
 std::string GuidToString(const GUID& guid);
 // Accepts the registry form with or without braces, either letter case.
