@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <set>
+#include <functional>
 
 #include "store/DbSchemaUpgrade.h"
 #include "store/UserStore.h"
