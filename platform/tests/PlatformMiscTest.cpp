@@ -64,3 +64,26 @@ TEST(OpenUrl, LogsAddressesWhenTheLogIsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OpenUrl, HandsTheAddressToTheOpenerAsOneArgument) {
+    const auto bin = IsolatedHome::Root() / "bin";
+    const auto seen = IsolatedHome::Root() / "opened";
+    std::filesystem::create_directories(bin);
+    WriteText(bin / "xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$#\" > " + seen.string() +
+                                    ".tmp && mv " + seen.string() + ".tmp " + seen.string() + "\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const std::string url = "http://www.veloria.com/?a=1;touch pwned&b=$(id) 'x'";
+    EXPECT_TRUE(OpenUrl(url));
+    setenv("PATH", path.c_str(), 1);
+    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ReadText(seen), url + "|1");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "IsolatedHome.h"
 #include "platform/Registry.h"
@@ -87,6 +89,35 @@ TEST_F(RegistryTest, DamagedStoreLinesAreSkipped) {
     EXPECT_FALSE(Registry::ReadString(kLm, "A", "esc"));
     EXPECT_TRUE(Registry::WriteString(kLm, "A", "new", "2"));
     EXPECT_EQ(Registry::ReadString(kLm, "A", "ok"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegistryTest, WritersInSeveralProcessesLoseNothing) {
+    std::vector<pid_t> children;
+    for (int child = 0; child < 3; ++child) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < 20; ++i) {
+                Registry::WriteString(RegistryRoot::CurrentUser, "Software\\lumora",
+                                      std::to_string(child) + "_" + std::to_string(i), "v");
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        waitpid(pid, nullptr, 0);
+    }
+    for (int child = 0; child < 3; ++child) {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(Registry::ReadString(RegistryRoot::CurrentUser, "Software\\lumora",
+                                           std::to_string(child) + "_" + std::to_string(i)),
+                      "v");
+        }
+    }
 }
 
 }  // namespace

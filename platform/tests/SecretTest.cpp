@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "IsolatedHome.h"
 #include "common/Base64.h"
@@ -58,6 +62,32 @@ TEST(StoredSecret, ProtectsNewValuesAndReadsLegacyOnes) {
     EXPECT_EQ(DecodeStoredSecret("enc:not-sealed"), "");
     EXPECT_EQ(EncodeStoredSecret(""), "");
     EXPECT_EQ(DecodeStoredSecret(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SecretBox, ProcessesStartingTogetherShareOneKey) {
+    const std::string keyFile = (IsolatedHome::Root() / "shared.key").string();
+    const std::string sealedFile = (IsolatedHome::Root() / "sealed").string();
+    setenv("LUMORA_SECRET_KEY_FILE", keyFile.c_str(), 1);
+    std::vector<pid_t> children;
+    for (int child = 0; child < 4; ++child) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            WriteText(sealedFile + std::to_string(child), ProtectSecret("same key"));
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        waitpid(pid, nullptr, 0);
+    }
+    for (int child = 0; child < 4; ++child) {
+        EXPECT_EQ(UnprotectSecret(ReadText(sealedFile + std::to_string(child))), "same key");
+    }
+    unsetenv("LUMORA_SECRET_KEY_FILE");
 }
 
 }  // namespace
