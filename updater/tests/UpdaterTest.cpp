@@ -137,6 +137,7 @@ TEST_F(UpdaterTest, AFullUpdateReplacesEveryFileAndWritesTheFilterVersion) {
     area.Serve("lumora_talk.so", "new library");
     area.Serve("face/skin.urf", "new skin");
     area.Serve("filter.dat", "new filter");
+    area.Serve("empty.dat", "");
     WriteText(area.files / "tool", "#!/bin/sh\n", fs::perms(0755));
     ReleaseOptions options;
     options.version = "9.0";
@@ -151,6 +152,7 @@ TEST_F(UpdaterTest, AFullUpdateReplacesEveryFileAndWritesTheFilterVersion) {
     EXPECT_EQ(area.Local("lumora_talk.so"), "new library");
     EXPECT_EQ(area.Local("face/skin.urf"), "new skin");
     EXPECT_EQ(area.Local("filter.dat"), "new filter");
+    EXPECT_TRUE(fs::exists(area.folder + "empty.dat"));
     EXPECT_EQ(fs::status(area.folder + "tool").permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_EQ(fs::status(area.folder + "filter.dat").permissions() & fs::perms::all,
               fs::perms(0644));
