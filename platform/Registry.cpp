@@ -163,6 +163,11 @@ std::string FormatStore(const Keys& keys) {
     return text;
 }
 
+// A key line ends at its line break, so a path holding one could add keys and values.
+bool StorablePath(std::string_view path) {
+    return path.find_first_of("\r\n") == std::string_view::npos;
+}
+
 Key* FindKey(Keys& keys, std::string_view path) {
     for (Key& key : keys) {
         if (SameName(key.path, path)) {
@@ -304,10 +309,10 @@ bool Registry::KeyExists(RegistryRoot root, std::string_view key) {
 
 bool Registry::CreateKey(RegistryRoot root, std::string_view key) {
     const std::string path = FullPath(root, key);
-    return ChangeStore([&](Keys& keys) {
-        CreatePath(keys, path);
-        return true;
-    });
+    return StorablePath(path) && ChangeStore([&](Keys& keys) {
+               CreatePath(keys, path);
+               return true;
+           });
 }
 
 bool Registry::DeleteKey(RegistryRoot root, std::string_view key) {
@@ -341,17 +346,17 @@ std::optional<std::string> Registry::ReadString(RegistryRoot root, std::string_v
 bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_view name,
                            std::string_view value) {
     const std::string path = FullPath(root, key);
-    return ChangeStore([&](Keys& keys) {
-        Key& entry = CreatePath(keys, path);
-        for (auto& [valueName, oldValue] : entry.values) {
-            if (SameName(valueName, name)) {
-                oldValue = value;
-                return true;
-            }
-        }
-        entry.values.emplace_back(name, value);
-        return true;
-    });
+    return StorablePath(path) && ChangeStore([&](Keys& keys) {
+               Key& entry = CreatePath(keys, path);
+               for (auto& [valueName, oldValue] : entry.values) {
+                   if (SameName(valueName, name)) {
+                       oldValue = value;
+                       return true;
+                   }
+               }
+               entry.values.emplace_back(name, value);
+               return true;
+           });
 }
 
 bool Registry::DeleteValue(RegistryRoot root, std::string_view key, std::string_view name) {

@@ -57,6 +57,12 @@ TEST_F(RegistryTest, KeysHaveParentsAndDeleteWithSubKeys) {
     EXPECT_FALSE(Registry::DeleteKey(RegistryRoot::ClassesRoot, "CLSID\\{1}"));
     EXPECT_EQ(Registry::ReadString(RegistryRoot::ClassesRoot, "CLSID\\{2}", ""), "two");
     EXPECT_FALSE(Registry::DeleteKey(RegistryRoot::ClassesRoot, ""));
+    // A key name that would close its line and open the Run key with a value of its own.
+    const std::string forged =
+        "x]\n[HKEY_LOCAL_MACHINE\\" + std::string(kRunKey) + "]\n\"Parlo\"=\"evil\"\n[y";
+    EXPECT_FALSE(Registry::CreateKey(kLm, forged));
+    EXPECT_FALSE(Registry::WriteString(kLm, forged, "a", "b"));
+    EXPECT_FALSE(Registry::ReadString(kLm, kRunKey, "Parlo"));
 }
 
 TEST_F(RegistryTest, RunValueIsMirroredAsAutostartEntry) {
