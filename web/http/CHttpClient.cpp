@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/DebugOutput.h"
 #include "platform/HostMap.h"
 #include "web/http/HttpTransfer.h"
 
@@ -76,6 +77,12 @@ public:
 
     HttpTransfer* Transfer() const { return transfer_.get(); }
 
+    // Paths and bodies may carry signed or secret values, so only the server is named.
+    void ReportFailure(const char* what) const {
+        const CURLcode result = transfer_ ? transfer_->Result() : CURLE_FAILED_INIT;
+        DebugOutput(std::string("http: ") + what + " " + base_ + ": " + curl_easy_strerror(result));
+    }
+
 private:
     std::string base_;
     CURL* easy_ = nullptr;
@@ -129,7 +136,11 @@ bool CHttpClient::Send(Method method, const char* path, std::string_view body) {
     headers = Append(headers, method == Method::RestPost
                                   ? "Content-Type: application/x-www-form-urlencoded"
                                   : "Content-Type:");
-    return impl_->Open(post, path, headers, body).AwaitHeaders(timeoutMs_);
+    if (!impl_->Open(post, path, headers, body).AwaitHeaders(timeoutMs_)) {
+        impl_->ReportFailure("request to");
+        return false;
+    }
+    return true;
 }
 
 int CHttpClient::GetStatusCode() const {
@@ -149,6 +160,7 @@ CHttpClient::ReadEnd CHttpClient::ReadChunks(size_t chunkSize,
             case HttpTransfer::Chunk::End:
                 return ReadEnd::Complete;
             case HttpTransfer::Chunk::Failed:
+                impl_->ReportFailure("body from");
                 return ReadEnd::Failed;
             case HttpTransfer::Chunk::Data:
                 if (!take(chunk)) {

@@ -25,6 +25,8 @@ public:
     bool AwaitHeaders(long idleMs);
     bool HeadersDone() const { return headersDone_; }
     long StatusCode() const { return status_; }
+    // Why the transfer ended, once it has (CURLE_OK while it runs or after a clean end).
+    CURLcode Result() const { return result_; }
     // The next `max` bytes of the body (fewer only for its last piece). The view stays
     // valid until the next call. Failed when the transfer broke or nothing arrived for
     // idleMs.
