@@ -188,6 +188,17 @@ TEST(SettingsFile, ProtectedValueOfAnotherUserReadsEmpty) {
     EXPECT_EQ(loaded.userName, saved.userName);
 }
 
+TEST(SettingsFile, SecretThatCannotBeProtectedIsNotWrittenInTheClear) {
+    SettingsTestFolder dir;
+    AppSettings s = NonDefaultRecord(dir.Folder());
+    dir.Override("LUMORA_SECRET_KEY_FILE", dir.Folder() + "missing/secret.key");
+    EXPECT_FALSE(SaveSettings(s, false));
+    const std::string file = dir.Read("setup.ini");
+    EXPECT_EQ(file.find(s.password), std::string::npos);
+    EXPECT_EQ(file.find(s.proxyPassword), std::string::npos);
+    EXPECT_EQ(ProfileFile(dir.PathOf("setup.ini")).GetString("user", "name"), s.userName);
+}
+
 TEST(SettingsFile, AccountIsBlankedOnlyWhenExitingWithoutSaveAccount) {
     struct Case {
         int saveAccount;

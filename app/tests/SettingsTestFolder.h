@@ -66,13 +66,14 @@ public:
         return lines;
     }
 
-private:
+    // Sets an environment variable until the folder goes away.
     void Override(const char* name, const std::string& value) {
         const char* old = std::getenv(name);
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         setenv(name, value.c_str(), 1);
     }
 
+private:
     std::string root_;
     std::string folder_;
     std::string configHome_;
