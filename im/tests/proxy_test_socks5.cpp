@@ -73,6 +73,9 @@ TEST(ProxyTestSocks5, MethodChoiceAndAuthenticationDecide) {
     const std::vector<Case> cases = {
         {"no authentication needed", Bytes({5, 0}), "", true},
         {"credentials accepted", Bytes({5, 2}), Bytes({1, 0}), true},
+        {"choice longer than every buffer", Bytes({5, 0}) + std::string(5000, 'z'), "", true},
+        {"verdict longer than every buffer", Bytes({5, 2}), Bytes({1, 0}) + std::string(5000, 'z'),
+         true},
         {"credentials refused", Bytes({5, 2}), Bytes({1, 1}), false},
         {"verdict cut short", Bytes({5, 2}), Bytes({1}), false},
         {"no verdict", Bytes({5, 2}), "", false},

@@ -34,6 +34,9 @@ public:
 
     // Closes whatever is still open, then connects to host:port.
     bool Connect(std::string_view host, int port = 80);
+    // Each Send* runs the request until the response headers are in; the reads then pull
+    // the body. Every read gives 0 unless the status is 200, and 0 when the body breaks
+    // off (lost connection, or no data for the time-out).
     bool SendGet(const char* path);
     bool SendPost(const char* path);
     bool SendRestPost(std::string_view formBody);
@@ -41,6 +44,7 @@ public:
     // Whole chunks of up to 4096 bytes while they fit; the buffer is not terminated.
     size_t ReadToBuffer(char* buffer, size_t capacity);
     // Appends chunks of up to 4095 bytes, each up to its first NUL; returns bytes read.
+    // A body that breaks off leaves the string as it was.
     size_t ReadToString(std::string& out);
     // Streams the body into the file; bytes written, or 0 on any failure (the partial
     // file stays).
