@@ -32,7 +32,7 @@ constexpr int kFiles = 20;
 
 class SilentHost : public IUpdaterHost {
 public:
-    void PostToWindow(unsigned) override {}
+    void PostToWindow(unsigned, uintptr_t) override {}
     void ShowError(const std::string&, const std::string&) override {}
     void Wait(int) override {}
     void EndProcess(int) override {}

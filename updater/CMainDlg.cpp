@@ -46,16 +46,16 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
     }
 }
 
-void CMainDlg::PostMessage(unsigned message) {
+void CMainDlg::PostMessage(unsigned message, uintptr_t wParam) {
     QMetaObject::invokeMethod(
-        this, [this, message] { HandleMessage(message); }, Qt::QueuedConnection);
+        this, [this, message, wParam] { HandleMessage(message, wParam); }, Qt::QueuedConnection);
 }
 
-void CMainDlg::HandleMessage(unsigned message) {
+void CMainDlg::HandleMessage(unsigned message, uintptr_t wParam) {
     if (message == UM_UPDATE_STARTED)
         OnUpdateStarted();
     if (message == UM_UPDATE_FINISHED)
-        OnUpdateFinished();
+        OnUpdateFinished(wParam == kUpdateFailed);
 }
 
 void CMainDlg::OnUpdateStarted() {
@@ -64,10 +64,12 @@ void CMainDlg::OnUpdateStarted() {
     timer_.start();
 }
 
-void CMainDlg::OnUpdateFinished() {
+// A failed update says so instead of "更新完毕!"; either text stays a moment, then the
+// window hides while the client starts.
+void CMainDlg::OnUpdateFinished(bool failed) {
     timer_.stop();
-    bar_->setValue(kBarMax);
-    status_->setText(QStringLiteral("更新完毕!"));
+    bar_->setValue(failed ? 0 : kBarMax);
+    status_->setText(failed ? QStringLiteral("更新出错!") : QStringLiteral("更新完毕!"));
     QTimer::singleShot(finishedDelayMs_, this, &QWidget::hide);
 }
 

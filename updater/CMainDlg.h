@@ -3,6 +3,7 @@
 // and a status line. It cannot be closed by the user.
 #include <QDialog>
 #include <QTimer>
+#include <cstdint>
 
 class QLabel;
 class QProgressBar;
@@ -13,7 +14,7 @@ public:
     explicit CMainDlg(QWidget* parent = nullptr);
 
     // From any thread: the message is handled on the window's thread.
-    void PostMessage(unsigned message);
+    void PostMessage(unsigned message, uintptr_t wParam = 0);
     // One tick of timer 1.
     void OnTimer();
     int Counter() const { return counter_; }
@@ -28,9 +29,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void HandleMessage(unsigned message);
+    void HandleMessage(unsigned message, uintptr_t wParam);
     void OnUpdateStarted();
-    void OnUpdateFinished();
+    void OnUpdateFinished(bool failed);
 
     QProgressBar* bar_ = nullptr;
     QLabel* status_ = nullptr;

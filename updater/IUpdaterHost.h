@@ -4,15 +4,20 @@
 // recorder, so no test waits for real seconds and no test process ends.
 #include <string>
 
-// Posted to the progress window (wParam and lParam 0).
+#include <cstdint>
+
+// Posted to the progress window (lParam 0). UM_UPDATE_FINISHED's wParam tells whether the
+// update went wrong, so the window does not report a failed update as done.
 inline constexpr unsigned UM_UPDATE_STARTED = 2023;
 inline constexpr unsigned UM_UPDATE_FINISHED = 2024;
+inline constexpr uintptr_t kUpdateDone = 0;
+inline constexpr uintptr_t kUpdateFailed = 1;
 
 class IUpdaterHost {
 public:
     virtual ~IUpdaterHost() = default;
     // From any thread; does not wait for the window.
-    virtual void PostToWindow(unsigned message) = 0;
+    virtual void PostToWindow(unsigned message, uintptr_t wParam) = 0;
     // A modal box without owner; returns when it is closed.
     virtual void ShowError(const std::string& caption, const std::string& text) = 0;
     virtual void Wait(int ms) = 0;

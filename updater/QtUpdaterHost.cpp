@@ -11,8 +11,8 @@
 
 #include "updater/CMainDlg.h"
 
-void QtUpdaterHost::PostToWindow(unsigned message) {
-    window_.PostMessage(message);
+void QtUpdaterHost::PostToWindow(unsigned message, uintptr_t wParam) {
+    window_.PostMessage(message, wParam);
 }
 
 void QtUpdaterHost::ShowError(const std::string& caption, const std::string& text) {

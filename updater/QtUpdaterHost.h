@@ -9,7 +9,7 @@ class QtUpdaterHost : public IUpdaterHost {
 public:
     explicit QtUpdaterHost(CMainDlg& window) : window_(window) {}
 
-    void PostToWindow(unsigned message) override;
+    void PostToWindow(unsigned message, uintptr_t wParam) override;
     void ShowError(const std::string& caption, const std::string& text) override;
     void Wait(int ms) override;
     [[noreturn]] void EndProcess(int code) override;

@@ -23,6 +23,8 @@ struct UpdateState {
     double serverVersion = 0.0;
     double serverFilterVersion = 0.0;
     std::string module;
+    // A listed name was refused (no safe target or no hash).
+    bool refused = false;
     // Client files first, then filter files, each in list order.
     std::vector<UpdateEntry> entries;
 };

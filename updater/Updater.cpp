@@ -157,6 +157,7 @@ bool Updater::CollectList(const char* section) {
         entry.mode = ParseMode(file.GetString(section, Key("mode", i)));
         if (!UpdateTargetPath(context_.programFolder, entry.name) || !IsSha256Hex(entry.sha256)) {
             DebugOutput("updater: refused listed file " + entry.name);
+            state_.refused = true;
             return false;
         }
         state_.entries.push_back(std::move(entry));
@@ -283,8 +284,9 @@ bool Updater::FirstCheck(const std::function<int()>& prompt) {
 }
 
 void Updater::UpdateWorker() {
+    bool failed = false;
     if (CheckForUpdate()) {
-        host_.PostToWindow(UM_UPDATE_STARTED);
+        host_.PostToWindow(UM_UPDATE_STARTED, 0);
         const bool done = CollectUpdateFiles() && DownloadUpdateFiles() && ReplaceUpdateFiles();
         if (done && state_.filterUpdate)
             WriteFilterVersion();
@@ -292,7 +294,9 @@ void Updater::UpdateWorker() {
             host_.EndProcess(0);
             return;
         }
+        // Empty lists leave nothing to do, which is not a failure.
+        failed = !done && (state_.refused || !state_.entries.empty());
     }
-    host_.PostToWindow(UM_UPDATE_FINISHED);
+    host_.PostToWindow(UM_UPDATE_FINISHED, failed ? kUpdateFailed : kUpdateDone);
     Launch();
 }

@@ -79,7 +79,10 @@ private:
 // Records what the update logic asks of its program; nothing waits and nothing ends.
 class RecordingHost : public IUpdaterHost {
 public:
-    void PostToWindow(unsigned message) override { posted.push_back(message); }
+    void PostToWindow(unsigned message, uintptr_t wParam) override {
+        posted.push_back(message);
+        lastParam = wParam;
+    }
     void ShowError(const std::string& caption, const std::string& text) override {
         errors.push_back(caption + "|" + text);
     }
@@ -91,6 +94,7 @@ public:
     void EndProcess(int code) override { exits.push_back(code); }
 
     std::vector<unsigned> posted;
+    uintptr_t lastParam = 0;
     std::vector<std::string> errors;
     std::vector<int> waits;
     std::vector<int> exits;

@@ -82,6 +82,7 @@ TEST(UpdateSafety, NothingUnverifiedIsPutInPlace) {
         SCOPED_TRACE(c.what);
         UpdateArea area;
         area.SetLocal("a.dat", "old");
+        area.SetLocal(kLocalVersionFile, "[im]\nversion=1.0\nfilter=1.0\n");
         c.publish(area);
         RecordingHost host;
         Updater updater(area.Context(), host);
@@ -94,6 +95,8 @@ TEST(UpdateSafety, NothingUnverifiedIsPutInPlace) {
         EXPECT_EQ(area.TempFiles(), 0);
         EXPECT_EQ(fs::exists(area.folder + kUpdateFile), c.versionFileAccepted);
         EXPECT_EQ(host.posted.back(), UM_UPDATE_FINISHED);
+        // A refused version file is no update; a refused release is a failed one.
+        EXPECT_EQ(host.lastParam, c.versionFileAccepted ? kUpdateFailed : kUpdateDone);
         EXPECT_TRUE(area.ClientStarted());
     }
 }

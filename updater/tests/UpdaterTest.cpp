@@ -123,6 +123,7 @@ TEST_F(UpdaterTest, FlagsWithEmptyListsStillFinishAndStartTheClient) {
     area.Publish(kNewer);
     Make().UpdateWorker();
     EXPECT_EQ(host.posted, (std::vector<unsigned>{UM_UPDATE_STARTED, UM_UPDATE_FINISHED}));
+    EXPECT_EQ(host.lastParam, kUpdateDone);
     EXPECT_TRUE(area.ClientStarted());
     EXPECT_EQ(host.exits, std::vector<int>{0});
     EXPECT_EQ(host.waits, std::vector<int>{3000});
@@ -160,6 +161,7 @@ TEST_F(UpdaterTest, AFullUpdateReplacesEveryFileAndWritesTheFilterVersion) {
     EXPECT_EQ(ProfileFile(area.folder + kLocalVersionFile).GetString("im", "version"), "3.13");
     EXPECT_EQ(area.TempFiles(), 0);
     EXPECT_EQ(host.posted, (std::vector<unsigned>{UM_UPDATE_STARTED, UM_UPDATE_FINISHED}));
+    EXPECT_EQ(host.lastParam, kUpdateDone);
     EXPECT_TRUE(area.ClientStarted());
     EXPECT_TRUE(fs::exists(area.folder + kUpdateFile));
 }
@@ -204,6 +206,7 @@ TEST_F(UpdaterTest, AFailedDownloadReplacesNothing) {
     EXPECT_EQ(area.TempFiles(), 1);  // the download of a.dat stays
     EXPECT_EQ(LocalFilterVersion(), "1.0");
     EXPECT_EQ(host.posted, (std::vector<unsigned>{UM_UPDATE_STARTED, UM_UPDATE_FINISHED}));
+    EXPECT_EQ(host.lastParam, kUpdateFailed);
     EXPECT_TRUE(area.ClientStarted());
 }
 

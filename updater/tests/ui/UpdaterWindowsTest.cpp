@@ -115,6 +115,20 @@ TEST(CMainDlg, ShowsProgressUntilTheUpdateFinishesAndCannotBeClosed) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
 }
 
+TEST(CMainDlg, AFailedUpdateIsNotReportedAsDone) {
+    CMainDlg window;
+    window.SetFinishedDelay(50);
+    window.PostMessage(UM_UPDATE_STARTED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }));
+    window.OnTimer();
+    window.OnTimer();
+    window.PostMessage(UM_UPDATE_FINISHED, kUpdateFailed);
+    auto* status = Control<QLabel>(window, IDC_STATUS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("更新出错!"); }));
+    EXPECT_EQ(Control<QProgressBar>(window, IDC_PROGRESS)->value(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
+}
+
 TEST(CMainDlg, TheBarTimerRunsOnlyWhileUpdating) {
     CMainDlg window;
     window.SetFinishedDelay(0);
