@@ -107,7 +107,8 @@ int ErrCodeOf(const Json::Value& root) {
     if (!root.isObject()) {
         return kRestWrongKind;
     }
-    const Json::Value* value = root.find("err_code", "err_code" + 8);
+    constexpr std::string_view kName = "err_code";
+    const Json::Value* value = root.find(kName.data(), kName.data() + kName.size());
     if (value == nullptr) {
         return kRestWrongKind;
     }
@@ -236,13 +237,10 @@ int ReadMyProfile(std::string_view answer, MyProfile& profile) {
         !TextMember(root, "mobile_number", mobile) || !TextMember(root, "email_verify", verify)) {
         return kRestBadAnswer;
     }
-    if (!root.isMember("email_verify")) {
-        verify = "0";
-    }
     profile.name = Utf8ToAnsi(name);
     profile.birthday = Utf8ToAnsi(birthday);
     profile.hasMobile = mobile.size() > 1;
-    profile.emailVerified = LeadingInteger(verify) != 0;
+    profile.emailVerified = LeadingInteger(verify) != 0;  // missing: as "0"
     profile.filled = true;
     return kRestOk;
 }
