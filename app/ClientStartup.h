@@ -1,0 +1,19 @@
+#pragma once
+// The part of the client's start-up that needs no window: the command line, the single
+// instance check and the hand-over of a second copy's request.
+#include <functional>
+#include <string>
+
+struct StartupOptions {
+    std::string commandLine;    // the whole command line, program path included
+    std::string programFolder;  // with a trailing "/"
+    std::function<void()> createImClient;
+};
+
+// true when this process is the first instance and runs the main window. A second copy
+// forwards the member id of its "?uid=" argument to the first one (when it has one) and
+// gets false: it ends without a window.
+bool StartClient(const StartupOptions& options);
+
+// "/log" was given: the IM client writes its protocol log.
+bool LogEnabled();

@@ -1,0 +1,29 @@
+#pragma once
+// The conversions that prepare chat text for the conversation view, on 8-bit text of the
+// program's code page (GBK byte rules: a byte of 0x81 or above with another byte after it
+// starts a two-byte character whose second byte is never taken for ASCII).
+#include <string>
+#include <string_view>
+
+// Outgoing text: replaces "<", ">" and "&" by entities, but only when the text holds both
+// a "<" and a ">"; a lone one is left as it is. true when the text was changed.
+bool EscapeHtml(std::string& text);
+
+// Full-width letters and digits become lower-case ASCII, "。" and "、" become ".", spaces,
+// line breaks and ideographic spaces vanish, ASCII letters are lower-cased and any other
+// single byte loses its top bit.
+std::string NormalizeForLinkCheck(std::string_view text);
+
+// Whether a normalised text names a web domain other than the site's own.
+bool NamesForeignDomain(std::string_view normalised);
+
+// Every single-byte ASCII letter becomes "*"; two-byte characters stay.
+std::string MaskLetters(std::string_view text);
+
+// When the text names a foreign domain, the whole text becomes its normalised form with
+// every Latin letter masked.
+void MaskForeignLinks(std::string& text);
+
+// Turns the first address of the site's domain into a link that opens a new window; the
+// address is lower-cased and gets "http://" in front when it has none.
+void LinkifySiteUrls(std::string& text);

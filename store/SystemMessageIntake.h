@@ -1,0 +1,24 @@
+#pragma once
+// Message stanzas from the XMPP session: only the site's system account is heard. Its
+// notices are decoded, sorted by their markers, and queued to be shown; a new-mail notice
+// starts a fetch instead. Runs on the session's login thread.
+#include <string>
+
+#include "im/IMessageIntake.h"
+
+class MessagePipeline;
+
+class SystemMessageIntake : public IMessageIntake {
+public:
+    explicit SystemMessageIntake(MessagePipeline& pipeline) : pipeline_(pipeline) {}
+    virtual ~SystemMessageIntake() = default;
+
+    void OnSystemMessage(const std::string& text, int type, const std::string& sender) override;
+
+private:
+    MessagePipeline& pipeline_;
+};
+
+// A notice body as the site sends it: Base64 of UTF-8, possibly with a byte-order mark,
+// in the program's 8-bit text without the mark.
+std::string DecodeNoticeBody(const std::string& base64);
