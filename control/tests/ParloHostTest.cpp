@@ -1,110 +1,30 @@
-// parlo-host as the browser runs it: a process of its own in a program folder with the
-// control library, talked to through native-messaging frames on its stdin and stdout.
-#include <fcntl.h>
+// parlo-host end to end, as a real process loading the real library.
 #include <gtest/gtest.h>
-#include <json/json.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "common/LegacyScramble.h"
 #include "common/Md5Hex.h"
 #include "control/ParloWebComIds.h"
 #include "control/host/NativeMessaging.h"
 #include "control/tests/ControlTestSupport.h"
+#include "control/tests/HostProcess.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kSitePage = "https://www.veloria.com/share/1";
 
-class HostProcess {
+// The host of a client whose member 123 saved the password "pw".
+class TestHost : public HostProcess {
 public:
-    HostProcess() {
-        for (const char* file : {"parlo-host", "ParloWebCom.so"}) {
-            fs::copy_file(fs::path(LUMORA_PROGRAM_DIR) / file, folder_.Path() + file);
-        }
-        WriteText(folder_.Path() + "setup.ini",
-                  "[user]\nid=123\npassword=" + LegacyScramble("pw") + "\n");
-        WriteText(folder_.Path() + "site.ini", "[site]\nAuthSalt=Ab3dE6g\n");
-        int in[2];
-        int out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            const std::string program = folder_.Path() + "parlo-host";
-            execl(program.c_str(), program.c_str(), "chrome-extension://test/", nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        toHost_ = in[1];
-        fromHost_ = out[0];
-    }
-    ~HostProcess() {
-        CloseInput();
-        Wait();
-        if (fromHost_ >= 0)
-            close(fromHost_);
-    }
-
-    bool Send(std::string_view frame) { return WriteFrame(toHost_, frame); }
-    bool SendRaw(std::string_view bytes) {
-        return write(toHost_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    }
-
-    // The next answer, or a null value when none comes within the time.
-    Json::Value Next() {
-        pollfd ready{fromHost_, POLLIN, 0};
-        std::string text;
-        if (poll(&ready, 1, 10000) != 1 || ReadFrame(fromHost_, text) != FrameStatus::Message) {
-            return Json::nullValue;
-        }
-        Json::Value answer;
-        std::istringstream(text) >> answer;
-        return answer;
-    }
-
-    Json::Value Call(const std::string& origin, const std::string& method,
-                     const std::string& args = "[]") {
-        Send(R"({"origin":")" + origin + R"(","method":")" + method + R"(","args":)" + args + "}");
-        return Next();
-    }
-
-    void CloseInput() {
-        if (toHost_ >= 0)
-            close(toHost_);
-        toHost_ = -1;
-    }
-    // The exit status; -1 when the process did not end normally.
-    int Wait() {
-        if (pid_ <= 0)
-            return exitStatus_;
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return exitStatus_;
-    }
-
-private:
-    TempFolder folder_;
-    pid_t pid_ = -1;
-    int toHost_ = -1;
-    int fromHost_ = -1;
-    int exitStatus_ = -1;
+    TestHost()
+        : HostProcess("[user]\nid=123\npassword=" + LegacyScramble("pw") + "\n",
+                      "[site]\nAuthSalt=Ab3dE6g\n") {}
 };
+
 }  // namespace
 
 TEST(ParloHost, AnswersLoginStateOnlyToSitePages) {
-    HostProcess host;
+    TestHost host;
     EXPECT_EQ(host.Call(kSitePage, "IsImLogined")["result"], false);
     NamedMutex client;
     ASSERT_TRUE(client.Create(kLoginStateMutexName));
@@ -118,7 +38,7 @@ TEST(ParloHost, AnswersLoginStateOnlyToSitePages) {
 
 TEST(ParloHost, SharesWithTheAccountBesideTheLibrary) {
     std::remove(OpenUrlLogPath().c_str());
-    HostProcess host;
+    TestHost host;
     const Json::Value answer = host.Call(kSitePage, "ShareTolumora", R"(["http://x/中 文"])");
     EXPECT_TRUE(answer.isMember("result"));
     EXPECT_TRUE(answer["result"].isNull());
@@ -130,7 +50,7 @@ TEST(ParloHost, SharesWithTheAccountBesideTheLibrary) {
 }
 
 TEST(ParloHost, BadRequestsGetAnErrorAndTheHostCarriesOn) {
-    HostProcess host;
+    TestHost host;
     struct Case {
         std::string frame;
         const char* error;
@@ -170,7 +90,7 @@ TEST(ParloHost, MachineCheckFinishesBeforeTheHostEnds) {
     Registry::DeleteKey(RegistryRoot::LocalMachine, "SOFTWARE\\lumora");
     FakeSafetyService service;
     FakeDeviceTree devices("SER1", "02:fc:00:00:00:01");
-    HostProcess host;
+    TestHost host;
     EXPECT_TRUE(
         host.Call("https://evil.example.org/", "SafeCheck", R"(["555"])")["result"].isNull());
     EXPECT_TRUE(host.Call(kSitePage, "SafeCheck", R"(["123"])")["result"].isNull());
