@@ -122,7 +122,8 @@ bool Updater::FetchVersionFile() {
         if (!ok)
             DebugOutput("updater: version file without a valid signature, ignored");
     }
-    ok = ok && rename(temp.c_str(), FilePath(kUpdateFile).c_str()) == 0;
+    ok = ok && chmod(temp.c_str(), 0644) == 0 &&
+         rename(temp.c_str(), FilePath(kUpdateFile).c_str()) == 0;
     if (!ok)
         unlink(temp.c_str());
     return ok;
