@@ -3,17 +3,13 @@
 // and mail goes from one member to another and is read.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 #include "app/AppSettings.h"
 #include "common/Jid.h"
-#include "devsite/DevSite.h"
-#include "devsite/ProgramFolderWriter.h"
-#include "platform/HostMap.h"
+#include "tests/integration/DevSiteFixture.h"
 #include "web/CBlockUsersManage.h"
 #include "web/CountersThread.h"
 #include "web/LookUpMemberId.h"
@@ -40,40 +36,28 @@ void SignIn(const std::string& memberId, const std::string& password) {
 class RestDevsiteTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string siteIni = std::string(LUMORA_SOURCE_DIR) + "/dist/site.ini";
-        DevSiteOptions options;
-        options.xmpp = false;
-        options.siteIni = siteIni;
-        options.regionDir = std::string(LUMORA_SOURCE_DIR) + "/dist/";
-        options.logRequests = false;
-        site_ = new DevSite(options);
+        site_ = new DevSiteFixture;
         std::string error;
-        ASSERT_TRUE(site_->Start(&error)) << error;
-        mapFile_ = "/tmp/lumora-rest-devsite-" + std::to_string(getpid()) + ".map";
-        std::FILE* file = std::fopen(mapFile_.c_str(), "w");
-        const std::string map = HostMapText(site_->HttpPort(), site_->HttpPort());
-        std::fwrite(map.data(), 1, map.size(), file);
-        std::fclose(file);
-        setenv("LUMORA_HOST_MAP", mapFile_.c_str(), 1);
-        HostMap::Reload();
-        SiteKeys::Install(SiteKeys::Load(siteIni));
+        DevSiteFixture::Config config;
+        config.xmpp = false;
+        ASSERT_TRUE(site_->Start(config, &error)) << error;
+        SiteKeys::Install(SiteKeys::Load(site_->Folder() + SiteKeys::kFileName));
     }
     static void TearDownTestSuite() {
         RestCall::WaitUntilIdle(5s);
         delete site_;
-        unsetenv("LUMORA_HOST_MAP");
-        HostMap::Reload();
-        std::remove(mapFile_.c_str());
+        site_ = nullptr;
     }
-    void SetUp() override { SignIn(kDemoId, kDemoPassword); }
+    void SetUp() override {
+        ASSERT_NE(site_, nullptr);
+        SignIn(kDemoId, kDemoPassword);
+    }
     void TearDown() override { EXPECT_TRUE(RestCall::WaitUntilIdle(5s)); }
 
-    static DevSite* site_;
-    static std::string mapFile_;
+    static DevSiteFixture* site_;
 };
 
-DevSite* RestDevsiteTest::site_ = nullptr;
-std::string RestDevsiteTest::mapFile_;
+DevSiteFixture* RestDevsiteTest::site_ = nullptr;
 
 // Runs start on a recorder and waits for the line that ends the call.
 std::vector<std::string> Collect(const std::function<void(EventRecorder&)>& start,
