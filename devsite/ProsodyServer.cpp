@@ -175,6 +175,11 @@ bool ProsodyServer::Spawn(const std::string& folder, std::string* error) {
         if (getppid() != parent) {
             _exit(1);
         }
+        // The stand-in blocks SIGTERM in its threads to take it with sigwait; the mask
+        // survives exec, and prosody must receive it.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {
             dup2(fd, 1);
