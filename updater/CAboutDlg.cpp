@@ -23,6 +23,7 @@ QPushButton* AddButton(QDialog* dialog, int id, const QString& text, QRect rect,
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QString::number(IDD_PROMPT));
     setWindowTitle(kUpdaterTitle);
+    setWindowIcon(ProgramIcon());
     setFont(DialogFont());
     setModal(true);
     setFixedSize(Dlu(184), Dlu(74));

@@ -19,6 +19,7 @@ constexpr int kBarMax = 100;
 CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QString::number(IDD_PROGRESS));
     setWindowTitle(kUpdaterTitle);
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

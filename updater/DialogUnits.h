@@ -2,6 +2,7 @@
 // Dialog units of the updater's windows (宋体 9 pt: base units 6 × 12 pixels, so one unit
 // is 1.5 pixels either way) and the windows' common look.
 #include <QFont>
+#include <QIcon>
 #include <QRect>
 #include <QString>
 
@@ -19,5 +20,8 @@ inline QFont DialogFont() {
     font.setPointSize(9);
     return font;
 }
+
+// The program icon (resource 128): the client's own picture.
+QIcon ProgramIcon();
 
 inline const QString kUpdaterTitle = QStringLiteral("Veloria网桌面更新程序");

@@ -72,6 +72,7 @@ TEST(CAboutDlg, EndsWithOneForUpdateZeroForNotNowTwoForCancel) {
 TEST(CAboutDlg, ShowsTheQuestionAndBothChoices) {
     RunPrompt([](CAboutDlg& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Veloria网桌面更新程序"));
+        EXPECT_FALSE(d.windowIcon().pixmap(32).isNull());
         EXPECT_EQ(Control<QPushButton>(d, IDOK_START)->text(), QStringLiteral("开始更新"));
         EXPECT_EQ(Control<QPushButton>(d, IDC_NOT_NOW)->text(), QStringLiteral("暂不"));
         const auto labels = d.findChildren<QLabel*>();
@@ -90,6 +91,8 @@ TEST(CMainDlg, ShowsProgressUntilTheUpdateFinishesAndCannotBeClosed) {
     auto* status = Control<QLabel>(window, IDC_STATUS);
     ASSERT_TRUE(bar && status);
     EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Veloria网桌面更新程序"));
+    EXPECT_FALSE(window.windowIcon().pixmap(32).isNull());
 
     std::thread([&] { window.PostMessage(UM_UPDATE_STARTED); }).join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }));
