@@ -39,10 +39,12 @@ function(lumora_library name)
   lumora_warnings(${name})
 endfunction()
 
-# lumora_test(NAME SOURCES ... LIBS ... [LABELS ...]): a GoogleTest program run by CTest.
-# Test programs live outside the program folder so that it stays as shipped.
+# lumora_test(NAME SOURCES ... LIBS ... [LABELS ...] [WHOLE_PROGRAM]): a GoogleTest program
+# run by CTest. Test programs live outside the program folder so that it stays as shipped.
+# WHOLE_PROGRAM makes the program one CTest test instead of one per TEST, for programs
+# that start an expensive shared environment (the site stand-in and prosody) once.
 function(lumora_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_PROGRAM" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(LUMORA_FUZZ)
     return()
   endif()
@@ -55,8 +57,14 @@ function(lumora_test name)
     LUMORA_PROGRAM_DIR="${CMAKE_BINARY_DIR}/bin"
     LUMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   lumora_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+  set(test_environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+  if(ARG_WHOLE_PROGRAM)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${test_environment}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${test_environment}")
+  endif()
 endfunction()
 
 # lumora_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with the fuzz preset.

@@ -103,8 +103,9 @@ std::string ProsodyServer::VCardFileText(const std::string& nickname) {
 }
 
 bool ProsodyServer::WriteConfig(const std::string& folder, std::string* error) const {
-    // Plain text on loopback only: no TLS module, plain SASL allowed, no server-to-server
-    // and no offline store (the client fetches missed mail over REST at login anyway).
+    // Plain text on loopback only: no TLS module, plain SASL allowed, no server-to-server.
+    // The offline store stays: a notice pushed while a member's session is still sending
+    // its first presence waits for it instead of bouncing.
     const std::string config =
         "run_as_root = true\n"
         "pidfile = " +
@@ -126,7 +127,7 @@ bool ProsodyServer::WriteConfig(const std::string& folder, std::string* error) c
         "authentication = \"internal_plain\"\n"
         "storage = \"internal\"\n"
         "modules_enabled = { \"saslauth\"; \"disco\"; \"ping\"; \"vcard\"; \"roster\"; }\n"
-        "modules_disabled = { \"s2s\"; \"offline\"; }\n"
+        "modules_disabled = { \"s2s\"; }\n"
         "log = { warn = " +
         LuaQuote(folder + "/prosody.log") +
         " }\n"
