@@ -1,7 +1,8 @@
 #pragma once
 // The pause before a failed site request is tried again: 1 s after the first failure,
 // doubling with each further failure up to 60 s, back to 1 s after a success. Keeps a
-// request that fails at once from being repeated in a tight loop.
+// request that fails at once from being repeated in a tight loop. Used from one thread
+// (the window that repeats the request), so it takes no lock.
 #include <cstdint>
 #include <functional>
 
