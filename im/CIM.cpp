@@ -363,7 +363,13 @@ bool CIM::onTLSConnect(const gloox::CertInfo& info) {
 
 void CIM::handleVCard(const gloox::JID& jid, const gloox::VCard* vcard) {
     const LoginAttempt* attempt = t_attempt;
-    if (vcard == nullptr || attempt == nullptr || jid.bare() != attempt->ownJid) {
+    if (vcard == nullptr || attempt == nullptr) {
+        return;
+    }
+    // A result without a sender comes from the member's own account (the server answers
+    // the own vCard that way).
+    const std::string owner = jid ? jid.bare() : attempt->ownJid;
+    if (owner != attempt->ownJid) {
         return;
     }
     const std::string nickname = Utf8ToAnsi(vcard->nickname());

@@ -105,9 +105,11 @@ TEST(CimMessages, StanzasWithABodyAreHandedOverWithTypeAndBareSender) {
     const std::string to = "to='10002@im.veloria.com/30-desktop_10002'";
     const std::string text = "<text xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'>对方不在线</text>";
     const std::vector<Case> cases = {
-        {"<message from='8888@im.veloria.com/site' " + to + "><body>新邮件 PGh0bWw+</body></message>",
+        {"<message from='8888@im.veloria.com/site' " + to +
+             "><body>新邮件 PGh0bWw+</body></message>",
          {{Utf8ToAnsi("新邮件 PGh0bWw+"), kMessageNormal, "8888@im.veloria.com"}}},
-        {"<message type='chat' from='10003@im.veloria.com/phone' " + to + "><body>hi</body></message>",
+        {"<message type='chat' from='10003@im.veloria.com/phone' " + to +
+             "><body>hi</body></message>",
          {{"hi", kMessageChat, "10003@im.veloria.com"}}},
         {"<message type='headline' from='8888@im.veloria.com' " + to + "><body>h</body></message>",
          {{"h", kMessageHeadline, "8888@im.veloria.com"}}},
@@ -142,8 +144,10 @@ TEST(CimLogRedaction, SecretsNeverReachTheLog) {
     const std::string digest = "e10adc3949ba59abbe56e057f20f883e";
     const std::vector<std::string> secrets = {digest, "123456", ""};
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='SCRAM-SHA-1'>biwsbj0xMDAw</auth>",
-         "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='SCRAM-SHA-1'>[redacted]</auth>"},
+        {"<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' "
+         "mechanism='SCRAM-SHA-1'>biwsbj0xMDAw</auth>",
+         "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' "
+         "mechanism='SCRAM-SHA-1'>[redacted]</auth>"},
         {"<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>cj1meWtv</challenge>",
          "<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>[redacted]</challenge>"},
         {"<response xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>Yz1iaXdz</response><x/>",
@@ -177,7 +181,7 @@ TEST(CimProtocolLog, EmptiedAtOpenPrivateAndOneBlockPerLine) {
     ProtocolLog log;
     ASSERT_TRUE(log.Open(path));
     EXPECT_EQ(ReadFile(path), "");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     log.Write(0, 0x40000, "<stream:stream to='im.veloria.com'>");
