@@ -41,9 +41,9 @@ public:
 
     const LocalVersions& Local() const { return local_; }
     const UpdateState& State() const { return state_; }
-    std::string FilePath(const char* name) const { return context_.programFolder + name; }
 
 private:
+    std::string FilePath(const char* name) const { return context_.programFolder + name; }
     bool ConnectWeb(CUpdaterHttpClient& http) const;
     bool DownloadTo(CUpdaterHttpClient& http, const std::string& urlPath,
                     const std::string& file) const;
