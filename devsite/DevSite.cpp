@@ -138,6 +138,9 @@ bool DevSite::StartHttp(std::string* error) {
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         Handle(req, res);
     };
+    // Headers and body leave in separate writes; without this each answer waits for the
+    // peer's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     server_->Get(".*", handler);
     server_->Post(".*", handler);
     httpPort_ =
