@@ -1,0 +1,86 @@
+// The received-message pipeline against the site stand-in: real mail fetches over HTTP
+// into a real message store, shown in fake windows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/AppSettings.h"
+#include "common/Base64.h"
+#include "common/Jid.h"
+#include "devsite/DevSite.h"
+#include "devsite/ProgramFolderWriter.h"
+#include "platform/HostMap.h"
+#include "store/tests/PipelineHarness.h"
+#include "web/SiteKeys.h"
+
+namespace {
+
+class PipelineDevsiteTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string siteIni = std::string(LUMORA_SOURCE_DIR) + "/dist/site.ini";
+        DevSiteOptions options;
+        options.xmpp = false;
+        options.siteIni = siteIni;
+        options.regionDir = std::string(LUMORA_SOURCE_DIR) + "/dist/";
+        options.logRequests = false;
+        site_ = new DevSite(options);
+        std::string error;
+        ASSERT_TRUE(site_->Start(&error)) << error;
+        mapFile_ = "/tmp/lumora-pipeline-devsite-" + std::to_string(getpid()) + ".map";
+        std::FILE* file = std::fopen(mapFile_.c_str(), "w");
+        const std::string map = HostMapText(site_->HttpPort(), site_->HttpPort());
+        std::fwrite(map.data(), 1, map.size(), file);
+        std::fclose(file);
+        setenv("LUMORA_HOST_MAP", mapFile_.c_str(), 1);
+        HostMap::Reload();
+        SiteKeys::Install(SiteKeys::Load(siteIni));
+        AppSettings::Instance().memberId = "10001";
+        AppSettings::Instance().password = "demo1234";
+    }
+    static void TearDownTestSuite() {
+        RestCall::WaitUntilIdle(std::chrono::seconds(5));
+        delete site_;
+        unsetenv("LUMORA_HOST_MAP");
+        HostMap::Reload();
+        std::remove(mapFile_.c_str());
+    }
+
+    static DevSite* site_;
+    static std::string mapFile_;
+};
+
+DevSite* PipelineDevsiteTest::site_ = nullptr;
+std::string PipelineDevsiteTest::mapFile_;
+
+TEST_F(PipelineDevsiteTest, OfflineMailFirstThenNewMailAndNothingTwice) {
+    PipelineHarness h;
+    h.UseSiteFetch();
+    h.pipeline->Login();
+    ASSERT_TRUE(h.WaitForFetches(1));
+    h.Pump();
+    const size_t offline = h.log.Count("own message ");
+    EXPECT_GE(offline, 2u);
+    EXPECT_EQ(h.StoredNotes("10002") + h.StoredNotes("10004"), static_cast<int>(offline));
+
+    // A member's stanza over the session is not heard; the same text as mail is.
+    h.pipeline->Intake().OnSystemMessage(Base64Encode("from the session"), 4096, MakeJid("10003"));
+    ASSERT_TRUE(site_->AddMail(10003, 10001, "from the session"));
+    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    ASSERT_TRUE(h.WaitForFetches(2));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("10003") + " from the session"), 1u);
+    EXPECT_EQ(h.StoredNotes("10003"), 1);
+
+    // After logging out and in the offline fetch brings the unread notes again: all are
+    // in the history already, so nothing is shown twice.
+    h.pipeline->Logout();
+    h.pipeline->Login();
+    ASSERT_TRUE(h.WaitForFetches(3));
+    h.Pump();
+    EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(h.log.Count("own message "), offline + 1);
+}
+
+}  // namespace
