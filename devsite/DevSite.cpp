@@ -152,7 +152,12 @@ bool DevSite::StartHttp(std::string* error) {
         return false;
     }
     serverThread_ = std::thread([this] { server_->listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!server_->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            *error = "the HTTP server did not start";
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

@@ -2,6 +2,7 @@
 // host map and demo account, and ends its prosody child when told to stop.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ Child StartProgram(const std::string& folder) {
 TEST(Program, SecondInstanceRunsBesideAndStopsItsProsodyOnSigterm) {
     const std::string folder = std::filesystem::temp_directory_path() / "veloria-devsite-program";
     std::filesystem::create_directories(folder);
+    // The saved password is protected with a key of this test, not of the user.
+    setenv("LUMORA_SECRET_KEY_FILE", (folder + "/secret.key").c_str(), 1);
     const Child child = StartProgram(folder);
     ASSERT_GT(child.pid, 0);
     char line[512] = {};
@@ -87,6 +90,7 @@ TEST(Program, SecondInstanceRunsBesideAndStopsItsProsodyOnSigterm) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(kill(prosodyPid, 0), 0) << "prosody still runs";
     std::fclose(child.out);
+    unsetenv("LUMORA_SECRET_KEY_FILE");
     std::filesystem::remove_all(folder);
 }
 

@@ -26,6 +26,8 @@ public:
         bool xmpp = true;
         std::string updateDir;
         std::vector<std::pair<std::string, std::string>> faults;  // endpoint, spec
+        // setup.ini with the demo account; its password is protected with the key that
+        // LUMORA_SECRET_KEY_FILE names (set it, or the user's own key is used).
         bool saveDemoAccount = false;
     };
 
