@@ -32,6 +32,19 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
+// 2 for a two-byte character at the start of text, else 1. Only a real second byte
+// counts: a lead byte before "<" is an invalid sequence, and a view that decodes it
+// would see the "<" as markup.
+size_t CharLength(std::string_view text) {
+    if (text.size() < 2 || static_cast<unsigned char>(text[0]) < 0x81) {
+        return 1;
+    }
+    const auto trail = static_cast<unsigned char>(text[1]);
+    const bool valid =
+        (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) || (trail >= 0x30 && trail <= 0x39);
+    return valid ? 2 : 1;
+}
+
 // The length of a character entity at the start of text ("&amp;", "&#38;", "&#x26;"), or 0.
 size_t EntityLength(std::string_view text) {
     size_t i = 1;
@@ -59,7 +72,7 @@ size_t EntityLength(std::string_view text) {
 void AppendEscaped(std::string& out, std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (static_cast<unsigned char>(c) >= 0x81 && i + 1 < text.size()) {
+        if (CharLength(text.substr(i)) == 2) {
             out.append(text.substr(i, 2));
             i += 2;
             continue;

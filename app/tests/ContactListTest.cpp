@@ -40,7 +40,8 @@ TEST(ContactListTest, UserInfoRenamesAndReachesTheOpenWindow) {
     list.SetChatWindowFactory(&factory);
     list.RegisterContact(MakeJid("7"), MakeJid("7"));
     ASSERT_NE(list.OpenChatWindow(MakeJid("7"), true), nullptr);
-    SiteUser user{"7", Utf8ToAnsi("张三"), 1, "1985-02-03", Utf8ToAnsi("四川"), Utf8ToAnsi("成都"), 1};
+    SiteUser user{"7", Utf8ToAnsi("张三"), 1, "1985-02-03", Utf8ToAnsi("四川"), Utf8ToAnsi("成都"),
+                  1};
     list.UpdateFromUserInfo(user);
     const std::string description = list.NameOf(MakeJid("7"));
     EXPECT_EQ(description.substr(0, description.find(',')), Utf8ToAnsi("张三(男"));

@@ -18,8 +18,8 @@
 #include "app/CommandPipe.h"
 #include "app/ContactList.h"
 #include "app/CrashHandler.h"
-#include "app/PendingOpenChat.h"
 #include "app/ExitSequence.h"
+#include "app/PendingOpenChat.h"
 #include "app/SingleInstance.h"
 #include "app/tests/SettingsTestFolder.h"
 #include "common/Jid.h"
@@ -78,7 +78,8 @@ struct Child {
     int errorOutput = -1;  // read end of the child's stderr
 };
 
-Child Start(const std::string& role, const std::string& folder, std::vector<std::string> args = {}) {
+Child Start(const std::string& role, const std::string& folder,
+            std::vector<std::string> args = {}) {
     int pipeFds[2];
     EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     Child child;
@@ -224,12 +225,9 @@ TEST_F(StartupTest, PipeRequestsAndReplies) {
         int reply;
     };
     const std::vector<Case> cases = {
-        {Request(100, "42"), 1},
-        {Request(101, "43"), 0},
-        {Request(100, "44", 3), 0},
-        {Request(100, "", 4), 1},
-        {Request(100, "46", 400), 1},  // read as its first 260 bytes
-        {Request(100, longId), 1},     // no zero byte: the id ends with the bytes read
+        {Request(100, "42"), 1},   {Request(101, "43"), 0},      {Request(100, "44", 3), 0},
+        {Request(100, "", 4), 1},  {Request(100, "46", 400), 1},  // read as its first 260 bytes
+        {Request(100, longId), 1},  // no zero byte: the id ends with the bytes read
     };
     {
         // Every request on the same connection is answered.

@@ -29,10 +29,14 @@ TEST(ChatTextTest, NormalizeForLinkCheck) {
 
 TEST(ChatTextTest, NamesForeignDomain) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"www.sina.cn", true},          {"a.net", true},
-        {"x.cc", true},                 {"hello", false},
-        {"www.other.com", true},        {"www.veloria.com", false},
-        {"www.veloria.com/a.com", true}, {"www.veloria.comx.com", true},
+        {"www.sina.cn", true},
+        {"a.net", true},
+        {"x.cc", true},
+        {"hello", false},
+        {"www.other.com", true},
+        {"www.veloria.com", false},
+        {"www.veloria.com/a.com", true},
+        {"www.veloria.comx.com", true},
         {"veloria.com", true},  // the site's suffix needs its leading dot
     };
     for (const auto& [text, foreign] : cases) {
@@ -128,9 +132,13 @@ TEST(ChatTextTest, SanitizerKeepsTextBreaksLinksAndEmoticonsOnly) {
         {"&lt;&#60;&#x3c;&amp;", "&lt;&#60;&#x3c;&amp;"},
         {"<!-- hidden -->x", "x"},
         {"<a href=\"http://x\">open", "<a href=\"http://x\" target=\"_blank\">open</a>"},
-        {"<a href=\"http://x/\"onmouseover=\"y\">z</a>", "<a href=\"http://x/\" target=\"_blank\">z</a>"},
+        {"<a href=\"http://x/\"onmouseover=\"y\">z</a>",
+         "<a href=\"http://x/\" target=\"_blank\">z</a>"},
         {"<img src=\"/e/1.gif\" onerror=\"y\">", "<img src=\"/e/1.gif\">"},
         {Gbk("你好<b>世界</b>"), Gbk("你好世界")},
+        // A lead byte without a real second byte does not hide the "<" that follows it.
+        {"\x81<img src=x onerror=y>", "\x81"},
+        {"\x81<b", "\x81&lt;b"},
     };
     for (const auto& [html, safe] : cases) {
         EXPECT_EQ(SanitizeChatHtml(html, emoticons), safe) << html;
@@ -142,14 +150,14 @@ TEST(ChatTextTest, ReceivedChatHtmlSanitizesAfterTheEmoticonsAreMade) {
     EXPECT_EQ(ReceivedChatHtml("hi[a]\r\n<script>x</script>", emoticons),
               "hi<img src=\"/e/1.gif\"><br/>\n<br/>");
     // A code inside an attribute cannot open a way out of it: every tag left is one of ours.
-    const std::string html = ReceivedChatHtml(
-        "<a href=\"http://x/[a]\" title=\"[a]\" onclick=\"[a]\">t</a>", emoticons);
+    const std::string html =
+        ReceivedChatHtml("<a href=\"http://x/[a]\" title=\"[a]\" onclick=\"[a]\">t</a>", emoticons);
     const std::vector<std::string> allowed = {"<a href=\"http", "</a>", "<br/>",
                                               "<img src=\"/e/1.gif\">"};
     for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
-        EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(),
-                                [&](const std::string& tag) { return html.compare(at, tag.size(), tag) == 0; }))
-            << html;
+        EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(), [&](const std::string& tag) {
+            return html.compare(at, tag.size(), tag) == 0;
+        })) << html;
     }
 }
 

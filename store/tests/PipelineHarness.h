@@ -17,6 +17,7 @@
 
 #include "app/AppSettings.h"
 #include "app/ContactList.h"
+#include "platform/Sound.h"
 #include "store/IChatActivityTarget.h"
 #include "store/IChatWndFactory.h"
 #include "store/IMainWnd.h"
@@ -28,7 +29,6 @@
 #include "web/CBlockUsersManage.h"
 #include "web/RestCall.h"
 #include "web/RestCalls.h"
-#include "platform/Sound.h"
 
 // Every window event as one line, in order.
 class WindowLog {
@@ -197,10 +197,10 @@ public:
     }
     // Uses the site's real mail fetch instead of the scripted one.
     void UseSiteFetch() { siteFetch_ = true; }
-    // Waits until `count` fetches have finished; false after five seconds.
-    bool WaitForFetches(size_t count) {
+    // Waits until `count` fetches have finished; false after the limit.
+    bool WaitForFetches(size_t count, std::chrono::seconds limit = std::chrono::seconds(5)) {
         std::unique_lock lock(mutex_);
-        return fetched_.wait_for(lock, std::chrono::seconds(5), [&] { return finished_ >= count; });
+        return fetched_.wait_for(lock, limit, [&] { return finished_ >= count; });
     }
     // The firstFetchDone value of every fetch started so far.
     std::vector<int> FetchFlags() const {
@@ -218,7 +218,9 @@ public:
         return sounds_;
     }
     // Received notes in the history.
-    int StoredNotes(const std::string& uid) { return store.Message().LoadPage(uid, 1000, 1, nullptr); }
+    int StoredNotes(const std::string& uid) {
+        return store.Message().LoadPage(uid, 1000, 1, nullptr);
+    }
 
     HarnessFolder folder;
     AppSettings settings;

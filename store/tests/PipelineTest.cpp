@@ -33,7 +33,8 @@ protected:
         ASSERT_TRUE(h.WaitForFetches(fetchesBefore + 1));
         h.Pump();
     }
-    void Stanza(const std::string& body, const std::string& from = kSystem, int type = kMessageChat) {
+    void Stanza(const std::string& body, const std::string& from = kSystem,
+                int type = kMessageChat) {
         h.pipeline->Intake().OnSystemMessage(body, type, from);
     }
 
@@ -85,10 +86,10 @@ TEST_F(PipelineTest, NoticeMarkersDecideOnIntake) {
         bool shown;
     };
     const std::vector<Case> cases = {
-        {kOnlineNoteMarker, 1, true},   {kOnlineNoteMarker, 0, false},
-        {kJpaiMarker, 1, false},        {kAddCartMarker, 1, false},
-        {kEscapeCartMarker, 1, false},  {kKickCartMarker, 1, false},
-        {kSendEmailMarker, 1, false},   {"<!---msg_type=other--->", 1, true},
+        {kOnlineNoteMarker, 1, true},  {kOnlineNoteMarker, 0, false},
+        {kJpaiMarker, 1, false},       {kAddCartMarker, 1, false},
+        {kEscapeCartMarker, 1, false}, {kKickCartMarker, 1, false},
+        {kSendEmailMarker, 1, false},  {"<!---msg_type=other--->", 1, true},
     };
     LogIn();
     for (const Case& c : cases) {
@@ -131,10 +132,9 @@ TEST_F(PipelineTest, TheByteOrderMarkIsRemovedAndARealQuestionMarkKept) {
     Stanza(Notice("?why", true));
     Stanza(Notice("?plain"));
     h.Pump();
-    EXPECT_EQ(h.log.Lines(), (std::vector<std::string>{
-                                 "activity " + kSystem, "activity " + kSystem,
-                                 "activity " + kSystem, "notice " + chinese, "notice ?why",
-                                 "notice ?plain"}));
+    EXPECT_EQ(h.log.Lines(), (std::vector<std::string>{"activity " + kSystem, "activity " + kSystem,
+                                                       "activity " + kSystem, "notice " + chinese,
+                                                       "notice ?why", "notice ?plain"}));
 }
 
 TEST_F(PipelineTest, ChatIsParkedSilentlyWhenWindowsMustNotPopUp) {

@@ -1,0 +1,104 @@
+// The received-message pipeline over fake windows and a real message store:
+// - fetched notes: 10,000 notes of one fetch through the note check, the store and the
+//   queue, then delivered to the chat windows (notes per second, whole path);
+// - a burst of 1,000 queued messages (notices and chat from contacts): the longest time
+//   one step of the GUI-thread loop takes (max_step_ms; the goal is under 50 ms).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "common/Base64.h"
+#include "common/Jid.h"
+#include "store/tests/PipelineHarness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void BM_FetchedNotesStoredQueuedAndShown(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<FakeNote> notes;
+    for (int i = 0; i < count; ++i) {
+        notes.push_back({std::to_string(20000 + i % 100),
+                         "note " + std::to_string(i) + " see www.veloria.com/p", 1700000000 + i,
+                         i + 1});
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        PipelineHarness h;
+        h.SetNotes(notes);
+        state.ResumeTiming();
+        h.pipeline->Login();
+        if (!h.WaitForFetches(1, std::chrono::seconds(600))) {
+            state.SkipWithError("fetch did not finish");
+            break;
+        }
+        h.Pump();
+        state.PauseTiming();
+        if (h.log.Count("own message ") != static_cast<size_t>(count)) {
+            state.SkipWithError("not every note was shown");
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FetchedNotesStoredQueuedAndShown)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Records when each message reached a window.
+class StepClock : public INoticePopupFactory, public IChatWndFactory {
+public:
+    void ShowNotice(const std::string&) override { times.push_back(Clock::now()); }
+    std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) override {
+        return inner.CreateChatWindow(init);
+    }
+    std::vector<Clock::time_point> times;
+    WindowLog log;
+    FakeChatFactory inner{log, "contact"};
+};
+
+void BM_BurstLongestLoopStep(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PipelineHarness h;
+        StepClock clock;
+        h.pipeline->Context().notices = &clock;
+        for (int i = 0; i < 50; ++i) {
+            h.contacts.RegisterContact(MakeJid(std::to_string(30000 + i)), "member");
+        }
+        h.pipeline->Login();
+        h.WaitForFetches(1);
+        h.Pump();
+        for (int i = 0; i < count; ++i) {
+            if (i % 2 == 0) {
+                h.pipeline->Intake().OnSystemMessage(
+                    Base64Encode("<p>notice " + std::to_string(i) + "</p>"), 32768,
+                    MakeJid("8888"));
+            } else {
+                h.pipeline->EnqueueAndAnnounce(MakeJid(std::to_string(30000 + i % 50)),
+                                               "chat www.other.cn " + std::to_string(i), i, 4096);
+            }
+        }
+        state.ResumeTiming();
+        // Every step is one queued message; a notice marks the end of the step before it.
+        const auto start = Clock::now();
+        h.Pump();
+        auto previous = start;
+        for (const auto& time : clock.times) {
+            longest = std::max(longest,
+                               std::chrono::duration<double, std::milli>(time - previous).count());
+            previous = time;
+        }
+    }
+    state.counters["max_step_ms"] = longest;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_BurstLongestLoopStep)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
