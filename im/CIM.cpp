@@ -6,6 +6,7 @@
 #include <gloox/disco.h>
 #include <gloox/error.h>
 #include <gloox/message.h>
+#include <gloox/tlsdefault.h>
 #include <gloox/vcard.h>
 
 #include <system_error>
@@ -261,6 +262,7 @@ bool CIM::ConnectSession(LoginAttempt& attempt, const std::string& id, const std
     // carry. Where the stream actually goes is the picked server, through the host map.
     client->setCACerts({options_.caFile});
     client->setTls(gloox::TLSOptional);
+    UseVerifyingTls(*client, domain);
     client->logInstance().registerLogHandler(gloox::LogLevelDebug, kAllLogAreas, this);
     const bool picked = !host.empty();
     const int serverPort = picked && port != kXmppPort && port != 0 ? port : kXmppPort;
@@ -277,6 +279,18 @@ bool CIM::ConnectSession(LoginAttempt& attempt, const std::string& id, const std
     }
     attempt.connected = false;
     return true;
+}
+
+void CIM::UseVerifyingTls(gloox::Client& client, const std::string& domain) const {
+    // The library's own TLS set-up never hands the CA list to its GnuTLS client, so every
+    // certificate would look unknown; this one loads it and checks the name against the
+    // XMPP domain. Without TLS support the stream stays plain, as TLSOptional allows.
+    auto tls = std::make_unique<gloox::TLSDefault>(&client, domain);
+    if (!tls->init()) {
+        return;
+    }
+    tls->setCACerts({options_.caFile});
+    client.setEncryptionImpl(tls.release());
 }
 
 gloox::ConnectionBase* CIM::MakeConnection(gloox::Client& client, const ProxySettings& proxy,
@@ -357,8 +371,14 @@ void CIM::onDisconnect(gloox::ConnectionError error) {
 }
 
 bool CIM::onTLSConnect(const gloox::CertInfo& info) {
-    // The library checks the chain against caFile and the name against the XMPP domain.
-    return info.status == gloox::CertOk && info.chain;
+    // The library checked the chain against caFile, the dates and the name against the
+    // XMPP domain. (Its "chain" field is never set for a trusted chain, so it is not used.)
+    const bool trusted = info.status == gloox::CertOk;
+    if (!trusted) {
+        DebugOutput("login: server certificate refused, status " + std::to_string(info.status) +
+                    ", issued for " + info.server);
+    }
+    return trusted;
 }
 
 void CIM::handleVCard(const gloox::JID& jid, const gloox::VCard* vcard) {

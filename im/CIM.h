@@ -129,6 +129,7 @@ private:
     // Builds one connection and runs it to its end.
     bool ConnectSession(LoginAttempt& attempt, const std::string& id, const std::string& digest,
                         const std::string& domain, const std::string& host, int port);
+    void UseVerifyingTls(gloox::Client& client, const std::string& domain) const;
     gloox::ConnectionBase* MakeConnection(gloox::Client& client, const ProxySettings& proxy,
                                           const std::string& domain, const std::string& server,
                                           int port) const;
