@@ -1,0 +1,63 @@
+#include "ui/CLoggedInPanel.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/AppSettings.h"
+#include "store/IMainWnd.h"
+#include "ui/ControlIds.h"
+#include "ui/QtText.h"
+#include "ui/res/ids.h"
+
+CLoggedInPanel::CLoggedInPanel(QWidget* parent, IMainWnd* mainWnd, AppSettings& settings)
+    : QWidget(parent), mainWnd_(mainWnd), settings_(settings) {
+    setObjectName(QString::number(ids::kContactDlg));
+    profileLine_ = MakeControl<QLabel>(this, ids::kContactProfileLine, QRect(8, 8, 172, 12));
+    state_ = MakeControl<QLabel>(this, 1076, QRect(8, 22, 172, 12));
+    auto* menuButton = MakeControl<QPushButton>(this, ids::kContactMenuButton, QRect(8, 40, 40, 14),
+                                                QStringLiteral("设置"));
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::number(ids::kPanelMenu));
+    const std::pair<int, const char*> items[] = {{ids::kCmdSettings, "系统设置(&S)"},
+                                                 {0, nullptr},
+                                                 {ids::kCmdLogout, "退出到登录界面"},
+                                                 {ids::kCmdExit, "退出程序"}};
+    for (const auto& [id, text] : items) {
+        if (id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id = id] { emit command(id); });
+    }
+    menuButton->setMenu(menu);
+    ResetToLoggedOut();
+}
+
+void CLoggedInPanel::OnLoginReady() {
+    state_->setText(QStringLiteral("在线"));
+    ShowProfileLine();
+}
+
+void CLoggedInPanel::OnLoginLost() {
+    state_->setText(QStringLiteral("离线"));
+}
+
+void CLoggedInPanel::ResetToLoggedOut() {
+    nickname_.clear();
+    profileLine_->clear();
+    state_->clear();
+}
+
+void CLoggedInPanel::OnOwnProfile(const std::string& nickname) {
+    nickname_ = nickname;
+    ShowProfileLine();
+    mainWnd_->UpdateTrayTip(settings_.memberId, nickname_);
+}
+
+void CLoggedInPanel::ShowProfileLine() {
+    profileLine_->setText(ToQt(nickname_) + QStringLiteral("(") + ToQt(settings_.memberId) +
+                          QStringLiteral(")"));
+}

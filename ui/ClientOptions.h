@@ -1,0 +1,18 @@
+#pragma once
+// Options of lumora_talk beyond the design's command line, for headless runs and
+// measurements. The design's own arguments ("?uid=", "/log") are read from the whole
+// command line by the start-up and are ignored here.
+//
+//   --screenshot-dir DIR   save PNGs of the main window: the login panel once shown and
+//                          the logged-in panel after a login (also LUMORA_SCREENSHOT_DIR)
+//   --exit-when-shown      run the exit sequence as soon as the main window is shown
+//   --exit-after-login     run the exit sequence after the first successful login
+#include <string>
+
+struct ClientOptions {
+    std::string screenshotDir;
+    bool exitWhenShown = false;
+    bool exitAfterLogin = false;
+};
+
+ClientOptions ParseClientOptions(int argc, char** argv);

@@ -1,0 +1,16 @@
+#pragma once
+// Runs a modal dialog or message box and gives its result. Windows take the runner from
+// their owner so tests can answer a dialog without a nested event loop.
+#include <QDialog>
+#include <QMessageBox>
+#include <functional>
+
+using ModalRunner = std::function<int(QDialog&)>;
+
+inline int RunModal(QDialog& dialog) {
+    return dialog.exec();
+}
+
+// A message box with the caption, text and icon, run by runner.
+int ShowMessageBox(const ModalRunner& runner, QWidget* parent, const QString& caption,
+                   const QString& text, QMessageBox::Icon icon);

@@ -1,0 +1,28 @@
+#include "ui/UiContext.h"
+
+#include <QCursor>
+#include <QMetaObject>
+#include <QSystemTrayIcon>
+
+#include "app/SettingsFile.h"
+#include "platform/Clock.h"
+#include "ui/CLoggedInPanel.h"
+
+UiContext DefaultUiContext() {
+    UiContext context;
+    context.settings = &AppSettings::Instance();
+    context.tick = [] { return TickCount(); };
+    context.startProxyTest = [](const ProxySettings& proxy, std::function<void(bool)> report) {
+        StartProxyTest(proxy.type, std::move(report), proxy.port, proxy.password, proxy.user,
+                       proxy.server);
+    };
+    context.cursorPos = [] { return QCursor::pos(); };
+    context.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    context.saveSettings = [](const AppSettings& settings) {
+        return SaveSettings(settings, false);
+    };
+    context.makeContactPanel = [](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
+        return new CLoggedInPanel(parent, mainWnd, AppSettings::Instance());
+    };
+    return context;
+}

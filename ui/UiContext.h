@@ -1,0 +1,49 @@
+#pragma once
+// What the client's windows are given by their owner: the settings record, the session,
+// the boss-key service and the few seams that tests replace (clock, modal runner, proxy
+// test, cursor, tray availability, timers).
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/AppSettings.h"
+#include "im/ProxyTest.h"
+#include "ui/ModalRunner.h"
+
+class ILoginSession;
+class IGlobalHotKey;
+class IContactPanel;
+class IMainWnd;
+class QWidget;
+
+// Starts a proxy test with the given values; report runs on any thread.
+using ProxyTestStarter = std::function<void(const ProxySettings&, std::function<void(bool)>)>;
+using ContactPanelFactory = std::function<IContactPanel*(QWidget* parent, IMainWnd* mainWnd)>;
+
+struct UiContext {
+    AppSettings* settings = nullptr;
+    ILoginSession* session = nullptr;
+    IGlobalHotKey* hotKey = nullptr;
+    // Milliseconds of a monotonic clock.
+    std::function<uint64_t()> tick;
+    ModalRunner runModal = RunModal;
+    ProxyTestStarter startProxyTest;
+    std::function<QPoint()> cursorPos;
+    std::function<bool()> trayAvailable;
+    // Saves the settings after a login or the settings dialog (exit flag 0).
+    std::function<bool(const AppSettings&)> saveSettings;
+    // The application clean-up at exit (saves with the clean-exit mark, releases shared
+    // state); then the program ends with ended.
+    std::function<void()> releaseOnExit;
+    std::function<void()> ended;
+    ContactPanelFactory makeContactPanel;
+    // false: the windows' one-second timers do not run; tests call their steps.
+    bool runTimers = true;
+    // How long the exit waits for the login thread.
+    int loginThreadWaitMs = 1000;
+};
+
+// The context of the real program, over the process-wide settings; the session, hot key,
+// clean-up and end are filled in by the start-up.
+UiContext DefaultUiContext();

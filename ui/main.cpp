@@ -1,0 +1,126 @@
+// lumora_talk: the desktop client. The start-up without windows (command line, single
+// instance, settings, IM client, command pipe) comes first, so a second copy hands over
+// its request and ends before it ever connects to the display.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+
+#include "app/AppSettings.h"
+#include "app/ClientStartup.h"
+#include "app/CommandLine.h"
+#include "app/CrashHandler.h"
+#include "app/ExitSequence.h"
+#include "im/CIM.h"
+#include "platform/DebugOutput.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/ProgramFolder.h"
+#include "ui/CMainDlg.h"
+#include "ui/CimLoginSession.h"
+#include "ui/ClientOptions.h"
+#include "ui/HotKeyEventFilter.h"
+#include "ui/QtText.h"
+#include "ui/TerminationSignals.h"
+
+namespace {
+
+// The skin: a style sheet of ours in face/, applied once for every window.
+void ApplySkin(QApplication& app, const std::string& skinFile) {
+    QFile file(ToQt(skinFile));
+    if (file.open(QIODevice::ReadOnly)) {
+        app.setStyleSheet(QString::fromUtf8(file.readAll()));
+    }
+}
+
+void SaveScreenshot(QWidget& window, const std::string& dir, const char* name) {
+    if (dir.empty()) {
+        return;
+    }
+    QDir().mkpath(QString::fromStdString(dir));
+    window.grab().save(QString::fromStdString(dir) + QStringLiteral("/") + QLatin1String(name));
+}
+
+// Headless runs and measurements: screenshots and the early exits of ClientOptions.
+void WatchForOptions(CMainDlg& window, const ClientOptions& options) {
+    if (!options.screenshotDir.empty()) {
+        QTimer::singleShot(300, &window, [&window, dir = options.screenshotDir] {
+            SaveScreenshot(window, dir, "main-login.png");
+        });
+    }
+    if (options.exitWhenShown) {
+        QTimer::singleShot(0, &window, [&window] { window.ExitProgram(); });
+    }
+    QObject::connect(&window, &CMainDlg::panelChanged, &window, [&window, options](bool loggedIn) {
+        if (!loggedIn) {
+            return;
+        }
+        DebugOutput("lumora_talk: logged in");
+        if (options.exitAfterLogin) {
+            QTimer::singleShot(0, &window, [&window] { window.ExitProgram(); });
+            return;
+        }
+        if (!options.screenshotDir.empty()) {
+            // Time for the nickname from the vCard to arrive.
+            QTimer::singleShot(1500, &window, [&window, dir = options.screenshotDir] {
+                SaveScreenshot(window, dir, "main-logged-in.png");
+            });
+        }
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ClientOptions options = ParseClientOptions(argc, argv);
+    AppSettings& settings = AppSettings::Instance();
+    std::unique_ptr<CIM> im;
+    StartupOptions startup;
+    startup.commandLine = ProcessCommandLine();
+    startup.programFolder = ProgramFolder();
+    startup.createImClient = [&im, &settings] {
+        im = std::make_unique<CIM>(LogEnabled() ? settings.logFile : std::string());
+    };
+    if (!StartClient(startup)) {
+        return 0;
+    }
+    InstallCrashHandler();
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
+    ApplySkin(app, settings.skinFile);
+
+    CimLoginSession session(*im);
+    CMainDlg* window = nullptr;
+    GlobalHotKey hotKey(GuiXcbConnection(), GuiXcbRootWindow(), [&window](int id) {
+        if (window) {
+            window->OnHotKey(id);
+        }
+    });
+    HotKeyEventFilter hotKeyFilter(hotKey);
+    app.installNativeEventFilter(&hotKeyFilter);
+
+    UiContext context = DefaultUiContext();
+    context.session = &session;
+    context.hotKey = &hotKey;
+    context.releaseOnExit = [] { ReleaseOnExit({}); };
+    context.ended = [] { QCoreApplication::quit(); };
+    CMainDlg mainDlg(context);
+    window = &mainDlg;
+
+    // The end of the desktop session and SIGTERM end the program as its exit command does.
+    TerminationSignals termination(&app);
+    termination.Install();
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainDlg,
+                     &CMainDlg::ExitProgram);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainDlg, &CMainDlg::ExitProgram);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainDlg, &CMainDlg::ExitProgram);
+
+    WatchForOptions(mainDlg, options);
+    mainDlg.show();
+    app.exec();
+    window = nullptr;
+    app.removeNativeEventFilter(&hotKeyFilter);
+    return 0;
+}
