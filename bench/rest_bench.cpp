@@ -2,6 +2,9 @@
 // full counters poll document.
 #include <benchmark/benchmark.h>
 
+#include <json/json.h>
+
+#include <memory>
 #include <string>
 
 #include "web/CountersDocument.h"
@@ -38,6 +41,21 @@ void BM_ReadChatList1000(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
 }
 BENCHMARK(BM_ReadChatList1000)->Unit(benchmark::kMillisecond);
+
+// The jsoncpp parse alone, to show how much of the reading is the parser's.
+void BM_ParseChatList1000Only(benchmark::State& state) {
+    const std::string answer = ChatListAnswer(1000);
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    for (auto _ : state) {
+        Json::Value root;
+        std::string errors;
+        benchmark::DoNotOptimize(
+            reader->parse(answer.data(), answer.data() + answer.size(), &root, &errors));
+    }
+}
+BENCHMARK(BM_ParseChatList1000Only)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCountersDocument(benchmark::State& state) {
     std::string blocked;
