@@ -12,7 +12,6 @@ namespace {
 
 // A protected secret is much longer than the plain text, so it is read without the usual
 // 259-byte limit; cutting it would make it unreadable.
-constexpr size_t kSecretMaxChars = 4095;
 
 std::string WithTrailingSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') {
@@ -40,7 +39,7 @@ std::string SetupFilePath(const AppSettings& s) {
 }
 
 std::string ReadRawSecret(const ProfileFile& ini, std::string_view section, std::string_view key) {
-    return ini.GetString(section, key, "", kSecretMaxChars);
+    return ini.GetString(section, key, "", kStoredSecretMaxChars);
 }
 
 void KeepIfSet(std::string& target, std::string value) {

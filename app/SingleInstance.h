@@ -4,8 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "common/NamedObjects.h"
+
 inline constexpr const char* kInstanceMutexName = "0C6F682F-82C6-4668-8F61-3B062271C453";
-inline constexpr const char* kLoginStateMutexName = "356129B4-987F-11c2-A07D-451B42E1C7F2";
 
 // 1 when this process took the instance lock and finished the start-up work: the server
 // list from "update.ini" (then deleted), the user's locale, the settings of the program

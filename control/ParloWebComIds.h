@@ -3,6 +3,7 @@
 // control by these, so they never change.
 #include <cstdint>
 
+#include "common/NamedObjects.h"
 #include "platform/com/ComInterfaces.h"
 
 inline constexpr GUID LIBID_ParloWebComLib = MakeGuid("{EABA7288-6CF4-4B65-8886-05C3A1DFE485}");
@@ -35,5 +36,3 @@ inline constexpr DISPID DISPID_SafeCheck = 3;
 inline constexpr HRESULT SELFREG_E_TYPELIB = MakeHResult(0x80040200);
 inline constexpr HRESULT SELFREG_E_CLASS = MakeHResult(0x80040201);
 
-// Held by the client while a member is logged in.
-inline constexpr const char* kLoginStateMutexName = "356129B4-987F-11c2-A07D-451B42E1C7F2";
