@@ -66,9 +66,19 @@ bool CIM::StartLogin(const std::string& userName, IUiWnd* ui, const std::string&
     settings.password = password;
     ui_ = ui;
 
+    // The login thread works on copies, so it never reads what the window may change.
     auto attempt = std::make_shared<LoginAttempt>(++generation_);
     attempt->userName = userName;
     attempt->password = password;
+    attempt->memberId = settings.memberId;
+    attempt->proxy.useProxy = settings.useProxy;
+    attempt->proxy.type = settings.proxyType;
+    if (settings.useProxy != 0) {
+        attempt->proxy.server = settings.proxyServer;
+        attempt->proxy.port = settings.proxyPort;
+        attempt->proxy.user = settings.proxyUserName;
+        attempt->proxy.password = settings.proxyPassword;
+    }
     {
         std::lock_guard lock(attemptMutex_);
         current_ = attempt;
@@ -204,24 +214,16 @@ void CIM::RunLogin(LoginAttempt& attempt) {
         Result(attempt, false, kConnUnreachable);
         return;
     }
-    AppSettings& settings = AppSettings::Instance();
-    ProxySettings proxy;
-    proxy.useProxy = settings.useProxy;
-    proxy.type = settings.proxyType;
-    if (proxy.useProxy != 0) {
-        proxy.server = settings.proxyServer;
-        proxy.port = settings.proxyPort;
-        proxy.user = settings.proxyUserName;
-        proxy.password = settings.proxyPassword;
+    if (attempt.proxy.useProxy != 0) {
         Status(attempt, "正在检测代理服务器!");
-        if (!TestProxy(proxy, options_.proxyTest)) {
+        if (!TestProxy(attempt.proxy, options_.proxyTest)) {
             Status(attempt, "不能连接到代理服务器,请进行登录设置!");
             Result(attempt, false, kConnProxyUnreachable);
             return;
         }
         Status(attempt, "代理服务器工作正常!");
     }
-    std::string id = settings.memberId;
+    std::string id = attempt.memberId;
     if (id.empty()) {
         // The lookup answers only with a decimal id, so a found id is never empty.
         if (!LookUpMemberId(attempt.userName, id)) {
@@ -230,7 +232,7 @@ void CIM::RunLogin(LoginAttempt& attempt) {
             return;
         }
         if (!Superseded(attempt)) {
-            settings.memberId = id;
+            AppSettings::Instance().memberId = id;
         }
     }
     DebugOutput("login: member id " + id);
@@ -240,7 +242,6 @@ void CIM::RunLogin(LoginAttempt& attempt) {
     OpenUserStore(id);
     attempt.ownJid = MakeJid(id);
     attempt.digest = Md5Hex(attempt.password);
-    attempt.proxy = proxy;
     std::string host;
     int port = kXmppPort;
     PickServer(host, port);
@@ -339,12 +340,12 @@ void CIM::RunReceiveLoop(LoginAttempt& attempt) {
 
 void CIM::CarryOutRequests(LoginAttempt& attempt) {
     gloox::Client& client = *attempt.client;
-    if (attempt.disconnectRequested.exchange(false)) {
-        client.disconnect();
-    }
     const int presence = attempt.presenceRequested.exchange(-1);
     if (presence >= 0 && client.state() == gloox::StateConnected) {
         client.setPresence(PresenceFromCode(presence), 0, "");
+    }
+    if (attempt.disconnectRequested.exchange(false)) {
+        client.disconnect();
     }
 }
 

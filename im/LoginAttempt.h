@@ -18,14 +18,15 @@ struct LoginAttempt {
     // The login generation the attempt belongs to; its reports are dropped once the
     // generation moved on.
     const uint64_t generation;
-    // As StartLogin received them.
+    // Copied by StartLogin: the account texts and the proxy settings.
     std::string userName;
     std::string password;
+    std::string memberId;
+    ProxySettings proxy;
 
     // Written by the login thread before the connection is built, read only by it.
     std::string ownJid;
     std::string digest;
-    ProxySettings proxy;
     uint64_t startTick = 0;
     // The connection; only the login thread touches these. The vCard manager goes first.
     std::unique_ptr<gloox::Client> client;

@@ -125,7 +125,6 @@ TEST_F(CimLoginTest, LoginLooksUpTheIdSendsTheDigestAndReportsTheNickname) {
     EXPECT_EQ(nickname->rfind(member->name + "(", 0), 0u) << *nickname;
     EXPECT_EQ(AnsiToUtf8(cim.OwnNickname()), *nickname);
     EXPECT_EQ(AppSettings::Instance().memberId, "10002");
-    EXPECT_TRUE(cim.SendPresence(kPresenceChat, ""));
     LogOut(cim, ui);
     EXPECT_FALSE(cim.Logout());  // already asked
     EXPECT_TRUE(ui.unexpected.All().empty());
@@ -364,6 +363,7 @@ TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecrets) {
         ASSERT_TRUE(cim.StartLogin(Email(10013), &ui, kPassword));
         ASSERT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
         ASSERT_TRUE(ui.profiles.Next(kWait).has_value());
+        cim.SendPresence(kPresenceChat, "ignored status");
         LogOut(cim, ui);
     }
     struct stat info {};
@@ -382,6 +382,9 @@ TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecrets) {
     // The server bound the resource the client asked for.
     EXPECT_NE(log.find("10013@" + std::string(IM_HOST) + "/30-desktop_10013</jid>"),
               std::string::npos);
+    // The periodic presence: "chat", priority 0, no status text.
+    EXPECT_NE(log.find("<show>chat</show><priority>0</priority><c "), std::string::npos);
+    EXPECT_EQ(log.find("ignored status"), std::string::npos);
     EXPECT_NE(log.find("mechanism="), std::string::npos);
     EXPECT_NE(log.find("[redacted]"), std::string::npos);
     EXPECT_EQ(log.find(Md5Hex(kPassword)), std::string::npos);
