@@ -252,9 +252,8 @@ private:
         }
         const std::optional<Tag> tag = rest[0] == '<' ? ReadTag(rest) : std::nullopt;
         if (!tag) {
-            const size_t length = static_cast<unsigned char>(rest[0]) >= 0x81 && rest.size() > 1 ? 2
-                                  : rest[0] == '&' && EntityLength(rest) > 0 ? EntityLength(rest)
-                                                                             : 1;
+            const size_t entity = rest[0] == '&' ? EntityLength(rest) : 0;
+            const size_t length = entity > 0 ? entity : CharLength(rest);
             AppendEscaped(out_, rest.substr(0, length));
             i_ += length;
             return;
