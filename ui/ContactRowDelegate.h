@@ -1,0 +1,22 @@
+#pragma once
+// Draws one member row of the contact and recent-chat trees: white ground, the selection
+// fill, the avatar at (left + 8, top + 2) in colour or gray, the text in black or gray
+// from left + 64, and the separator line at the bottom.
+#include <QStyledItemDelegate>
+
+class CAvatarManage;
+class CAvatarImageLists;
+
+class ContactRowDelegate : public QStyledItemDelegate {
+public:
+    ContactRowDelegate(QObject* parent, const CAvatarManage& cache,
+                       const CAvatarImageLists& pictures);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const CAvatarManage& cache_;
+    const CAvatarImageLists& pictures_;
+};

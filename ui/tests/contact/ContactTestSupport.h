@@ -1,0 +1,33 @@
+#pragma once
+// What the contact-panel tests share: one application for the program (made ready for
+// the news-feed web view before it starts) and screenshots under the build tree.
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+inline void SaveScreenshot(QWidget& window, const std::string& name) {
+    const QString folder = QStringLiteral(LUMORA_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    window.grab().save(folder + "/" + QString::fromStdString(name) + ".png");
+}
+
+// Every test file of the program includes this; the first one registers the application.
+class ContactQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[17] = "contact_ui_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+inline ::testing::Environment* const kContactQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ContactQtEnvironment);
