@@ -172,11 +172,11 @@ void CMainDlg::RegisterBossKey() {
 // ---- IUiWnd and IMainWnd ------------------------------------------------------------
 
 void CMainDlg::CallOnGuiThread(const std::function<void()>& call) {
-    if (QThread::currentThread() == thread()) {
-        call();
+    if (detached_) {
         return;
     }
-    if (detached_) {
+    if (QThread::currentThread() == thread()) {
+        call();
         return;
     }
     auto done = std::make_shared<std::promise<void>>();
@@ -524,7 +524,7 @@ void CMainDlg::ExitProgram() {
     if (context_.releaseOnExit) {
         context_.releaseOnExit();
     }
-    close();
+    hide();
     if (context_.ended) {
         context_.ended();
     }

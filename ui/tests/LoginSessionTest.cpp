@@ -1,0 +1,142 @@
+// The main window and login panel with the real IM session against the site stand-in and
+// its prosody: a login, the logout, a wrong password and the exit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/SettingsFile.h"
+#include "im/CIM.h"
+#include "platform/NamedMutex.h"
+#include "tests/integration/DevSiteFixture.h"
+#include "ui/CLoggedInPanel.h"
+#include "ui/CLoginDlg.h"
+#include "ui/CMainDlg.h"
+#include "ui/CimLoginSession.h"
+#include "ui/ControlIds.h"
+#include "ui/IContactPanel.h"
+#include "ui/QtText.h"
+#include "ui/res/ids.h"
+#include "ui/tests/UiTestSupport.h"
+
+namespace {
+
+constexpr int kLoginWaitMs = 15000;
+
+class LoginSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        site_ = new DevSiteFixture;
+        std::string error;
+        ASSERT_TRUE(site_->Start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete site_;
+        site_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(site_, nullptr);
+        AppSettings& settings = AppSettings::Instance();
+        settings = AppSettings();
+        LoadSettings(settings, site_->Folder());
+        im_ = std::make_unique<CIM>();
+        session_ = std::make_unique<CimLoginSession>(*im_);
+        context_ = bed_.Context();
+        context_.settings = &settings;
+        context_.session = session_.get();
+        context_.saveSettings = [](const AppSettings& s) { return SaveSettings(s, false); };
+        context_.releaseOnExit = [] { SaveSettings(AppSettings::Instance(), true); };
+        context_.makeContactPanel = [](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
+            return new CLoggedInPanel(parent, mainWnd, AppSettings::Instance());
+        };
+        window_ = std::make_unique<CMainDlg>(context_);
+        window_->show();
+    }
+    void TearDown() override {
+        if (window_ && window_->LoginPanel()) {
+            window_->ExitProgram();
+        }
+        window_.reset();
+        session_.reset();
+        im_.reset();
+    }
+
+    void LogIn(const char* account, const char* password) {
+        CLoginDlg* panel = window_->LoginPanel();
+        FindControl<QLineEdit>(panel, ids::kLoginAccount)->setText(QString::fromUtf8(account));
+        FindControl<QLineEdit>(panel, ids::kLoginPassword)->setText(QString::fromUtf8(password));
+        FindControl<QPushButton>(panel, ids::kLoginButton)->click();
+    }
+    void Command(int id) {
+        window_->TrayMenu()->findChild<QAction*>(QString::number(id))->trigger();
+    }
+    std::string SetupIni() const { return site_->Folder() + "setup.ini"; }
+
+    static DevSiteFixture* site_;
+    WindowTestBed bed_;
+    UiContext context_;
+    std::unique_ptr<CIM> im_;
+    std::unique_ptr<CimLoginSession> session_;
+    std::unique_ptr<CMainDlg> window_;
+};
+
+DevSiteFixture* LoginSessionTest::site_ = nullptr;
+
+TEST_F(LoginSessionTest, LoginSwapsPanelsSavesAndHoldsTheMutexUntilLogout) {
+    LogIn(DemoAccount::kEmail, DemoAccount::kPassword);
+    ASSERT_TRUE(WaitUntil([&] { return !window_->LoginPanelShown(); }, kLoginWaitMs));
+    EXPECT_EQ(window_->LoginPanel()->State(), CLoginDlg::kLoggedIn);
+    EXPECT_TRUE(NamedMutex::Exists(kLoginStateMutexName));
+    EXPECT_EQ(IniValue(SetupIni(), "user", "name"), DemoAccount::kEmail);
+    EXPECT_EQ(IniValue(SetupIni(), "user", "id"), std::to_string(DemoAccount::kUid));
+
+    // The nickname of the member's vCard reaches the panel.
+    auto* profile =
+        FindControl<QLabel>(window_->ContactPanel()->Widget(), ids::kContactProfileLine);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return profile->text().contains(QStringLiteral("(10001)")) &&
+                   !profile->text().startsWith(QLatin1Char('('));
+        },
+        kLoginWaitMs))
+        << profile->text().toStdString();
+    SaveScreenshot(*window_, "main-window-logged-in-devsite");
+
+    Command(ids::kCmdLogout);
+    ASSERT_TRUE(WaitUntil([&] { return window_->LoginPanelShown(); }, kLoginWaitMs));
+    EXPECT_FALSE(NamedMutex::Exists(kLoginStateMutexName));
+    EXPECT_EQ(window_->LoginPanel()->State(), CLoginDlg::kIdle);
+
+    Command(ids::kCmdExit);
+    EXPECT_EQ(IniValue(SetupIni(), "im", "run"), "0");
+}
+
+TEST_F(LoginSessionTest, AWrongPasswordShowsTheBalloonWithoutACountdown) {
+    LogIn(DemoAccount::kEmail, "not-the-password");
+    CLoginDlg* panel = window_->LoginPanel();
+    ASSERT_TRUE(WaitUntil([&] { return panel->State() == CLoginDlg::kIdle; }, kLoginWaitMs));
+    EXPECT_TRUE(window_->LoginPanelShown());
+    EXPECT_FALSE(panel->BalloonText().isEmpty());
+    EXPECT_FALSE(NamedMutex::Exists(kLoginStateMutexName));
+    bed_.now += 25000;
+    panel->OnTimer();
+    EXPECT_EQ(FindControl<QPushButton>(panel, ids::kLoginButton)->text(), QStringLiteral("登录"));
+    EXPECT_EQ(panel->State(), CLoginDlg::kIdle);
+    SaveScreenshot(*window_, "main-window-wrong-password");
+}
+
+TEST_F(LoginSessionTest, ExitWhileLoggedInLogsOutAndMarksACleanExit) {
+    LogIn(DemoAccount::kMobile, DemoAccount::kPassword);
+    ASSERT_TRUE(WaitUntil([&] { return !window_->LoginPanelShown(); }, kLoginWaitMs));
+    EXPECT_EQ(IniValue(SetupIni(), "im", "run"), "1");
+    Command(ids::kCmdExit);
+    EXPECT_TRUE(bed_.ended);
+    EXPECT_EQ(IniValue(SetupIni(), "im", "run"), "0");
+    EXPECT_TRUE(im_->WaitForLoginThread(5000));
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "ui/tests/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+#include <fstream>
+
+#include "app/SettingsFile.h"
+#include "ui/CLoggedInPanel.h"
+
+namespace {
+
+// One offscreen application for the whole test program.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "ui_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        app_->setQuitOnLastWindowClosed(false);
+        // The program's skin, so the screenshots show the windows as members see them.
+        QFile skin(QStringLiteral(LUMORA_SOURCE_DIR "/dist/face/lumora_talk.urf"));
+        if (skin.open(QIODevice::ReadOnly)) {
+            app_->setStyleSheet(QString::fromUtf8(skin.readAll()));
+        }
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QApplication* app_ = nullptr;
+};
+
+const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::atomic<int> g_folderCount{0};
+
+}  // namespace
+
+void SaveScreenshot(QWidget& widget, const std::string& name) {
+    const QString dir = QStringLiteral(LUMORA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    widget.grab().save(dir + QStringLiteral("/") + QString::fromStdString(name) +
+                       QStringLiteral(".png"));
+}
+
+std::string IniValue(const std::string& file, const std::string& section, const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    std::string current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty() && line.front() == '[') {
+            current = line.substr(1, line.find(']') - 1);
+        } else if (current == section && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+bool FakeSession::StartLogin(const std::string& userName, IUiWnd* window,
+                             const std::string& password) {
+    logins.emplace_back(userName, password);
+    ui = window;
+    return true;
+}
+
+bool FakeSession::CancelLogin() {
+    ++cancels;
+    return cancelResult;
+}
+
+bool FakeSession::Logout() {
+    ++logouts;
+    return logoutResult;
+}
+
+int FakeHotKey::Register(int id, unsigned modifiers, unsigned virtualKey) {
+    if (failWith != 0) {
+        return failWith;
+    }
+    registered[id] = {modifiers, virtualKey};
+    return 0;
+}
+
+WindowTestBed::WindowTestBed() {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("lumora-ui-" + std::to_string(::getpid()) + "-" + std::to_string(++g_folderCount));
+    std::filesystem::create_directories(folder_);
+    LoadSettings(settings, folder_.string() + "/");
+}
+
+WindowTestBed::~WindowTestBed() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+UiContext WindowTestBed::Context() {
+    UiContext context;
+    context.settings = &settings;
+    context.session = &session;
+    context.hotKey = &hotKey;
+    context.tick = [this] { return now; };
+    context.runModal = [this](QDialog& dialog) {
+        dialogsRun << dialog.objectName();
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            messages << box->text();
+        }
+        return answer ? answer(dialog) : int(QDialog::Rejected);
+    };
+    context.startProxyTest = [](const ProxySettings&, std::function<void(bool)> report) {
+        report(true);
+    };
+    context.cursorPos = [this] { return cursor; };
+    context.trayAvailable = [this] { return trayAvailable; };
+    context.saveSettings = [](const AppSettings& s) { return SaveSettings(s, false); };
+    context.releaseOnExit = [this] { SaveSettings(settings, true); };
+    context.ended = [this] { ended = true; };
+    context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
+        return new CLoggedInPanel(parent, mainWnd, settings);
+    };
+    context.runTimers = false;
+    return context;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return done();
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// What the window tests share: the offscreen application, screenshots under the build
+// tree, a fake session and a fake boss-key service, and a fixture with a settings record
+// of its own in a temporary program folder.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/AppSettings.h"
+#include "platform/GlobalHotKey.h"
+#include "ui/ILoginSession.h"
+#include "ui/UiContext.h"
+
+class QWidget;
+
+// Saves a PNG of the widget as screenshots/<name>.png in the build tree.
+void SaveScreenshot(QWidget& widget, const std::string& name);
+// The text of a setup.ini key as the file holds it ("" when missing).
+std::string IniValue(const std::string& file, const std::string& section, const std::string& key);
+
+class FakeSession : public ILoginSession {
+public:
+    bool StartLogin(const std::string& userName, IUiWnd* ui, const std::string& password) override;
+    bool CancelLogin() override;
+    bool Logout() override;
+    void Detach() override { detached = true; }
+    bool WaitForLoginThread(int) override { return true; }
+
+    std::vector<std::pair<std::string, std::string>> logins;
+    IUiWnd* ui = nullptr;
+    int cancels = 0;
+    bool cancelResult = false;
+    int logouts = 0;
+    bool logoutResult = true;
+    bool detached = false;
+};
+
+class FakeHotKey : public IGlobalHotKey {
+public:
+    int Register(int id, unsigned modifiers, unsigned virtualKey) override;
+    void Unregister(int id) override { registered.erase(id); }
+
+    int failWith = 0;
+    std::map<int, std::pair<unsigned, unsigned>> registered;  // id → modifiers, key
+};
+
+// A settings record in a temporary program folder, a fake clock and the fakes above.
+class WindowTestBed {
+public:
+    WindowTestBed();
+    ~WindowTestBed();
+
+    UiContext Context();
+    std::string SetupIni() const { return settings.programFolder + "setup.ini"; }
+
+    AppSettings settings;
+    FakeSession session;
+    FakeHotKey hotKey;
+    uint64_t now = 5'000'000;
+    bool trayAvailable = true;
+    QPoint cursor{-100, -100};
+    bool ended = false;
+    // Answers each modal dialog; by default every dialog is cancelled.
+    std::function<int(QDialog&)> answer;
+    // The object names (resource numbers) of the dialogs that were run, and the texts of
+    // the message boxes.
+    QStringList dialogsRun;
+    QStringList messages;
+
+private:
+    std::filesystem::path folder_;
+};
+
+// Processes events until done() holds or timeoutMs passed; done()'s last answer.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
