@@ -361,6 +361,7 @@ void CContactDlg::ReshowSelectedPage() {
 // and only loads the page once the member is logged in.
 void CContactDlg::ShowNewsFeed() {
     if (newsFeed_ == nullptr) {
+        NewsFeedPage::ApplyHostMap();
         newsFeed_ = new QWebEngineView(this);
         newsFeed_->setObjectName(QString::number(kNewsFeed));
         newsFeed_->setPage(new NewsFeedPage(newsFeed_, hooks_.openUrl));

@@ -1,5 +1,10 @@
 #include "ui/NewsFeedPage.h"
 
+#include <cstdlib>
+
+#include "common/Hosts.h"
+#include "platform/HostMap.h"
+
 namespace {
 
 // Stands in for the new window: its first navigation goes to the system's browser, and
@@ -31,4 +36,14 @@ NewsFeedPage::NewsFeedPage(QObject* parent, OpenExternal openExternal)
 
 QWebEnginePage* NewsFeedPage::createWindow(WebWindowType) {
     return new ExternalLinkPage(this, openExternal_);
+}
+
+void NewsFeedPage::ApplyHostMap() {
+    const Endpoint target = HostMap::Instance().Resolve(WEB_HOST, 80);
+    if (std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") != nullptr || target == Endpoint{WEB_HOST, 80}) {
+        return;
+    }
+    const std::string rules = std::string("--host-resolver-rules=\"MAP ") + WEB_HOST + " " +
+                              target.host + ":" + std::to_string(target.port) + "\"";
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", rules.c_str(), 0);
 }

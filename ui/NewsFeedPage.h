@@ -12,6 +12,11 @@ public:
 
     NewsFeedPage(QObject* parent, OpenExternal openExternal);
 
+    // The web engine resolves names itself: before its first page it is given the host
+    // map's entry for the site's web host, so the news feed reaches the same server as
+    // every other request.
+    static void ApplyHostMap();
+
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 

@@ -1,0 +1,394 @@
+// The contact panel against the site stand-in: the lists fill after login, avatars come
+// from the thumbnail host, presence checks, user info, remarks, chat activity, paging,
+// counters and the mood text; screenshots of every page, a context menu.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QWebEngineView>
+#include <atomic>
+#include <filesystem>
+
+#include "app/AppSettings.h"
+#include "app/ContactList.h"
+#include "common/Jid.h"
+#include "common/TextConv.h"
+#include "devsite/MemberSeeder.h"
+#include "store/IMainWnd.h"
+#include "store/UserStore.h"
+#include "tests/integration/DevSiteFixture.h"
+#include "ui/CAvatarImageLists.h"
+#include "ui/CContactDlg.h"
+#include "ui/CContactTreeCtrl.h"
+#include "ui/CLastChatTreeCtrl.h"
+#include "ui/CModifyRemarksDlg.h"
+#include "ui/ContactIds.h"
+#include "ui/QtText.h"
+#include "ui/tests/contact/ContactTestSupport.h"
+#include "web/CAvatarManage.h"
+#include "web/CountersThread.h"
+#include "web/RestCall.h"
+#include "web/SiteKeys.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace contact_ids;
+
+class FakeMainWnd : public IMainWnd {
+public:
+    void UpdateTrayTip(std::string, std::string profileText) override { tip = profileText; }
+    void AddUnread() override {}
+    void RemoveUnread() override {}
+    std::string tip;
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms = 8000) {
+    return QTest::qWaitFor(done, ms);
+}
+
+QString Expected(const Member& m) {
+    const int age =
+        QDate::currentDate().year() - QString::fromStdString(m.birthday).left(4).toInt();
+    return QStringLiteral("%1(%2,%3,%4,%5)")
+        .arg(QString::fromStdString(m.name),
+             m.sex != 0 ? QStringLiteral("男") : QStringLiteral("女"))
+        .arg(age)
+        .arg(QString::fromStdString(m.province), QString::fromStdString(m.city));
+}
+
+class ContactPanelTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        site_ = new DevSiteFixture;
+        DevSiteFixture::Config config;
+        config.xmpp = false;
+        std::string error;
+        ASSERT_TRUE(site_->Start(config, &error)) << error;
+        SiteKeys::Install(SiteKeys::Load(site_->Folder() + "site.ini"));
+    }
+    static void TearDownTestSuite() {
+        RestCall::WaitUntilIdle(5s);
+        delete site_;
+    }
+
+    void SetUp() override {
+        AppSettings& settings = AppSettings::Instance();
+        settings.memberId = std::to_string(DemoAccount::kUid);
+        settings.password = DemoAccount::kPassword;
+        settings.programFolder = site_->Folder();
+        settings.avatarFolder = site_->Folder() + "Avatar/";
+        std::filesystem::create_directories(settings.avatarFolder);
+        store_ = std::make_unique<UserStore>(site_->Folder());
+        store_->Open(settings.memberId);
+
+        hooks_.settings = &settings;
+        hooks_.store = store_.get();
+        hooks_.tick = [this] { return tick_.load(); };
+        hooks_.now = [this] { return now_++; };
+        hooks_.openUrl = [this](const std::string& url) { opened_.push_back(url); };
+        hooks_.sendPresence = [this] { ++presences_; };
+        hooks_.startCounters = [](ObserverSinkPtr<ICountersObserver> sink) {
+            StartCountersThread(std::move(sink));
+        };
+        hooks_.pipelineLogin = [] {};
+        hooks_.pipelineLogout = [] {};
+        hooks_.focusChat = [this](const std::string& jid, bool allowed) {
+            focused_.emplace_back(jid, allowed);
+            return true;
+        };
+        hooks_.openChat = [](const std::string&) {};
+        hooks_.showMessage = [](const QueuedMessage&) { return true; };
+        hooks_.runTimers = false;
+    }
+    void TearDown() override {
+        panel_.reset();
+        EXPECT_TRUE(RestCall::WaitUntilIdle(5s));
+        CAvatarManage::Instance().StopAvatarCache();
+        store_.reset();
+        std::filesystem::remove(site_->Folder() + "users/10001/msg.db");
+    }
+
+    void LogIn() {
+        panel_ = std::make_unique<CContactDlg>(nullptr, &mainWnd_, hooks_);
+        panel_->resize(282, 465);
+        panel_->ResetToLoggedOut();
+        panel_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+        panel_->OnLoginReady();
+        ASSERT_TRUE(WaitFor([&] {
+            return panel_->OnlineTree()->topLevelItemCount() > 0 &&
+                   panel_->CartTree()->topLevelItemCount() > 0 &&
+                   panel_->RecentTree()->topLevelItemCount() > 0 &&
+                   FromQt(Counter(kCartCount)->text()) != "0" && Described(*panel_->RecentTree()) &&
+                   Described(*panel_->CartTree()) && Described(*panel_->OnlineTree());
+        }));
+    }
+    // Every row shows a description, no bare jid.
+    static bool Described(const CMemberTreeCtrl& tree) {
+        for (const ContactRow& row : tree.Rows()) {
+            if (row.item->text(0).contains(QLatin1Char('@'))) {
+                return false;
+            }
+        }
+        return !tree.Rows().empty();
+    }
+    QLabel* Counter(int id) { return panel_->findChild<QLabel*>(QString::number(id)); }
+    QPushButton* Button(int id) { return panel_->findChild<QPushButton*>(QString::number(id)); }
+    Member SeededMember(const std::string& jid) {
+        return *site_->Site().Database().FindMember(std::stoi(UserPart(jid)));
+    }
+    void AdvanceAndRefresh(std::uint64_t ms) {
+        tick_ += ms;
+        panel_->OnRefreshTimer();
+    }
+
+    static DevSiteFixture* site_;
+    std::unique_ptr<UserStore> store_;
+    ContactPanelHooks hooks_;
+    FakeMainWnd mainWnd_;
+    std::atomic<std::uint64_t> tick_{100000};
+    std::int64_t now_ = 1700000000;
+    std::vector<std::string> opened_;
+    int presences_ = 0;
+    std::vector<std::pair<std::string, bool>> focused_;
+    std::unique_ptr<CContactDlg> panel_;
+};
+
+DevSiteFixture* ContactPanelTest::site_ = nullptr;
+
+TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
+    LogIn();
+    auto& db = site_->Site().Database();
+    EXPECT_EQ(panel_->RecentTree()->Rows().size(), db.ChatList(DemoAccount::kUid).size());
+    EXPECT_EQ(panel_->CartTree()->Rows().size(), db.Cart(DemoAccount::kUid).size());
+    EXPECT_EQ(Counter(kCartCount)->text(), QString::number(db.Cart(DemoAccount::kUid).size()));
+    for (const ContactRow& row : panel_->CartTree()->Rows()) {
+        EXPECT_EQ(row.item->text(0), Expected(SeededMember(row.jid))) << row.jid;
+    }
+
+    // Every member's picture comes from the thumbnail host and the rows draw it.
+    ASSERT_TRUE(WaitFor([&] { return CAvatarManage::Instance().PendingCount() == 0; }, 15000));
+    const ContactRow& first = panel_->CartTree()->Rows().front();
+    bool found = false;
+    const AvatarIndices indices = CAvatarManage::Instance().Lookup(first.jid, &found);
+    ASSERT_TRUE(found);
+    EXPECT_NE(indices.colour, CAvatarManage::Instance().DefaultIndices().colour);
+    EXPECT_TRUE(std::filesystem::exists(AppSettings::Instance().avatarFolder + UserPart(first.jid) +
+                                        ".jpg"));
+
+    QTabBar* tabs = panel_->findChild<QTabBar*>(QString::number(kTabs));
+    const char* names[3] = {"panel_online", "panel_recent", "panel_cart"};
+    for (int tab = 0; tab < 3; ++tab) {
+        tabs->setCurrentIndex(tab);
+        QTest::qWait(50);
+        SaveScreenshot(*panel_, names[tab]);
+    }
+    // The cart page draws the member's picture, not the default, at (left + 8, top + 2).
+    CMemberTreeCtrl* cart = panel_->CartTree();
+    const QImage shot = cart->viewport()->grab().toImage();
+    const QRect rect = cart->visualItemRect(first.item);
+    const QImage defaultPicture = DefaultAvatarPicture();
+    int differing = 0;
+    for (int y = 0; y < 48; y += 4) {
+        for (int x = 0; x < 48; x += 4) {
+            differing += shot.pixelColor(rect.left() + 8 + x, rect.top() + 2 + y) !=
+                         defaultPicture.pixelColor(x, y);
+        }
+    }
+    EXPECT_GT(differing, 20);
+
+    // The news feed's web view is made only when its tab is first shown.
+    EXPECT_EQ(panel_->NewsFeed(), nullptr);
+    tabs->setCurrentIndex(3);
+    ASSERT_NE(panel_->NewsFeed(), nullptr);
+    bool loaded = false;
+    QObject::connect(panel_->NewsFeed(), &QWebEngineView::loadFinished,
+                     [&](bool ok) { loaded = loaded || ok; });
+    ASSERT_TRUE(WaitFor([&] { return loaded; }, 15000));
+    EXPECT_TRUE(
+        panel_->NewsFeed()->url().toString().contains(QStringLiteral("client_api_newsfeed.php")))
+        << panel_->NewsFeed()->url().toString().toStdString();
+    QTest::qWait(300);
+    SaveScreenshot(*panel_, "panel_newsfeed");
+    tabs->setCurrentIndex(1);
+
+    // A right click on a recent chat shows menu 218.
+    CMemberTreeCtrl* recent = panel_->RecentTree();
+    const QPoint point = recent->visualItemRect(recent->topLevelItem(0)).center();
+    QTest::mousePress(recent->viewport(), Qt::RightButton, {}, point);
+    ASSERT_NE(panel_->ContextMenu(), nullptr);
+    EXPECT_EQ(panel_->ContextMenu()->objectName(), QString::number(kRecentMenu));
+    EXPECT_EQ(panel_->ContextMenu()->actions().size(), 5);
+    ASSERT_TRUE(WaitFor([&] { return panel_->ContextMenu()->isVisible(); }, 2000));
+    SaveScreenshot(*panel_->ContextMenu(), "panel_context_menu");
+    panel_->ContextMenu()->hide();
+
+    // Logging out empties everything and stops the avatar cache.
+    panel_->OnLoginLost();
+    EXPECT_EQ(panel_->RecentTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(CAvatarManage::Instance().EntryCount(), 0u);
+    EXPECT_TRUE(ContactList::Instance().MemberIdList().empty());
+}
+
+TEST_F(ContactPanelTest, APresenceCheckGraysEveryRowThenColoursTheOnlineOnes) {
+    LogIn();
+    auto& db = site_->Site().Database();
+    // One cart member comes online, another goes offline, on the site only.
+    const std::string goesOn = panel_->CartTree()->Rows().at(0).jid;
+    const std::string goesOff = panel_->CartTree()->Rows().at(1).jid;
+    db.SetOnline(std::stoi(UserPart(goesOn)), true);
+    db.SetOnline(std::stoi(UserPart(goesOff)), false);
+    AdvanceAndRefresh(31000);
+    EXPECT_EQ(presences_, 1);
+    auto matches = [&] {
+        for (CMemberTreeCtrl* tree : {static_cast<CMemberTreeCtrl*>(panel_->CartTree()),
+                                      static_cast<CMemberTreeCtrl*>(panel_->RecentTree())}) {
+            for (const ContactRow& row : tree->Rows()) {
+                if (row.online != SeededMember(row.jid).online) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(WaitFor(matches));
+    EXPECT_TRUE(panel_->CartTree()->FindRow(panel_->CartTree()->Rows().at(0).item)->online);
+    EXPECT_FALSE(panel_->CartTree()->FindRow(panel_->CartTree()->Rows().at(1).item)->online);
+    // Within 30 s nothing is sent again.
+    AdvanceAndRefresh(5000);
+    EXPECT_EQ(presences_, 1);
+}
+
+TEST_F(ContactPanelTest, RemarksReplaceTheNameAndSurviveUserInfo) {
+    // The remark dialog is answered by the test: the text typed, then OK.
+    QString typed = QStringLiteral("老同学");
+    hooks_.runModal = [&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>()->setText(typed);
+        static_cast<CModifyRemarksDlg&>(dialog).Confirm();
+        return dialog.result();
+    };
+    LogIn();
+    panel_->findChild<QTabBar*>(QString::number(kTabs))->setCurrentIndex(1);
+    CLastChatTreeCtrl* recent = panel_->RecentTree();
+    QTreeWidgetItem* top = recent->topLevelItem(0);
+    const std::string target = recent->FindRow(top)->jid;
+    QTest::mousePress(recent->viewport(), Qt::RightButton, {},
+                      recent->visualItemRect(top).center());
+    ASSERT_NE(panel_->ContextMenu(), nullptr);
+    panel_->ContextMenu()->hide();
+    panel_->OnMenuCommand(kCmdRemark);
+    EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);
+    EXPECT_EQ(ToQt(ContactList::Instance().DisplayNameOf(target)), typed);
+
+    // Later user info does not change the visible text.
+    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(panel_.get()));
+    ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    QTest::qWait(50);
+    EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);
+
+    // Removing the remark shows the name again.
+    typed.clear();
+    panel_->OnMenuCommand(kCmdRemark);
+    EXPECT_EQ(ToQt(recent->VisibleText(target)), Expected(SeededMember(target)));
+}
+
+TEST_F(ContactPanelTest, ChatActivityMovesPartnersToTheTop) {
+    LogIn();
+    CLastChatTreeCtrl* recent = panel_->RecentTree();
+    const std::string last = recent->JidsInOrder().back();
+    panel_->OnChatActivity(last);
+    EXPECT_EQ(recent->JidsInOrder().front(), last);
+    const std::string stranger = MakeJid("10033");
+    ASSERT_FALSE(recent->FindRow(stranger));
+    panel_->OnChatActivity(stranger);
+    EXPECT_EQ(recent->JidsInOrder().front(), stranger);
+    EXPECT_TRUE(WaitFor(
+        [&] { return ToQt(recent->VisibleText(stranger)) == Expected(SeededMember(stranger)); }));
+    // The system account and the server never enter the list.
+    const size_t rows = recent->Rows().size();
+    panel_->OnChatActivity(MakeJid("8888"));
+    panel_->OnChatActivity(IM_HOST);
+    EXPECT_EQ(recent->Rows().size(), rows);
+
+    // A double click on a recent chat opens the chat as allowed.
+    recent->setCurrentItem(recent->topLevelItem(0));
+    emit recent->itemDoubleClicked(recent->topLevelItem(0), 0);
+    ASSERT_EQ(focused_.size(), 1u);
+    EXPECT_EQ(focused_[0], std::make_pair(stranger, true));
+}
+
+TEST_F(ContactPanelTest, PagingPreviousOnPageOneDoesNothingAndNextAsksForPageTwo) {
+    LogIn();
+    EXPECT_EQ(panel_->Page(), 1);
+    Button(kPreviousPage)->click();  // hidden on page 1, and does nothing when clicked
+    EXPECT_EQ(panel_->Page(), 1);
+    EXPECT_TRUE(Button(kRefresh)->isEnabled());
+    Button(kNextPage)->click();
+    EXPECT_EQ(panel_->Page(), 2);
+    EXPECT_FALSE(Button(kRefresh)->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Button(kRefresh)->isEnabled(); }));
+    EXPECT_TRUE(Button(kPreviousPage)->isVisible());
+    Button(kFirstPage)->click();
+    EXPECT_EQ(panel_->Page(), 1);
+    ASSERT_TRUE(WaitFor([&] { return Button(kRefresh)->isEnabled(); }));
+    EXPECT_FALSE(Button(kPreviousPage)->isVisible());
+}
+
+TEST_F(ContactPanelTest, CountersAboveFiveShowFivePlusButTasksTheirNumber) {
+    auto& db = site_->Site().Database();
+    ASSERT_TRUE(db.SetCounter(DemoAccount::kUid, "tasks", 7));
+    const long long now = 1700000000;
+    while (db.Counters(DemoAccount::kUid).unreadMail < 7) {
+        db.AddNote(10003, DemoAccount::kUid, "hi", now);
+    }
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return Counter(kTaskCount)->text() == QStringLiteral("7"); }));
+    EXPECT_EQ(Counter(kMailCount)->text(), QStringLiteral("5+"));
+    // The tool buttons open the signed pages.
+    Button(kVisitors)->click();
+    ASSERT_FALSE(opened_.empty());
+    EXPECT_NE(opened_.back().find("page=who_viewed&client_usr_id=10001"), std::string::npos);
+}
+
+TEST_F(ContactPanelTest, TheMoodTextIsSentOnceTwoToSevenSecondsAfterEditing) {
+    LogIn();
+    auto& db = site_->Site().Database();
+    QLabel* display = panel_->findChild<QLabel*>(QString::number(kMoodText));
+    QLineEdit* editor = panel_->findChild<QLineEdit*>(QString::number(kMoodEdit));
+    QTest::mouseClick(display, Qt::LeftButton);
+    ASSERT_TRUE(editor->isVisible());
+    editor->setText(QStringLiteral("今天心情很好"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(display->text(), QStringLiteral("今天心情很好"));
+
+    AdvanceAndRefresh(1500);  // 1.5 s after editing: not yet
+    QTest::qWait(300);
+    EXPECT_NE(db.FindMember(DemoAccount::kUid)->mood, "今天心情很好");
+    AdvanceAndRefresh(1000);  // 2.5 s: sent
+    ASSERT_TRUE(WaitFor([&] { return db.FindMember(DemoAccount::kUid)->mood == "今天心情很好"; }));
+
+    // The same text again is not sent a second time.
+    db.SetMood(DemoAccount::kUid, "changed on the site");
+    QTest::mouseClick(display, Qt::LeftButton);
+    QTest::keyClick(editor, Qt::Key_Return);
+    AdvanceAndRefresh(2500);
+    QTest::qWait(300);
+    EXPECT_EQ(db.FindMember(DemoAccount::kUid)->mood, "changed on the site");
+
+    // An emptied editor shows the placeholder and sends nothing.
+    QTest::mouseClick(display, Qt::LeftButton);
+    editor->clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(display->text(), QStringLiteral("编辑我的心情"));
+    AdvanceAndRefresh(2500);
+    QTest::qWait(300);
+    EXPECT_EQ(db.FindMember(DemoAccount::kUid)->mood, "changed on the site");
+}
+
+}  // namespace
