@@ -275,8 +275,8 @@ void CContactDlg::LayoutControls(int cx, int cy) {
     moodEdit_->setGeometry(mood);
     moodText_->setGeometry(mood);
 
-    tabs_->setStyleSheet(
-        QStringLiteral("QTabBar::tab { width: %1px; height: 24px; }").arg((cx - 4) / 4 - 4));
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: 24px; padding: 0px; }")
+                             .arg((cx - 4) / 4 - 2));
     tabs_->setGeometry(0, 56, cx, 28);
     recentTree_->setGeometry(3, 84, cx - 7, cy - 118);
     cartTree_->setGeometry(3, 84, cx - 7, cy - 118);

@@ -6,7 +6,7 @@
 
 #include "app/SettingsFile.h"
 #include "platform/Clock.h"
-#include "ui/CLoggedInPanel.h"
+#include "ui/CContactDlg.h"
 
 UiContext DefaultUiContext() {
     UiContext context;
@@ -22,7 +22,7 @@ UiContext DefaultUiContext() {
         return SaveSettings(settings, false);
     };
     context.makeContactPanel = [](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-        return new CLoggedInPanel(parent, mainWnd, AppSettings::Instance());
+        return new CContactDlg(parent, mainWnd, ContactPanelHooks::Process());
     };
     return context;
 }

@@ -14,6 +14,8 @@
 #include "app/CrashHandler.h"
 #include "app/ExitSequence.h"
 #include "im/CIM.h"
+#include "im/GlooxCodes.h"
+#include "ui/CContactDlg.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
     }
     InstallCrashHandler();
 
+    // The news feed's web view shares the windows' GL contexts; set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
@@ -106,6 +110,11 @@ int main(int argc, char** argv) {
     context.hotKey = &hotKey;
     context.releaseOnExit = [] { ReleaseOnExit({}); };
     context.ended = [] { QCoreApplication::quit(); };
+    context.makeContactPanel = [&im](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
+        ContactPanelHooks hooks = ContactPanelHooks::Process();
+        hooks.sendPresence = [&im] { im->SendPresence(kPresenceChat, ""); };
+        return new CContactDlg(parent, mainWnd, hooks);
+    };
     CMainDlg mainDlg(context);
     window = &mainDlg;
 
