@@ -109,7 +109,9 @@ void GlobalHotKey::Unregister(int id) {
     }
     Ungrab(*it);
     grabs_.erase(it);
-    xcb_flush(Conn(connection_));
+    // A round trip, so the key is free for others once this returns.
+    std::free(xcb_get_input_focus_reply(Conn(connection_), xcb_get_input_focus(Conn(connection_)),
+                                        nullptr));
 }
 
 void GlobalHotKey::Ungrab(const Grab& grab) {
