@@ -12,7 +12,7 @@
 #include "im/CIM.h"
 #include "platform/NamedMutex.h"
 #include "tests/integration/DevSiteFixture.h"
-#include "ui/CLoggedInPanel.h"
+#include "ui/tests/FakeContactPanel.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
@@ -51,7 +51,7 @@ protected:
         context_.saveSettings = [](const AppSettings& s) { return SaveSettings(s, false); };
         context_.releaseOnExit = [] { SaveSettings(AppSettings::Instance(), true); };
         context_.makeContactPanel = [](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-            return new CLoggedInPanel(parent, mainWnd, AppSettings::Instance());
+            return new FakeContactPanel(parent, mainWnd, AppSettings::Instance());
         };
         window_ = std::make_unique<CMainDlg>(context_);
         window_->show();

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "app/SettingsFile.h"
-#include "ui/CLoggedInPanel.h"
+#include "ui/tests/FakeContactPanel.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ UiContext WindowTestBed::Context() {
     context.releaseOnExit = [this] { SaveSettings(settings, true); };
     context.ended = [this] { ended = true; };
     context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-        return new CLoggedInPanel(parent, mainWnd, settings);
+        return new FakeContactPanel(parent, mainWnd, settings);
     };
     context.runTimers = false;
     return context;

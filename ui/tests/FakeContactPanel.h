@@ -1,7 +1,8 @@
 #pragma once
-// A minimal logged-in panel: the member's nickname and id and the "设置" menu, shown until
-// the contact panel with its lists takes its place. It has no lists, no counters and no
-// message box.
+// A light stand-in for the contact panel in the main window's tests: the member's
+// nickname and id (as the contact panel shows them and passes them to the tray tip) and
+// the "设置" menu whose commands the main window carries out. No lists, no counters, no
+// message box, no site requests.
 #include <QWidget>
 
 #include "ui/IContactPanel.h"
@@ -10,10 +11,10 @@ class AppSettings;
 class IMainWnd;
 class QLabel;
 
-class CLoggedInPanel : public QWidget, public IContactPanel {
+class FakeContactPanel : public QWidget, public IContactPanel {
     Q_OBJECT
 public:
-    CLoggedInPanel(QWidget* parent, IMainWnd* mainWnd, AppSettings& settings);
+    FakeContactPanel(QWidget* parent, IMainWnd* mainWnd, AppSettings& settings);
 
     QWidget* Widget() override { return this; }
     void OnLoginReady() override;

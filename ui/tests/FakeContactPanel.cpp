@@ -1,4 +1,4 @@
-#include "ui/CLoggedInPanel.h"
+#include "ui/tests/FakeContactPanel.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -10,7 +10,7 @@
 #include "ui/QtText.h"
 #include "ui/res/ids.h"
 
-CLoggedInPanel::CLoggedInPanel(QWidget* parent, IMainWnd* mainWnd, AppSettings& settings)
+FakeContactPanel::FakeContactPanel(QWidget* parent, IMainWnd* mainWnd, AppSettings& settings)
     : QWidget(parent), mainWnd_(mainWnd), settings_(settings) {
     setObjectName(QString::number(ids::kContactDlg));
     profileLine_ = MakeControl<QLabel>(this, ids::kContactProfileLine, QRect(8, 8, 172, 12));
@@ -36,28 +36,28 @@ CLoggedInPanel::CLoggedInPanel(QWidget* parent, IMainWnd* mainWnd, AppSettings& 
     ResetToLoggedOut();
 }
 
-void CLoggedInPanel::OnLoginReady() {
+void FakeContactPanel::OnLoginReady() {
     state_->setText(QStringLiteral("在线"));
     ShowProfileLine();
 }
 
-void CLoggedInPanel::OnLoginLost() {
+void FakeContactPanel::OnLoginLost() {
     state_->setText(QStringLiteral("离线"));
 }
 
-void CLoggedInPanel::ResetToLoggedOut() {
+void FakeContactPanel::ResetToLoggedOut() {
     nickname_.clear();
     profileLine_->clear();
     state_->clear();
 }
 
-void CLoggedInPanel::OnOwnProfile(const std::string& nickname) {
+void FakeContactPanel::OnOwnProfile(const std::string& nickname) {
     nickname_ = nickname;
     ShowProfileLine();
     mainWnd_->UpdateTrayTip(settings_.memberId, nickname_);
 }
 
-void CLoggedInPanel::ShowProfileLine() {
+void FakeContactPanel::ShowProfileLine() {
     profileLine_->setText(ToQt(nickname_) + QStringLiteral("(") + ToQt(settings_.memberId) +
                           QStringLiteral(")"));
 }
