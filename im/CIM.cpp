@@ -9,6 +9,7 @@
 #include <gloox/tlsdefault.h>
 #include <gloox/vcard.h>
 
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -20,9 +21,11 @@
 #include "common/Jid.h"
 #include "common/Md5Hex.h"
 #include "common/TextConv.h"
+#include "im/ConnectedTcpClient.h"
 #include "im/ErrorText.h"
 #include "im/GlooxCodes.h"
 #include "im/LogRedaction.h"
+#include "im/TcpConnectProbe.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/HostMap.h"
@@ -267,14 +270,18 @@ bool CIM::ConnectSession(LoginAttempt& attempt, const std::string& id, const std
     client->logInstance().registerLogHandler(gloox::LogLevelDebug, kAllLogAreas, this);
     const bool picked = !host.empty();
     const int serverPort = picked && port != kXmppPort && port != 0 ? port : kXmppPort;
-    client->setConnectionImpl(
-        MakeConnection(*client, attempt.proxy, domain, picked ? host : domain, serverPort));
 
     attempt.startTick = TickCount();
     attempt.connected = false;
     attempt.timedOut = false;
     attempt.client = std::move(client);
     attempt.hasClient = true;
+    gloox::ConnectionBase* connection =
+        MakeConnection(attempt, domain, picked ? host : domain, serverPort);
+    if (connection == nullptr) {
+        return true;
+    }
+    attempt.client->setConnectionImpl(connection);
     if (attempt.client->connect(false)) {
         RunReceiveLoop(attempt);
     }
@@ -294,14 +301,19 @@ void CIM::UseVerifyingTls(gloox::Client& client, const std::string& domain) cons
     client.setEncryptionImpl(tls.release());
 }
 
-gloox::ConnectionBase* CIM::MakeConnection(gloox::Client& client, const ProxySettings& proxy,
-                                           const std::string& domain, const std::string& server,
-                                           int port) const {
+gloox::ConnectionBase* CIM::MakeConnection(LoginAttempt& attempt, const std::string& domain,
+                                           const std::string& server, int port) const {
+    gloox::Client& client = *attempt.client;
+    const ProxySettings& proxy = attempt.proxy;
     const bool http = proxy.type == kProxyTypeHttp;
     if (proxy.useProxy == 0 || (!http && proxy.type != kProxyTypeSocks5)) {
         const Endpoint target = HostMap::Instance().Resolve(server, port);
-        return new gloox::ConnectionTCPClient(&client, client.logInstance(), target.host,
-                                              target.port);
+        const std::optional<int> socket = ConnectDirect(attempt, target);
+        if (!socket) {
+            return nullptr;
+        }
+        return new ConnectedTcpClient(&client, client.logInstance(), target.host, target.port,
+                                      *socket);
     }
     // The proxy reaches the XMPP domain on the standard port; the library owns the chain.
     const Endpoint at = HostMap::Instance().Resolve(proxy.server, proxy.port);
@@ -316,6 +328,26 @@ gloox::ConnectionBase* CIM::MakeConnection(gloox::Client& client, const ProxySet
                                                      kXmppPort, false);
     wrapped->setProxyAuth(proxy.user, proxy.password);
     return wrapped;
+}
+
+std::optional<int> CIM::ConnectDirect(LoginAttempt& attempt, const Endpoint& target) const {
+    TcpConnectProbe probe;
+    switch (probe.Connect(target.host, target.port, options_.loginTimeoutMs, options_.receiveWaitUs,
+                          attempt.stopRequested)) {
+        case TcpConnectProbe::Outcome::Connected:
+            return probe.Release();
+        case TcpConnectProbe::Outcome::Failed:
+            // The library connects once more itself, so it reports its own code (9 refused).
+            return -1;
+        case TcpConnectProbe::Outcome::TimedOut:
+            Result(attempt, false, kConnLoginTimeout);
+            return std::nullopt;
+        case TcpConnectProbe::Outcome::Stopped:
+            // As the library reports a disconnect asked for; a superseded attempt is silent.
+            Result(attempt, false, kConnUserDisconnected);
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void CIM::RunReceiveLoop(LoginAttempt& attempt) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "im/IMessageIntake.h"
@@ -28,6 +29,7 @@
 #include "im/LoginAttempt.h"
 #include "im/ProtocolLog.h"
 #include "im/ProxySocket.h"
+#include "platform/HostMap.h"
 
 namespace gloox {
 class ConnectionBase;
@@ -130,9 +132,14 @@ private:
     bool ConnectSession(LoginAttempt& attempt, const std::string& id, const std::string& digest,
                         const std::string& domain, const std::string& host, int port);
     void UseVerifyingTls(gloox::Client& client, const std::string& domain) const;
-    gloox::ConnectionBase* MakeConnection(gloox::Client& client, const ProxySettings& proxy,
-                                          const std::string& domain, const std::string& server,
-                                          int port) const;
+    // The connection to the server, direct or through the proxy; nullptr when the attempt
+    // ended (and was reported) while connecting.
+    gloox::ConnectionBase* MakeConnection(LoginAttempt& attempt, const std::string& domain,
+                                          const std::string& server, int port) const;
+    // Connects to the server within the login time-out, stoppable: the connected socket,
+    // -1 when the connect failed at once (the library then tries and reports it), nothing
+    // when the attempt timed out or was stopped.
+    std::optional<int> ConnectDirect(LoginAttempt& attempt, const Endpoint& target) const;
     void RunReceiveLoop(LoginAttempt& attempt);
     void CarryOutRequests(LoginAttempt& attempt);
     std::shared_ptr<LoginAttempt> Current() const;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using std::chrono::steady_clock;
 
 constexpr auto kWait = 5s;
 constexpr const char* kPassword = "123456";  // every seeded member's site password
@@ -205,6 +207,85 @@ TEST_F(CimLoginTest, AttemptsWalkTheServerListAndWrapAround) {
     ASSERT_TRUE(cim.StartLogin(Email(10004), &ui, kPassword));
     EXPECT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
     LogOut(cim, ui);
+}
+
+// The picked server drops the handshake (a listener with a full accept queue): the connect
+// ends at the login time-out with 100, or at once when a logout, a cancel or the end of
+// the session asks it to, instead of waiting the system's two minutes.
+TEST_F(CimLoginTest, AStuckConnectEndsAtTheTimeOutOrWhenStopped) {
+    LoopbackServer::Stuck stuck;
+    const std::string updateIni = site_->Folder() + "cim-update.ini";
+    WriteFile(updateIni, "[newserver]\nserver0=alt.veloria.com:5333\n");
+    UseMap("alt.veloria.com:5333 = 127.0.0.1:" + std::to_string(stuck.Port()) + "\n");
+    AppSettings::Instance().memberId = "10009";
+    AppSettings::Instance().userName = Email(10009);
+    // The next login picks the stuck server (the built-in one comes first in the list).
+    auto nextServerStuck = [&updateIni] {
+        ServerList::Instance().Load(updateIni);
+        std::string host;
+        int port = 0;
+        PickServer(host, port);
+    };
+    constexpr auto kBound = 3s;
+    CimOptions patient = kQuick;
+    patient.loginTimeoutMs = 60000;
+    patient.cancelGraceMs = 0;
+
+    {
+        SCOPED_TRACE("login time-out");
+        nextServerStuck();
+        CIM cim({}, kQuick);
+        RecordingWindow ui;
+        const auto start = steady_clock::now();
+        ASSERT_TRUE(cim.StartLogin(Email(10009), &ui, kPassword));
+        EXPECT_EQ(Result(ui), std::make_pair(false, kConnLoginTimeout));
+        EXPECT_TRUE(cim.WaitForLoginThread(5000));
+        const auto waited = steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(kQuick.loginTimeoutMs - 10));
+        EXPECT_LT(waited, kBound);
+        EXPECT_FALSE(ui.results.Next(100ms).has_value());
+    }
+    {
+        SCOPED_TRACE("logout");
+        nextServerStuck();
+        CIM cim({}, patient);
+        RecordingWindow ui;
+        ASSERT_TRUE(cim.StartLogin(Email(10009), &ui, kPassword));
+        // Logout is accepted once the connection is being built.
+        const auto limit = steady_clock::now() + kWait;
+        while (!cim.Logout() && steady_clock::now() < limit) {
+            std::this_thread::sleep_for(10ms);
+        }
+        const auto start = steady_clock::now();
+        EXPECT_EQ(ui.results.Next(kBound), std::make_pair(false, kConnUserDisconnected));
+        EXPECT_TRUE(cim.WaitForLoginThread(3000));
+        EXPECT_LT(steady_clock::now() - start, kBound);
+    }
+    {
+        SCOPED_TRACE("cancel");
+        nextServerStuck();
+        CIM cim({}, patient);
+        RecordingWindow ui;
+        ASSERT_TRUE(cim.StartLogin(Email(10009), &ui, kPassword));
+        std::this_thread::sleep_for(300ms);
+        const auto start = steady_clock::now();
+        EXPECT_TRUE(cim.CancelLogin());
+        EXPECT_TRUE(cim.WaitForLoginThread(3000));
+        EXPECT_LT(steady_clock::now() - start, kBound);
+        EXPECT_FALSE(ui.results.Next(100ms).has_value());  // a stopped attempt reports nothing
+    }
+    {
+        SCOPED_TRACE("end of the session");
+        nextServerStuck();
+        auto cim = std::make_unique<CIM>(std::string(), patient);
+        RecordingWindow ui;
+        ASSERT_TRUE(cim->StartLogin(Email(10009), &ui, kPassword));
+        std::this_thread::sleep_for(300ms);
+        const auto start = steady_clock::now();
+        cim.reset();
+        EXPECT_LT(steady_clock::now() - start, kBound);
+        EXPECT_FALSE(ui.results.Next(100ms).has_value());
+    }
 }
 
 // Changing the user name drops the stored member id, so it is looked up again.
