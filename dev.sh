@@ -27,10 +27,17 @@ deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The programs whose tests carry the label "unit": all that the sanitizer run builds.
+UNIT_TEST_TARGETS=(
+  common_tests platform_tests platform_com_tests web_http_tests app_tests im_tests
+  web_tests store_tests updater_tests control_tests
+)
+
 build() {
   local preset="${1:-default}"
+  shift || true
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
+  cmake --build --preset "$preset" -j "$(nproc)" "$@"
 }
 
 run_tests() {
@@ -49,7 +56,7 @@ case "${1:-}" in
     ;;
   asan-test)
     deps
-    build asan
+    build asan --target "${UNIT_TEST_TARGETS[@]}"
     run_tests asan -L unit
     ;;
   fuzz) deps; build fuzz ;;
