@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <algorithm>
 #include <chrono>
 
 #include "app/AppSettings.h"
@@ -404,7 +405,7 @@ void CContactDlg::OnLoginReady() {
         recentTree_->AddRow(jid, jid, false);
         ContactList::Instance().RegisterContact(jid, jid);
         CAvatarManage::Instance().RequestAvatar(jid);
-        RequestUserInfo(record.uid, userInfoSink_);
+        RequestInfo(record.uid);
     }
     moodText_->show();
     moodText_->clear();
@@ -445,6 +446,7 @@ void CContactDlg::OnLoginReady() {
 void CContactDlg::OnLoginLost() {
     ++session_;
     loggedIn_ = false;
+    infoQueue_.clear();
     messageBox_->OnLoggedOut();
     onlineTree_->ClearRows();
     recentTree_->ClearRows();
@@ -571,7 +573,26 @@ void CContactDlg::EnablePaging(bool enable) {
 void CContactDlg::RegisterAndDescribe(const std::string& jid) {
     CAvatarManage::Instance().RequestAvatar(jid);
     ContactList::Instance().RegisterContact(jid, jid);
-    RequestUserInfo(UserPart(jid), userInfoSink_);
+    RequestInfo(UserPart(jid));
+}
+
+void CContactDlg::RequestInfo(const std::string& uid) {
+    if (infoQueue_.empty()) {
+        QMetaObject::invokeMethod(this, &CContactDlg::FlushInfoRequests, Qt::QueuedConnection);
+    }
+    infoQueue_.push_back(uid);
+}
+
+void CContactDlg::FlushInfoRequests() {
+    constexpr size_t kPerRequest = 100;
+    for (size_t first = 0; first < infoQueue_.size(); first += kPerRequest) {
+        std::string uids;
+        for (size_t i = first; i < std::min(infoQueue_.size(), first + kPerRequest); ++i) {
+            uids += (uids.empty() ? "" : ",") + infoQueue_[i];
+        }
+        RequestUserInfo(uids, userInfoSink_);
+    }
+    infoQueue_.clear();
 }
 
 void CContactDlg::AddMember(CContactTreeCtrl* tree, const std::string& uid,

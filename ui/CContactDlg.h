@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/IContactWnd.h"
 #include "store/QueuedMessage.h"
@@ -161,6 +162,10 @@ private:
 
     void AddMember(CContactTreeCtrl* tree, const std::string& uid, const std::string& label);
     void RegisterAndDescribe(const std::string& jid);
+    // Asks for the member's user info together with the others asked for in the same
+    // turn of the event loop (one request for a whole list instead of one per member).
+    void RequestInfo(const std::string& uid);
+    void FlushInfoRequests();
     void RunSearch();
     void Paging(int page);
     void EnablePaging(bool enable);
@@ -224,6 +229,7 @@ private:
     std::string lastSentMood_;
     bool newsFeedWanted_ = false;
     std::optional<std::string> pendingOpenChat_;
+    std::vector<std::string> infoQueue_;
     std::string ownJid_;
     MyProfile profile_;
     // Bumped at every login and logout; queued work of an older one is dropped.

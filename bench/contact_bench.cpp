@@ -1,0 +1,169 @@
+// Login of the contact panel against the site stand-in with 100 recent chats, 100 cart
+// members and a full search page of 40: the time from the login until the three trees
+// are filled with described rows, until every avatar is in and drawn, and the resident
+// memory afterwards. Offscreen; run by hand: build/<preset>/bench/contact_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/AppSettings.h"
+#include "common/Jid.h"
+#include "devsite/MemberSeeder.h"
+#include "store/IMainWnd.h"
+#include "store/UserStore.h"
+#include "tests/integration/DevSiteFixture.h"
+#include "ui/CContactDlg.h"
+#include "ui/CContactTreeCtrl.h"
+#include "ui/CLastChatTreeCtrl.h"
+#include "web/CAvatarManage.h"
+#include "web/CountersThread.h"
+#include "web/RestCall.h"
+#include "web/SiteKeys.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kFirstExtra = 30000;
+constexpr int kExtraMembers = 200;
+
+class NoMainWnd : public IMainWnd {
+public:
+    void UpdateTrayTip(std::string, std::string) override {}
+    void AddUnread() override {}
+    void RemoveUnread() override {}
+};
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// 200 more members: the first 100 are recent chats of the demo account, the next 100
+// join its cart (the seeded recent chats are taken out of that list first).
+void Populate(SiteDatabase& db) {
+    for (const Member& m : db.ChatList(DemoAccount::kUid)) {
+        db.SetChatListed(DemoAccount::kUid, m.uid, false);
+    }
+    for (int i = 0; i < kExtraMembers; ++i) {
+        Member m;
+        m.uid = kFirstExtra + i;
+        m.name = "会员" + std::to_string(i);
+        m.sex = i % 2;
+        m.birthday = "1990-05-01";
+        m.province = "四川";
+        m.city = "成都";
+        m.height = 170;
+        m.passwordMd5 = "e10adc3949ba59abbe56e057f20f883e";
+        db.AddMember(m);
+        if (i < 100) {
+            db.SetChatListed(DemoAccount::kUid, m.uid, true);
+        } else {
+            db.AddToCart(DemoAccount::kUid, m.uid);
+        }
+    }
+}
+
+bool Described(const CMemberTreeCtrl& tree, size_t rows) {
+    if (tree.Rows().size() < rows) {
+        return false;
+    }
+    for (const ContactRow& row : tree.Rows()) {
+        if (row.item->text(0).contains(QLatin1Char('@'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_PanelLogin(benchmark::State& state) {
+    DevSiteFixture site;
+    DevSiteFixture::Config config;
+    config.xmpp = false;
+    std::string error;
+    if (!site.Start(config, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SiteKeys::Install(SiteKeys::Load(site.Folder() + "site.ini"));
+    Populate(site.Site().Database());
+    // The collection request asks for one page of 100.
+    const size_t cartRows =
+        std::min<size_t>(100, site.Site().Database().Cart(DemoAccount::kUid).size());
+
+    AppSettings& settings = AppSettings::Instance();
+    settings.memberId = std::to_string(DemoAccount::kUid);
+    settings.password = DemoAccount::kPassword;
+    settings.avatarFolder = site.Folder() + "Avatar/";
+    std::filesystem::create_directories(settings.avatarFolder);
+    UserStore store(site.Folder());
+    store.Open(settings.memberId);
+
+    ContactPanelHooks hooks = ContactPanelHooks::Process();
+    hooks.store = &store;
+    hooks.startCounters = [](ObserverSinkPtr<ICountersObserver> sink) {
+        StartCountersThread(std::move(sink));
+    };
+    hooks.pipelineLogin = [] {};
+    hooks.pipelineLogout = [] {};
+    hooks.openUrl = [](const std::string&) {};
+    hooks.runTimers = false;
+    NoMainWnd mainWnd;
+    // Before the first panel: the stand-in (in this process), Qt and the application.
+    const long baselineKb = ResidentKb();
+    double filledMs = 0;
+    double drawnMs = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(settings.avatarFolder);
+        std::filesystem::create_directories(settings.avatarFolder);
+        CContactDlg panel(nullptr, &mainWnd, hooks);
+        panel.resize(282, 465);
+        panel.ResetToLoggedOut();
+        panel.show();
+        QElapsedTimer clock;
+        clock.start();
+        panel.OnLoginReady();
+        QTest::qWaitFor(
+            [&] {
+                return Described(*panel.RecentTree(), 100) &&
+                       Described(*panel.CartTree(), cartRows) && Described(*panel.OnlineTree(), 40);
+            },
+            30000);
+        filledMs = clock.elapsed();
+        QTest::qWaitFor([&] { return CAvatarManage::Instance().PendingCount() == 0; }, 60000);
+        QApplication::processEvents();
+        panel.grab();
+        drawnMs = clock.elapsed();
+        panel.OnLoginLost();
+        RestCall::WaitUntilIdle(5s);
+    }
+    state.counters["trees_filled_ms"] = filledMs;
+    state.counters["avatars_drawn_ms"] = drawnMs;
+    state.counters["rss_mb"] = ResidentKb() / 1024.0;
+    state.counters["rss_before_mb"] = baselineKb / 1024.0;
+    state.counters["recent_rows"] = 100;
+    state.counters["cart_rows"] = static_cast<double>(cartRows);
+}
+BENCHMARK(BM_PanelLogin)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CAvatarManage::Instance().StopAvatarCache();
+    return 0;
+}
