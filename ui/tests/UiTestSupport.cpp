@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,12 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Named mutexes live in the runtime folder; a folder of its own keeps test
+        // programs that run side by side from seeing each other's login state.
+        static char runtime[] = "/tmp/lumora-ui-tests-XXXXXX";
+        if (mkdtemp(runtime)) {
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        }
         static int argc = 1;
         static char name[] = "ui_tests";
         static char* argv[] = {name, nullptr};
@@ -37,6 +44,10 @@ public:
     void TearDown() override {
         delete app_;
         app_ = nullptr;
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            std::error_code ignored;
+            std::filesystem::remove_all(runtime, ignored);
+        }
     }
 
 private:
