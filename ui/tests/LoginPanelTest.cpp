@@ -1,6 +1,9 @@
 // The login panel over a fake session and a fake clock: what a click starts, what each
 // result leaves behind, the cancel button, the reconnect countdown and the layout.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,8 +19,18 @@
 #include "ui/QtText.h"
 #include "ui/res/ids.h"
 #include "ui/tests/UiTestSupport.h"
+#include "web/SiteLinks.h"
 
 namespace {
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 class LoginPanelTest : public ::testing::Test {
 protected:
@@ -204,9 +217,18 @@ TEST_F(LoginPanelTest, CheckBoxesWriteTheirSettings) {
     EXPECT_EQ(bed.settings.saveAccount, 0);
 }
 
-TEST_F(LoginPanelTest, TheSettingsLinkOpensTheConnectionDialog) {
-    auto* link = Control<CHyperLink>(ids::kLinkConnSettings);
-    QTest::mouseClick(link, Qt::LeftButton);
+TEST_F(LoginPanelTest, LinksOpenTheSitePagesAndTheConnectionDialog) {
+    const std::string log = bed.settings.programFolder + "opened.txt";
+    setenv("LUMORA_OPEN_URL_LOG", log.c_str(), 1);
+    for (int id : {ids::kLinkJoin, ids::kLinkForgot, ids::kLinkFeedback}) {
+        QTest::mouseClick(Control<CHyperLink>(id), Qt::LeftButton);
+    }
+    unsetenv("LUMORA_OPEN_URL_LOG");
+    EXPECT_EQ(ReadLines(log),
+              (std::vector<std::string>{JoinPageUrl(), ForgotPageUrl(), FeedbackPageUrl()}));
+    EXPECT_TRUE(bed.dialogsRun.isEmpty());
+
+    QTest::mouseClick(Control<CHyperLink>(ids::kLinkConnSettings), Qt::LeftButton);
     EXPECT_EQ(bed.dialogsRun, QStringList{QString::number(ids::kConnConfDlg)});
 }
 

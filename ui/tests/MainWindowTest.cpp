@@ -155,10 +155,15 @@ TEST_F(MainWindowTest, TheTrayFlashesWhileMessagesWaitAndEndsOnTheMainIcon) {
     w.OnTimer();
     EXPECT_EQ(w.Tray()->IconId(), ids::kIconMain);
 
-    // A click on the icon while messages wait takes them all.
+    // A click on the icon while messages wait takes them all; a double click shows or
+    // hides the window.
     w.AddUnread();
-    w.OnTrayLeftButton();
+    emit w.Tray()->leftButtonDown();
     EXPECT_EQ(w.UnreadCount(), 0);
+    emit w.Tray()->doubleClicked();
+    EXPECT_FALSE(w.isVisible());
+    emit w.Tray()->doubleClicked();
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, TheTipCarriesTheNickAndId) {
