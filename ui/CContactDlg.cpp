@@ -507,7 +507,7 @@ void CContactDlg::OnOwnProfile(const std::string& nickname) {
 // ---- site requests and their observers -----------------------------------------------
 
 void CContactDlg::OnGuiThread(std::function<void()> work) {
-    const std::uint64_t session = session_;
+    const std::uint64_t session = session_.load();
     QMetaObject::invokeMethod(
         this,
         [this, session, work = std::move(work)] {

@@ -6,6 +6,7 @@
 // thread, where every list change happens. Results of an earlier login are dropped.
 #include <QImage>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -233,7 +234,7 @@ private:
     std::string ownJid_;
     MyProfile profile_;
     // Bumped at every login and logout; queued work of an older one is dropped.
-    std::uint64_t session_ = 0;
+    std::atomic<std::uint64_t> session_{0};
 
     RetryBackoff chatListRetry_;
     RetryBackoff profileRetry_;
