@@ -392,3 +392,30 @@ TEST_F(ContactPanelTest, TheMoodTextIsSentOnceTwoToSevenSecondsAfterEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContactPanelTest, TheOwnProfileLineShowsNickSexAndDetails) {
+    LogIn();
+    struct Case {
+        const char* nickname;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"张三(男,27,四川,成都)", "张三(男,27,四川,成都)"},
+        {"小美(女,24,上海,上海)", "小美(女,24,上海,上海)"},
+        {"阿明", "阿明(女)"},  // no "," and no sex: the line still closes
+    };
+    QLabel* line = panel_->findChild<QLabel*>(QString::number(kProfileLine));
+    for (const Case& c : cases) {
+        panel_->OnOwnProfile(Utf8ToAnsi(c.nickname));
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.line)) << c.nickname;
+        EXPECT_EQ(ToQt(mainWnd_.tip), QString::fromUtf8(c.line));
+    }
+    // A click on the line opens the member's own profile page.
+    QTest::mouseClick(line, Qt::LeftButton);
+    ASSERT_FALSE(opened_.empty());
+    EXPECT_NE(opened_.back().find("page=profile_view&prof_id=10001"), std::string::npos);
+}
+
+}  // namespace
