@@ -17,6 +17,13 @@ inline void SaveScreenshot(QWidget& window, const std::string& name) {
 class ContactQtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // Tests draw offscreen; the web engine's sandbox cannot start as root (CI).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
