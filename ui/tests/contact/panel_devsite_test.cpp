@@ -180,6 +180,13 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     EXPECT_NE(indices.colour, CAvatarManage::Instance().DefaultIndices().colour);
     EXPECT_TRUE(std::filesystem::exists(AppSettings::Instance().avatarFolder + UserPart(first.jid) +
                                         ".jpg"));
+    // The member's own picture replaces the default one at the top.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return panel_->OwnAvatar().convertToFormat(QImage::Format_RGB32).pixelColor(24, 24) !=
+                   DefaultAvatarPicture().convertToFormat(QImage::Format_RGB32).pixelColor(24, 24);
+        },
+        3000));
 
     QTabBar* tabs = panel_->findChild<QTabBar*>(QString::number(kTabs));
     const char* names[3] = {"panel_online", "panel_recent", "panel_cart"};
