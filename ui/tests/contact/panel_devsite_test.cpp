@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -423,6 +424,45 @@ TEST_F(ContactPanelTest, TheOwnProfileLineShowsNickSexAndDetails) {
     QTest::mouseClick(line, Qt::LeftButton);
     ASSERT_FALSE(opened_.empty());
     EXPECT_NE(opened_.back().find("page=profile_view&prof_id=10001"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContactPanelTest, RecentMenuOpensPagesAndRemovesTheChatEverywhere) {
+    std::vector<QString> asked;
+    hooks_.runModal = [&](QDialog& dialog) {
+        asked.push_back(static_cast<QMessageBox&>(dialog).text());
+        return static_cast<int>(QMessageBox::Yes);
+    };
+    LogIn();
+    panel_->findChild<QTabBar*>(QString::number(kTabs))->setCurrentIndex(1);
+    CLastChatTreeCtrl* recent = panel_->RecentTree();
+    QTreeWidgetItem* top = recent->topLevelItem(0);
+    const std::string jid = recent->FindRow(top)->jid;
+    const std::string uid = UserPart(jid);
+    QTest::mousePress(recent->viewport(), Qt::RightButton, {},
+                      recent->visualItemRect(top).center());
+    panel_->ContextMenu()->hide();
+
+    panel_->OnMenuCommand(kCmdProfile);
+    panel_->OnMenuCommand(kCmdReport);
+    ASSERT_GE(opened_.size(), 2u);
+    EXPECT_NE(opened_[opened_.size() - 2].find("page=profile_view&prof_id=" + uid),
+              std::string::npos);
+    EXPECT_NE(opened_.back().find("page=report_abuse&about_id=" + uid), std::string::npos);
+
+    panel_->OnMenuCommand(kCmdRemoveRecent);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("确认要从最近联系中删除 ")));
+    EXPECT_FALSE(recent->FindRow(jid));
+    ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    for (const Member& m : site_->Site().Database().ChatList(DemoAccount::kUid)) {
+        EXPECT_NE(std::to_string(m.uid), uid);
+    }
+    // Put it back for the other tests.
+    site_->Site().Database().SetChatListed(DemoAccount::kUid, std::stoi(uid), true);
 }
 
 }  // namespace
