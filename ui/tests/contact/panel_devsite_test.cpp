@@ -3,6 +3,7 @@
 // counters and the mood text; screenshots of every page, a context menu.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -463,6 +464,25 @@ TEST_F(ContactPanelTest, RecentMenuOpensPagesAndRemovesTheChatEverywhere) {
     }
     // Put it back for the other tests.
     site_->Site().Database().SetChatListed(DemoAccount::kUid, std::stoi(uid), true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContactPanelTest, AFailedListIsAskedForAgainAfterAGrowingPause) {
+    // Two malformed answers: the collection is asked for again after 1 s, then after 2 s.
+    Fault fault;
+    fault.body = Fault::Body::kMalformed;
+    fault.times = 2;
+    site_->Site().Faults().Set("collection.getCollectionList", fault);
+    QElapsedTimer clock;
+    clock.start();
+    LogIn();
+    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_EQ(panel_->CartTree()->Rows().size(),
+              site_->Site().Database().Cart(DemoAccount::kUid).size());
+    site_->Site().Faults().Clear();
 }
 
 }  // namespace
