@@ -133,14 +133,19 @@ void BM_PanelLogin(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         panel.OnLoginReady();
-        QTest::qWaitFor(
+        const bool filled = QTest::qWaitFor(
             [&] {
                 return Described(*panel.RecentTree(), 100) &&
                        Described(*panel.CartTree(), cartRows) && Described(*panel.OnlineTree(), 40);
             },
             30000);
         filledMs = clock.elapsed();
-        QTest::qWaitFor([&] { return CAvatarManage::Instance().PendingCount() == 0; }, 60000);
+        const bool drawn =
+            QTest::qWaitFor([&] { return CAvatarManage::Instance().PendingCount() == 0; }, 60000);
+        if (!filled || !drawn) {
+            state.SkipWithError("the lists or the avatars did not arrive");
+            break;
+        }
         QApplication::processEvents();
         panel.grab();
         drawnMs = clock.elapsed();
