@@ -6,7 +6,6 @@
 #include <gloox/disco.h>
 #include <gloox/error.h>
 #include <gloox/message.h>
-#include <gloox/tlsdefault.h>
 #include <gloox/vcard.h>
 
 #include <optional>
@@ -24,6 +23,7 @@
 #include "im/ConnectedTcpClient.h"
 #include "im/ErrorText.h"
 #include "im/GlooxCodes.h"
+#include "im/LazyTls.h"
 #include "im/LogRedaction.h"
 #include "im/TcpConnectProbe.h"
 #include "platform/Clock.h"
@@ -264,7 +264,6 @@ bool CIM::ConnectSession(LoginAttempt& attempt, const std::string& id, const std
     client->disco()->setVersion("gloox", gloox::GLOOX_VERSION, "");
     // The client's server stays the XMPP domain: it is the name the certificate must
     // carry. Where the stream actually goes is the picked server, through the host map.
-    client->setCACerts({options_.caFile});
     client->setTls(gloox::TLSOptional);
     UseVerifyingTls(*client, domain);
     client->logInstance().registerLogHandler(gloox::LogLevelDebug, kAllLogAreas, this);
@@ -292,13 +291,10 @@ bool CIM::ConnectSession(LoginAttempt& attempt, const std::string& id, const std
 void CIM::UseVerifyingTls(gloox::Client& client, const std::string& domain) const {
     // The library's own TLS set-up never hands the CA list to its GnuTLS client, so every
     // certificate would look unknown; this one loads it and checks the name against the
-    // XMPP domain. Without TLS support the stream stays plain, as TLSOptional allows.
-    auto tls = std::make_unique<gloox::TLSDefault>(&client, domain);
-    if (!tls->init()) {
-        return;
-    }
-    tls->setCACerts({options_.caFile});
-    client.setEncryptionImpl(tls.release());
+    // XMPP domain, and only once the server offers STARTTLS (the client's own CA list is
+    // used only by that default set-up, so it is not given). Without STARTTLS the stream
+    // stays plain, as TLSOptional allows.
+    client.setEncryptionImpl(new LazyTls(&client, domain, options_.caFile));
 }
 
 gloox::ConnectionBase* CIM::MakeConnection(LoginAttempt& attempt, const std::string& domain,

@@ -133,6 +133,22 @@ TEST_F(CimLoginTest, LoginLooksUpTheIdSendsTheDigestAndReportsTheNickname) {
     EXPECT_TRUE(ui.statuses.All().empty());
 }
 
+// The stand-in's prosody offers no TLS: the trusted CAs are never read, as reading and
+// parsing a system bundle costs a large part of the login.
+TEST_F(CimLoginTest, APlainServerNeverLoadsTheTrustedCas) {
+    CimOptions options;
+    options.caFile = site_->Folder() + "cim-cas.pem";
+    WriteFile(options.caFile, ReadFile("/etc/ssl/certs/ca-certificates.crt"));
+    const FileOpenWatch caReads(options.caFile);
+    ASSERT_TRUE(caReads.Watching());
+    CIM cim({}, options);
+    RecordingWindow ui;
+    ASSERT_TRUE(cim.StartLogin(Email(10002), &ui, kPassword));
+    EXPECT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
+    LogOut(cim, ui);
+    EXPECT_FALSE(caReads.Opened());
+}
+
 TEST_F(CimLoginTest, FailuresOfTheLoginThreadComeBackWithTheirCodesAndTexts) {
     LoopbackServer silent([](int fd) { LoopbackServer::ReadToClose(fd); });
     const int closed = LoopbackServer::ClosedPort();

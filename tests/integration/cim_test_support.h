@@ -4,7 +4,9 @@
 // CONNECT and SOCKS5) that tunnel through the host map the way a real proxy resolves
 // names.
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <netdb.h>
 #include <chrono>
@@ -20,6 +22,32 @@
 #include "im/IUiWnd.h"
 #include "platform/HostMap.h"
 #include "web/http/tests/LoopbackServer.h"
+
+// Sees whether anything opened a file since it was made: the kernel reports every open,
+// so no timing is involved.
+class FileOpenWatch {
+public:
+    explicit FileOpenWatch(const std::string& path)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          watching_(fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN) >= 0) {}
+    ~FileOpenWatch() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileOpenWatch(const FileOpenWatch&) = delete;
+    FileOpenWatch& operator=(const FileOpenWatch&) = delete;
+
+    bool Watching() const { return watching_; }
+    bool Opened() const {
+        alignas(inotify_event) char events[4096];
+        return read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+    bool watching_;
+};
 
 // Blocks until a value arrives; for values produced on other threads.
 template <typename T>

@@ -140,6 +140,8 @@ TEST(CimTls, TheServerCertificateMustVerifyForTheXmppDomain) {
         CimOptions options;
         options.loginTimeoutMs = 3000;
         options.caFile = c.trustIt ? server.Certificate() : "/etc/ssl/certs/ca-certificates.crt";
+        const FileOpenWatch caReads(options.caFile);
+        ASSERT_TRUE(caReads.Watching());
         RecordingWindow ui;
         {
             CIM cim(server.Folder() + "/log.txt", options);
@@ -155,6 +157,7 @@ TEST(CimTls, TheServerCertificateMustVerifyForTheXmppDomain) {
         const std::string text((std::istreambuf_iterator<char>(log)),
                                std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("<starttls"), std::string::npos);
+        EXPECT_TRUE(caReads.Opened());
         unsetenv("LUMORA_HOST_MAP");
         HostMap::Reload();
     }
