@@ -141,6 +141,18 @@ void CImMessageProc::ParkNext() {
     }
 }
 
+// No window could show the message: it waits in the message box, counted and flashed,
+// rather than being dropped.
+void CImMessageProc::ParkUnshown(const QueuedMessage& message) {
+    if (context_.messageBox == nullptr) {
+        return;
+    }
+    if (context_.mainWnd != nullptr) {
+        context_.mainWnd->AddUnread();
+    }
+    context_.messageBox->ForwardToMessageBox(message);
+}
+
 void CImMessageProc::PlayArrivalSound(const std::string& from) {
     const AppSettings& settings = *context_.settings;
     if (IsSystemAccount(from)) {
@@ -156,6 +168,8 @@ void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
     if (IsSystemAccount(message.from)) {
         if (context_.notices != nullptr) {
             context_.notices->ShowNotice(message.body);
+        } else {
+            ParkUnshown(message);
         }
         return;
     }
@@ -165,10 +179,12 @@ void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
         window->BringToForeground();
         return;
     }
-    OpenOwnChatWindow(message.time, message.from, message.body);
+    if (!OpenOwnChatWindow(message.time, message.from, message.body)) {
+        ParkUnshown(message);
+    }
 }
 
-void CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& from,
+bool CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& from,
                                        const std::string& body) {
     IChatWnd* window = nullptr;
     for (const auto& own : ownWindows_) {
@@ -180,13 +196,13 @@ void CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& fro
     }
     if (window == nullptr) {
         if (context_.ownChatWindows == nullptr) {
-            return;
+            return false;
         }
         // The sender is not a contact: the address stands in for the name and details.
         std::unique_ptr<IChatWnd> made = context_.ownChatWindows->CreateChatWindow(
             ChatWindowInit{from, from, from, -1, 0, true});
         if (!made) {
-            return;
+            return false;
         }
         window = made.get();
         window->Show();
@@ -198,6 +214,7 @@ void CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& fro
     }
     window->FlashOnce();
     window->BringToForeground();
+    return true;
 }
 
 void CImMessageProc::OnFocusChat(const std::string& jid, bool flag) {

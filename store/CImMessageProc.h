@@ -46,9 +46,11 @@ private:
     Taken TakeNext();
     void ShowNext();
     void ParkNext();
+    void ParkUnshown(const QueuedMessage& message);
     void PlayArrivalSound(const std::string& from);
     void DeliverMessage(const QueuedMessage& message);
-    void OpenOwnChatWindow(std::int64_t time, const std::string& from, const std::string& body);
+    // false when no window could be opened.
+    bool OpenOwnChatWindow(std::int64_t time, const std::string& from, const std::string& body);
     void CloseOwnWindows();
 
     const PipelineContext& context_;

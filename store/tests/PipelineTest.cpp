@@ -160,6 +160,22 @@ TEST_F(PipelineTest, ChatIsParkedSilentlyWhenWindowsMustNotPopUp) {
     }
 }
 
+TEST_F(PipelineTest, WhatNoWindowCanShowWaitsInTheMessageBox) {
+    // Neither own chat windows nor notice pop-ups: a stranger's note and a notice are
+    // parked and counted instead of dropped; a contact's note still gets its window.
+    h.pipeline->Context().ownChatWindows = nullptr;
+    h.pipeline->Context().notices = nullptr;
+    h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
+    h.SetNotes({{"123", "hi", 1, 1}, {"200", "hey", 2, 2}});
+    LogIn();
+    Stanza(Notice("site news"));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("box " + MakeJid("123") + " hi"), 1u);
+    EXPECT_EQ(h.log.Count("box " + kSystem + " site news"), 1u);
+    EXPECT_EQ(h.log.Count("contact message " + MakeJid("200") + " hey"), 1u);
+    EXPECT_EQ(h.main.unread.load(), 2);
+}
+
 TEST_F(PipelineTest, AStrangerReusesOneOwnWindowAndAContactHasItsOwn) {
     h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
     h.SetNotes({{"123", "one", 1, 1}, {"123", "two", 2, 2}, {"200", "hey", 3, 3}});
