@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
 
@@ -22,6 +20,7 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
 #include "store/IMainWnd.h"
 #include "store/MessagePipeline.h"
 #include "store/UnreadQueue.h"
@@ -34,7 +33,7 @@
 #include "ui/ContactIds.h"
 #include "ui/ContactPictures.h"
 #include "ui/DialogUnits.h"
-#include "ui/NewsFeedPage.h"
+#include "ui/NewsFeedPlugin.h"
 #include "ui/QtText.h"
 #include "web/CAvatarManage.h"
 #include "web/CountersThread.h"
@@ -81,6 +80,7 @@ ContactPanelHooks ContactPanelHooks::Process() {
             .count();
     };
     hooks.openUrl = [](const std::string& url) { OpenSitePage(url); };
+    hooks.pluginFolder = ProgramFolder();
     hooks.startCounters = [](ObserverSinkPtr<ICountersObserver> sink) {
         StartCountersThread(std::move(sink));
     };
@@ -281,8 +281,8 @@ void CContactDlg::LayoutControls(int cx, int cy) {
     tabs_->setGeometry(0, 56, cx, 28);
     recentTree_->setGeometry(3, 84, cx - 7, cy - 118);
     cartTree_->setGeometry(3, 84, cx - 7, cy - 118);
-    if (newsFeed_ != nullptr) {
-        newsFeed_->setGeometry(3, 84, cx - 7, cy - 118);
+    if (newsFeedWidget_ != nullptr) {
+        newsFeedWidget_->setGeometry(3, 84, cx - 7, cy - 118);
     }
     onlineTree_->setGeometry(3, 84, cx - 7, cy - 148);
 
@@ -342,13 +342,13 @@ void CContactDlg::ShowPage(int index) {
     cartTree_->setVisible(index == 2);
     if (index == 3) {
         ShowNewsFeed();
-    } else if (newsFeed_ != nullptr) {
-        newsFeed_->hide();
+    } else if (newsFeedWidget_ != nullptr) {
+        newsFeedWidget_->hide();
     }
     QWidget* focus = index == 0   ? static_cast<QWidget*>(onlineTree_)
                      : index == 1 ? static_cast<QWidget*>(recentTree_)
                      : index == 2 ? static_cast<QWidget*>(cartTree_)
-                                  : static_cast<QWidget*>(newsFeed_);
+                                  : newsFeedWidget_;
     if (focus != nullptr && isVisible()) {
         focus->setFocus();
     }
@@ -358,22 +358,22 @@ void CContactDlg::ReshowSelectedPage() {
     ShowPage(tabs_->currentIndex());
 }
 
-// The web view costs a browser process, so it is made the first time its tab is shown,
-// and only loads the page once the member is logged in.
+// The web view costs a browser process and maps the web engine, so its plugin is loaded
+// the first time its tab is shown, and only loads the page once the member is logged in.
 void CContactDlg::ShowNewsFeed() {
-    if (newsFeed_ == nullptr) {
-        NewsFeedPage::ApplyHostMap();
-        newsFeed_ = new QWebEngineView(this);
-        newsFeed_->setObjectName(QString::number(kNewsFeed));
-        newsFeed_->setPage(new NewsFeedPage(newsFeed_, hooks_.openUrl));
-        newsFeed_->setGeometry(3, 84, width() - 7, height() - 118);
+    if (newsFeedWidget_ == nullptr) {
+        newsFeed_ = LoadNewsFeedView(hooks_.pluginFolder, this, hooks_.openUrl);
+        newsFeedWidget_ = newsFeed_ != nullptr
+                              ? newsFeed_->Widget()
+                              : new QLabel(QStringLiteral("无法加载动态页面"), this);
+        newsFeedWidget_->setObjectName(QString::number(kNewsFeed));
+        newsFeedWidget_->setGeometry(3, 84, width() - 7, height() - 118);
     }
-    if (newsFeedWanted_ && loggedIn_) {
+    if (newsFeedWanted_ && loggedIn_ && newsFeed_ != nullptr) {
         newsFeedWanted_ = false;
-        newsFeed_->page()->profile()->setHttpCacheType(QWebEngineProfile::NoCache);
-        newsFeed_->load(QUrl(QString::fromStdString(NewsFeedUrl())));
+        newsFeed_->Navigate(NewsFeedUrl());
     }
-    newsFeed_->show();
+    newsFeedWidget_->show();
 }
 
 // ---- login and logout ----------------------------------------------------------------
@@ -430,7 +430,7 @@ void CContactDlg::OnLoginReady() {
     lastRefresh_ = hooks_.tick();
 
     newsFeedWanted_ = true;
-    if (newsFeed_ != nullptr && newsFeed_->isVisible()) {
+    if (newsFeedWidget_ != nullptr && newsFeedWidget_->isVisible()) {
         ShowNewsFeed();
     }
     RequestChatList();
@@ -462,8 +462,7 @@ void CContactDlg::OnLoginLost() {
     UnreadQueue::Instance().ClearQueue();
     cache.StopAvatarCache();
     if (newsFeed_ != nullptr) {
-        newsFeed_->stop();
-        newsFeed_->load(QUrl(QStringLiteral("about:blank")));
+        newsFeed_->Clear();
     }
     newsFeedWanted_ = false;
 }

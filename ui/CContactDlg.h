@@ -38,7 +38,7 @@ class QPushButton;
 class QTabBar;
 class QTimer;
 class QTreeWidgetItem;
-class QWebEngineView;
+class INewsFeedView;
 class UserStore;
 
 // What the panel reaches outside itself; Process() gives the program's parts, tests
@@ -65,6 +65,8 @@ struct ContactPanelHooks {
     std::function<bool(QWidget* parent)> editSearchCondition;
     // false: timer 101 does not run; tests call OnRefreshTimer.
     bool runTimers = true;
+    // Where the news feed's plugin is looked for (ending with "/"): the program folder.
+    std::string pluginFolder;
 
     static ContactPanelHooks Process();
 };
@@ -133,7 +135,8 @@ public:
     CContactTreeCtrl* OnlineTree() const { return onlineTree_; }
     CLastChatTreeCtrl* RecentTree() const { return recentTree_; }
     CContactTreeCtrl* CartTree() const { return cartTree_; }
-    QWebEngineView* NewsFeed() const { return newsFeed_; }
+    // The news feed's web view, or a note in its place when its plugin does not load.
+    QWidget* NewsFeed() const { return newsFeedWidget_; }
     QMenu* ContextMenu() const { return contextMenu_; }
     int Page() const { return page_; }
     bool LoggedIn() const { return loggedIn_; }
@@ -206,7 +209,8 @@ private:
     CContactTreeCtrl* onlineTree_ = nullptr;
     CLastChatTreeCtrl* recentTree_ = nullptr;
     CContactTreeCtrl* cartTree_ = nullptr;
-    QWebEngineView* newsFeed_ = nullptr;
+    INewsFeedView* newsFeed_ = nullptr;
+    QWidget* newsFeedWidget_ = nullptr;
     QPushButton* pagingButtons_[5] = {};
     QPushButton* toolButtons_[6] = {};
     QLabel* counters_[4] = {};

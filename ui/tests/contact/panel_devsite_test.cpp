@@ -9,9 +9,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
-#include <QWebEngineView>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -106,6 +107,7 @@ protected:
         hooks_.openChat = [](const std::string&) {};
         hooks_.showMessage = [](const QueuedMessage&) { return true; };
         hooks_.runTimers = false;
+        hooks_.pluginFolder = LUMORA_PROGRAM_DIR "/";
     }
     void TearDown() override {
         panel_.reset();
@@ -215,13 +217,18 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     EXPECT_EQ(panel_->NewsFeed(), nullptr);
     tabs->setCurrentIndex(3);
     ASSERT_NE(panel_->NewsFeed(), nullptr);
-    bool loaded = false;
-    QObject::connect(panel_->NewsFeed(), &QWebEngineView::loadFinished,
-                     [&](bool ok) { loaded = loaded || ok; });
-    ASSERT_TRUE(WaitFor([&] { return loaded; }, 15000));
-    EXPECT_TRUE(
-        panel_->NewsFeed()->url().toString().contains(QStringLiteral("client_api_newsfeed.php")))
-        << panel_->NewsFeed()->url().toString().toStdString();
+    // The view comes from the plugin, so the test reaches it through its meta-object only.
+    QSignalSpy loads(panel_->NewsFeed(), SIGNAL(loadFinished(bool)));
+    ASSERT_TRUE(loads.isValid()) << "the news feed is not the web view";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return std::any_of(loads.begin(), loads.end(),
+                               [](const QList<QVariant>& args) { return args.at(0).toBool(); });
+        },
+        15000));
+    const QString feedUrl = panel_->NewsFeed()->property("url").toUrl().toString();
+    EXPECT_TRUE(feedUrl.contains(QStringLiteral("client_api_newsfeed.php")))
+        << feedUrl.toStdString();
     QTest::qWait(300);
     SaveScreenshot(*panel_, "panel_newsfeed");
     tabs->setCurrentIndex(1);
@@ -483,6 +490,20 @@ TEST_F(ContactPanelTest, AFailedListIsAskedForAgainAfterAGrowingPause) {
     EXPECT_EQ(panel_->CartTree()->Rows().size(),
               site_->Site().Database().Cart(DemoAccount::kUid).size());
     site_->Site().Faults().Clear();
+}
+
+TEST_F(ContactPanelTest, WithoutItsPluginTheNewsFeedTabShowsANoteInstead) {
+    hooks_.pluginFolder = site_->Folder();  // holds no plugin
+    LogIn();
+    QTabBar* tabs = panel_->findChild<QTabBar*>(QString::number(kTabs));
+    tabs->setCurrentIndex(3);
+    auto* note = qobject_cast<QLabel*>(panel_->NewsFeed());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("无法加载动态页面"));
+    EXPECT_TRUE(note->isVisible());
+    tabs->setCurrentIndex(0);
+    EXPECT_FALSE(note->isVisible());
+    panel_->OnLoginLost();
 }
 
 }  // namespace

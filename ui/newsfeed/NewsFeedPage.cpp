@@ -1,9 +1,4 @@
-#include "ui/NewsFeedPage.h"
-
-#include <cstdlib>
-
-#include "common/Hosts.h"
-#include "platform/HostMap.h"
+#include "ui/newsfeed/NewsFeedPage.h"
 
 namespace {
 
@@ -11,7 +6,7 @@ namespace {
 // the page goes away.
 class ExternalLinkPage : public QWebEnginePage {
 public:
-    ExternalLinkPage(QObject* parent, NewsFeedPage::OpenExternal openExternal)
+    ExternalLinkPage(QObject* parent, INewsFeedView::OpenExternal openExternal)
         : QWebEnginePage(parent), openExternal_(std::move(openExternal)) {}
 
 protected:
@@ -26,24 +21,14 @@ protected:
     }
 
 private:
-    NewsFeedPage::OpenExternal openExternal_;
+    INewsFeedView::OpenExternal openExternal_;
 };
 
 }  // namespace
 
-NewsFeedPage::NewsFeedPage(QObject* parent, OpenExternal openExternal)
+NewsFeedPage::NewsFeedPage(QObject* parent, INewsFeedView::OpenExternal openExternal)
     : QWebEnginePage(parent), openExternal_(std::move(openExternal)) {}
 
 QWebEnginePage* NewsFeedPage::createWindow(WebWindowType) {
     return new ExternalLinkPage(this, openExternal_);
-}
-
-void NewsFeedPage::ApplyHostMap() {
-    const Endpoint target = HostMap::Instance().Resolve(WEB_HOST, 80);
-    if (std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") != nullptr || target == Endpoint{WEB_HOST, 80}) {
-        return;
-    }
-    const std::string rules = std::string("--host-resolver-rules=\"MAP ") + WEB_HOST + " " +
-                              target.host + ":" + std::to_string(target.port) + "\"";
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", rules.c_str(), 0);
 }
