@@ -15,14 +15,16 @@
 #include "app/ExitSequence.h"
 #include "im/CIM.h"
 #include "im/GlooxCodes.h"
-#include "ui/CContactDlg.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
+#include "store/MessagePipeline.h"
+#include "ui/CContactDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
 #include "ui/ClientOptions.h"
 #include "ui/HotKeyEventFilter.h"
+#include "ui/PipelineWiring.h"
 #include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
 
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     };
     CMainDlg mainDlg(context);
     window = &mainDlg;
+    PipelineWiring pipelineWiring(mainDlg, *im, MessagePipeline::Instance());
 
     // The end of the desktop session and SIGTERM end the program as its exit command does.
     TerminationSignals termination(&app);

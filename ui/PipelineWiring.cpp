@@ -1,0 +1,40 @@
+#include "ui/PipelineWiring.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "im/CIM.h"
+#include "store/MessagePipeline.h"
+#include "ui/CMainDlg.h"
+
+PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipeline)
+    : window_(window), im_(im), pipeline_(pipeline) {
+    PipelineContext& context = pipeline_.Context();
+    context.runOnGuiThread = [](std::function<void()> call) {
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+    };
+    context.mainWnd = &window_;
+    context.chatActivity = this;
+    context.messageBox = this;
+    context.bossKeyHidden = [&window] { return window.BossKeyHidden(); };
+    im_.SetMessageIntake(&pipeline_.Intake());
+}
+
+PipelineWiring::~PipelineWiring() {
+    im_.SetMessageIntake(nullptr);
+    pipeline_.Logout();
+    PipelineContext& context = pipeline_.Context();
+    context.mainWnd = nullptr;
+    context.chatActivity = nullptr;
+    context.messageBox = nullptr;
+    context.bossKeyHidden = nullptr;
+    context.runOnGuiThread = nullptr;
+}
+
+void PipelineWiring::PostChatActivity(const std::string& jid) {
+    window_.PostChatActivity(jid);
+}
+
+int PipelineWiring::ForwardToMessageBox(const QueuedMessage& message) {
+    return window_.ForwardToMessageBox(message.time, message.type, message.from, message.body);
+}

@@ -1,0 +1,128 @@
+// The program's wiring of the received-message pipeline, against the site stand-in and its
+// prosody: a member logs in with the real session, main window and contact panel; mail
+// another member sends reaches it as the site's XMPP notice, is fetched, and with no chat
+// window to show it waits in the message box, counted as unread.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "app/AppSettings.h"
+#include "app/ExitSequence.h"
+#include "app/SettingsFile.h"
+#include "im/CIM.h"
+#include "platform/ProgramFolder.h"
+#include "store/MessagePipeline.h"
+#include "tests/integration/DevSiteFixture.h"
+#include "ui/CContactDlg.h"
+#include "ui/CLoginDlg.h"
+#include "ui/CMainDlg.h"
+#include "ui/CMessageBoxDlg.h"
+#include "ui/CimLoginSession.h"
+#include "ui/ControlIds.h"
+#include "ui/PipelineWiring.h"
+#include "ui/res/ids.h"
+#include "ui/tests/contact/ContactTestSupport.h"
+#include "web/RestCall.h"
+#include "web/SiteKeys.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+constexpr int kSenderUid = 10002;
+
+class PipelineWiringTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        site_ = new DevSiteFixture;
+        std::string error;
+        ASSERT_TRUE(site_->Start(&error)) << error;
+        SiteKeys::Install(SiteKeys::Load(site_->Folder() + "site.ini"));
+        // The seeded mail is read, so the box holds only what the test sends.
+        SiteDatabase& db = site_->Site().Database();
+        for (const Note& note : db.FetchUnread(DemoAccount::kUid)) {
+            db.MarkRead(DemoAccount::kUid, note.fromUid);
+        }
+    }
+    static void TearDownTestSuite() {
+        RestCall::WaitUntilIdle(std::chrono::seconds(5));
+        delete site_;
+        site_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(site_, nullptr);
+        // The member's message history of an earlier run would hold the note already.
+        std::filesystem::remove_all(ProgramFolder() + "users/" + std::to_string(DemoAccount::kUid));
+        AppSettings& settings = AppSettings::Instance();
+        settings = AppSettings();
+        LoadSettings(settings, site_->Folder());
+        im_ = std::make_unique<CIM>();
+        session_ = std::make_unique<CimLoginSession>(*im_);
+        UiContext context = DefaultUiContext();
+        context.session = session_.get();
+        context.runModal = [](QDialog&) { return 0; };
+        context.releaseOnExit = [] { ReleaseOnExit({}); };
+        context.ended = [] {};
+        window_ = std::make_unique<CMainDlg>(context);
+        wiring_ = std::make_unique<PipelineWiring>(*window_, *im_, MessagePipeline::Instance());
+        window_->show();
+    }
+    void TearDown() override {
+        if (window_) {
+            window_->ExitProgram();
+        }
+        wiring_.reset();
+        window_.reset();
+        session_.reset();
+        im_.reset();
+    }
+
+    void LogIn() {
+        CLoginDlg* panel = window_->LoginPanel();
+        FindControl<QLineEdit>(panel, ids::kLoginAccount)
+            ->setText(QString::fromUtf8(DemoAccount::kEmail));
+        FindControl<QLineEdit>(panel, ids::kLoginPassword)
+            ->setText(QString::fromUtf8(DemoAccount::kPassword));
+        FindControl<QPushButton>(panel, ids::kLoginButton)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->LoginPanelShown(); }, kWaitMs));
+    }
+
+    static DevSiteFixture* site_;
+    std::unique_ptr<CIM> im_;
+    std::unique_ptr<CimLoginSession> session_;
+    std::unique_ptr<CMainDlg> window_;
+    std::unique_ptr<PipelineWiring> wiring_;
+};
+
+DevSiteFixture* PipelineWiringTest::site_ = nullptr;
+
+TEST_F(PipelineWiringTest, MailFromAnotherMemberWaitsInTheMessageBoxAndCountsAsUnread) {
+    LogIn();
+    // The first fetch of the login (offline messages) is under way or done; a notice
+    // now asks for a fetch of its own.
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return MessagePipeline::Instance().FirstFetchDone() == 1; }, kWaitMs));
+    ASSERT_TRUE(site_->Site().AddMail(kSenderUid, DemoAccount::kUid, "你好,在吗?"));
+
+    auto* panel = dynamic_cast<CContactDlg*>(window_->ContactPanel());
+    ASSERT_NE(panel, nullptr);
+    CMessageBoxDlg* box = panel->MessageBox();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->StoredCount() == 1; }, kWaitMs))
+        << box->StoredCount() << " unread " << window_->UnreadCount();
+    EXPECT_EQ(window_->UnreadCount(), 1);
+    auto* count = FindControl<QLabel>(box, CMessageBoxDlg::kCountId);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("消息数:1"));
+
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    SaveScreenshot(*box, "message-box-received-mail");
+}
+
+}  // namespace
