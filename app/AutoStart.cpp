@@ -1,8 +1,6 @@
 #include "app/AutoStart.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "common/AsciiCase.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -10,13 +8,6 @@ namespace {
 constexpr const char* kAutoStartValue = "Parlo";
 // The longest value that fits the 260-byte read buffer with its terminating zero.
 constexpr size_t kMaxValueBytes = 259;
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char l, char r) {
-        return std::tolower(static_cast<unsigned char>(l)) ==
-               std::tolower(static_cast<unsigned char>(r));
-    });
-}
 
 }  // namespace
 
@@ -29,7 +20,7 @@ int IsAutoStart(const std::string& programFolder) {
     if (!value || value->size() > kMaxValueBytes) {
         return 0;
     }
-    return EqualIgnoringCase(*value, AutoStartTarget(programFolder)) ? 1 : 0;
+    return EqualsIgnoringAsciiCase(*value, AutoStartTarget(programFolder)) ? 1 : 0;
 }
 
 int SetAutoStart(const std::string& programFolder, bool on) {

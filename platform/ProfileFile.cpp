@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/AsciiCase.h"
 #include "common/LeadingInt.h"
 #include "platform/FileBytes.h"
 
@@ -30,22 +31,6 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // One line of the file: its text without the line end, and where the next line starts.
@@ -110,7 +95,7 @@ Location Find(const std::string& text, std::string_view section, std::string_vie
         const Line& line = where.lines[i];
         const std::string_view content(text.data() + line.begin, line.end - line.begin);
         if (auto name = SectionName(content)) {
-            inSection = SameName(*name, section);
+            inSection = EqualsIgnoringAsciiCase(*name, section);
             inFirstSection = inSection && !where.sectionEnd;
             if (inFirstSection) {
                 where.sectionEnd = i + 1;
@@ -120,7 +105,8 @@ Location Find(const std::string& text, std::string_view section, std::string_vie
         if (inFirstSection && !Trim(content).empty()) {
             where.sectionEnd = i + 1;
         }
-        if (auto entry = ParseKeyValue(content); inSection && entry && SameName(entry->key, key)) {
+        if (auto entry = ParseKeyValue(content);
+            inSection && entry && EqualsIgnoringAsciiCase(entry->key, key)) {
             where.keyLines.push_back(i);
         }
     }

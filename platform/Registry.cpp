@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 
+#include "common/AsciiCase.h"
 #include "platform/FileBytes.h"
 #include "platform/RuntimeDir.h"
 
@@ -24,24 +25,9 @@ struct Key {
 };
 using Keys = std::vector<Key>;
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool StartsWithName(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 const char* RootName(RegistryRoot root) {
@@ -94,7 +80,7 @@ int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
-    c = Lower(c);
+    c = AsciiLower(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -170,7 +156,7 @@ bool StorablePath(std::string_view path) {
 
 Key* FindKey(Keys& keys, std::string_view path) {
     for (Key& key : keys) {
-        if (SameName(key.path, path)) {
+        if (EqualsIgnoringAsciiCase(key.path, path)) {
             return &key;
         }
     }
@@ -206,11 +192,11 @@ bool LoadKeys(Keys& keys) {
 std::optional<std::string> ParloValue(const Keys& keys) {
     const std::string run = FullPath(RegistryRoot::LocalMachine, kRunKey);
     for (const Key& key : keys) {
-        if (!SameName(key.path, run)) {
+        if (!EqualsIgnoringAsciiCase(key.path, run)) {
             continue;
         }
         for (const auto& [name, value] : key.values) {
-            if (SameName(name, "Parlo")) {
+            if (EqualsIgnoringAsciiCase(name, "Parlo")) {
                 return value;
             }
         }
@@ -300,7 +286,7 @@ bool Registry::KeyExists(RegistryRoot root, std::string_view key) {
     Keys keys;
     LoadKeys(keys);
     for (const Key& entry : keys) {
-        if (SameName(entry.path, path) || StartsWithName(entry.path, path + '\\')) {
+        if (EqualsIgnoringAsciiCase(entry.path, path) || StartsWithName(entry.path, path + '\\')) {
             return true;
         }
     }
@@ -323,7 +309,8 @@ bool Registry::DeleteKey(RegistryRoot root, std::string_view key) {
     return ChangeStore([&](Keys& keys) {
         const size_t before = keys.size();
         std::erase_if(keys, [&](const Key& entry) {
-            return SameName(entry.path, path) || StartsWithName(entry.path, path + '\\');
+            return EqualsIgnoringAsciiCase(entry.path, path) ||
+                   StartsWithName(entry.path, path + '\\');
         });
         return keys.size() != before;
     });
@@ -335,7 +322,7 @@ std::optional<std::string> Registry::ReadString(RegistryRoot root, std::string_v
     LoadKeys(keys);
     if (const Key* entry = FindKey(keys, FullPath(root, key))) {
         for (const auto& [valueName, value] : entry->values) {
-            if (SameName(valueName, name)) {
+            if (EqualsIgnoringAsciiCase(valueName, name)) {
                 return value;
             }
         }
@@ -349,7 +336,7 @@ bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_
     return StorablePath(path) && ChangeStore([&](Keys& keys) {
                Key& entry = CreatePath(keys, path);
                for (auto& [valueName, oldValue] : entry.values) {
-                   if (SameName(valueName, name)) {
+                   if (EqualsIgnoringAsciiCase(valueName, name)) {
                        oldValue = value;
                        return true;
                    }
@@ -364,7 +351,7 @@ bool Registry::DeleteValue(RegistryRoot root, std::string_view key, std::string_
     return ChangeStore([&](Keys& keys) {
         Key* entry = FindKey(keys, path);
         return entry != nullptr && std::erase_if(entry->values, [&](const auto& value) {
-                                       return SameName(value.first, name);
+                                       return EqualsIgnoringAsciiCase(value.first, name);
                                    }) > 0;
     });
 }
@@ -381,7 +368,7 @@ std::vector<std::string> Registry::SubKeys(RegistryRoot root, std::string_view k
         const std::string_view rest = std::string_view(entry.path).substr(prefix.size());
         const std::string child(rest.substr(0, rest.find('\\')));
         if (!child.empty() && std::none_of(names.begin(), names.end(), [&](const auto& known) {
-                return SameName(known, child);
+                return EqualsIgnoringAsciiCase(known, child);
             })) {
             names.push_back(child);
         }
