@@ -3,24 +3,23 @@
 // into it so that the registry store, the autostart entry and the secret key stay there.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+#include "tests/support/TextFile.h"
+
 class SettingsTestFolder {
 public:
     SettingsTestFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lumora-settings-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        folder_ = root_ + "/program/";
+        folder_ = root_.Path() + "program/";
         std::filesystem::create_directories(folder_);
-        std::filesystem::create_directories(root_ + "/home");
-        configHome_ = root_ + "/config";
+        std::filesystem::create_directories(root_.Path() + "home");
+        configHome_ = root_.Path() + "config";
         std::filesystem::create_directories(configHome_);
-        Override("HOME", root_ + "/home");
+        Override("HOME", root_.Path() + "home");
         Override("XDG_CONFIG_HOME", configHome_);
     }
     ~SettingsTestFolder() {
@@ -31,8 +30,6 @@ public:
                 unsetenv(it->first.c_str());
             }
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     SettingsTestFolder(const SettingsTestFolder&) = delete;
     SettingsTestFolder& operator=(const SettingsTestFolder&) = delete;
@@ -43,14 +40,9 @@ public:
     std::string PathOf(const std::string& name) const { return folder_ + name; }
 
     void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
+        WriteText(PathOf(name), bytes);
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string Read(const std::string& name) const { return ReadText(PathOf(name)); }
     // The non-empty lines of a file, without line ends.
     std::vector<std::string> Lines(const std::string& name) const {
         std::istringstream in(Read(name));
@@ -74,7 +66,7 @@ public:
     }
 
 private:
-    std::string root_;
+    TempFolder root_;
     std::string folder_;
     std::string configHome_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;

@@ -4,76 +4,34 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/HostMap.h"
+#include "tests/support/IsolatedUserFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string MakeTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "parlo-test-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    return std::string(made ? made : "/tmp") + "/";
-}
-
-// Runs before any test: nothing of the developer's own configuration is read or written.
-struct PrivateUserFolders {
-    std::string root = MakeTempFolder();
-    PrivateUserFolders() {
-        for (const char* sub : {"home", "config", "runtime", "data", "cache"}) {
-            fs::create_directories(root + sub);
-        }
-        setenv("HOME", (root + "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root + "runtime").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
-        setenv("LUMORA_REGISTRY_FILE", (root + "registry.ini").c_str(), 1);
-        setenv("LUMORA_OPEN_URL_LOG", (root + "opened.txt").c_str(), 1);
-        // An empty device tree unless a test provides one.
-        setenv("LUMORA_SYS_ROOT", (root + "sys").c_str(), 1);
-        unsetenv("LUMORA_HOST_MAP");
-    }
-    ~PrivateUserFolders() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
+// The user folders of every test, plus the files the control finds through variables; an
+// empty device tree unless a test provides one.
+class ControlUserFolders : public IsolatedUserFolders {
+public:
+    void SetUp() override {
+        IsolatedUserFolders::SetUp();
+        setenv("LUMORA_REGISTRY_FILE", (TestRoot() + "registry.ini").c_str(), 1);
+        setenv("LUMORA_OPEN_URL_LOG", OpenUrlLogPath().c_str(), 1);
+        setenv("LUMORA_SYS_ROOT", (TestRoot() + "sys").c_str(), 1);
     }
 };
 
-PrivateUserFolders& Folders() {
-    static PrivateUserFolders folders;
-    return folders;
-}
-
-const bool kFoldersReady = !Folders().root.empty();
+[[maybe_unused]] testing::Environment* const kUserFolders =
+    testing::AddGlobalTestEnvironment(new ControlUserFolders);
 }  // namespace
 
-const std::string& TestRoot() {
-    return Folders().root;
+std::string TestRoot() {
+    return IsolatedUserFolders::Root().string() + "/";
 }
 std::string OpenUrlLogPath() {
     return TestRoot() + "opened.txt";
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-TempFolder::TempFolder() : path_(MakeTempFolder()) {}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
 }
 
 FakeSafetyService::FakeSafetyService() {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared fixtures of the control's tests: a private set of user folders for the whole test
-// program, temporary folders, a fake account-safety service on loopback and a fake device
-// tree for the machine identity.
+// program with the control's registry store, URL log and device tree in it, a fake
+// account-safety service on loopback and a fake device tree for the machine identity.
 #include <httplib.h>
 
 #include <mutex>
@@ -9,24 +9,12 @@
 #include <thread>
 #include <vector>
 
-// The test program's own HOME, XDG folders, registry store and URL log (set before main).
-const std::string& TestRoot();
+#include "tests/support/TempFolder.h"
+#include "tests/support/TextFile.h"
+
+// The test program's own HOME, XDG folders, registry store and URL log, with a trailing "/".
+std::string TestRoot();
 std::string OpenUrlLogPath();
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text);
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    // With a trailing "/".
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Answers every machine-check report with the set status and body and records the raw
 // request targets. IM_HOST:80 connects to it through a host map file while it runs.

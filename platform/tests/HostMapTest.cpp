@@ -4,9 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "IsolatedHome.h"
 #include "platform/HostMap.h"
 #include "platform/Network.h"
+#include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(HostMap, ParsesEntriesAndSkipsTheRest) {
 }
 
 TEST(HostMap, InstanceReadsTheNamedFileAndReloads) {
-    const auto file = IsolatedHome::Root() / "hosts.map";
+    const auto file = IsolatedUserFolders::Root() / "hosts.map";
     WriteText(file, "a.test:1 = b.test:2\n");
     setenv("LUMORA_HOST_MAP", file.c_str(), 1);
     HostMap::Reload();
@@ -94,7 +95,7 @@ private:
 
 TEST(CanReach, ConnectsThroughTheHostMap) {
     Listener server;
-    const auto file = IsolatedHome::Root() / "reach.map";
+    const auto file = IsolatedUserFolders::Root() / "reach.map";
     WriteText(file, "www.veloria.com:80 = 127.0.0.1:" + std::to_string(server.Port()) + "\n");
     setenv("LUMORA_HOST_MAP", file.c_str(), 1);
     HostMap::Reload();

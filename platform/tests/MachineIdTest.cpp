@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "IsolatedHome.h"
+#include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -15,8 +16,8 @@ namespace {
 class DeviceTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ =
-            IsolatedHome::Root() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root_ = IsolatedUserFolders::Root() /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(root_ / "block");
         fs::create_directories(root_ / "class" / "net");
         setenv("LUMORA_SYS_ROOT", root_.c_str(), 1);

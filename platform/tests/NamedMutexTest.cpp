@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "IsolatedHome.h"
 #include "platform/NamedMutex.h"
+#include "tests/support/IsolatedUserFolders.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(NamedMutex, HolderDyingReleasesIt) {
 }
 
 TEST(NamedMutex, NamesStayInThePrivateRuntimeFolder) {
-    const std::string folder = (IsolatedHome::Root() / "runtime/lumora/").string();
+    const std::string folder = (IsolatedUserFolders::Root() / "runtime/lumora/").string();
     EXPECT_EQ(NamedMutex::PathFor("Global\\x"), folder + "Global_x.lock");
     EXPECT_EQ(NamedMutex::PathFor("../../etc/passwd"), folder + "_.._.._etc_passwd.lock");
     EXPECT_EQ(NamedMutex::PathFor(""), folder + "_.lock");

@@ -3,23 +3,24 @@
 
 #include <thread>
 
-#include "IsolatedHome.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeDir.h"
+#include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
 TEST(RuntimeDir, FoldersFollowTheEnvironmentAndArePrivate) {
-    EXPECT_EQ(RuntimeDir(), (IsolatedHome::Root() / "runtime/lumora/").string());
-    EXPECT_EQ(ConfigDir(), (IsolatedHome::Root() / "config/lumora/").string());
+    EXPECT_EQ(RuntimeDir(), (IsolatedUserFolders::Root() / "runtime/lumora/").string());
+    EXPECT_EQ(ConfigDir(), (IsolatedUserFolders::Root() / "config/lumora/").string());
     const std::string xdgConfig = getenv("XDG_CONFIG_HOME");
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(ConfigDir(), (IsolatedHome::Root() / "home/.config/lumora/").string());
+    EXPECT_EQ(ConfigDir(), (IsolatedUserFolders::Root() / "home/.config/lumora/").string());
     setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-    EXPECT_EQ(ConfigDir(), (IsolatedHome::Root() / "home/.config/lumora/").string());
+    EXPECT_EQ(ConfigDir(), (IsolatedUserFolders::Root() / "home/.config/lumora/").string());
     setenv("XDG_CONFIG_HOME", xdgConfig.c_str(), 1);
     for (const std::string& folder : {RuntimeDir(), ConfigDir()}) {
         struct stat info {};
@@ -52,7 +53,7 @@ TEST(DebugOutput, WritesOneLineOnlyWhenAskedTo) {
 }
 
 TEST(OpenUrl, LogsAddressesWhenTheLogIsSet) {
-    const auto log = IsolatedHome::Root() / "urls.log";
+    const auto log = IsolatedUserFolders::Root() / "urls.log";
     setenv("LUMORA_OPEN_URL_LOG", log.c_str(), 1);
     EXPECT_TRUE(OpenUrl("http://www.veloria.com/?page=join"));
     EXPECT_TRUE(OpenUrl("http://www.veloria.com/b"));
@@ -68,8 +69,8 @@ TEST(OpenUrl, LogsAddressesWhenTheLogIsSet) {
 namespace {
 
 TEST(OpenUrl, HandsTheAddressToTheOpenerAsOneArgument) {
-    const auto bin = IsolatedHome::Root() / "bin";
-    const auto seen = IsolatedHome::Root() / "opened";
+    const auto bin = IsolatedUserFolders::Root() / "bin";
+    const auto seen = IsolatedUserFolders::Root() / "opened";
     std::filesystem::create_directories(bin);
     WriteText(bin / "xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$#\" > " + seen.string() +
                                     ".tmp && mv " + seen.string() + ".tmp " + seen.string() + "\n");

@@ -5,14 +5,15 @@
 #include <thread>
 #include <vector>
 
-#include "IsolatedHome.h"
 #include "platform/ProfileFile.h"
+#include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
 class ProfileFileTest : public testing::Test {
 protected:
-    std::filesystem::path path_ = IsolatedHome::Root() / "setup.ini";
+    std::filesystem::path path_ = IsolatedUserFolders::Root() / "setup.ini";
     ProfileFile file_{path_.string()};
 
     void SetUp() override { std::filesystem::remove(path_); }
@@ -121,7 +122,7 @@ TEST_F(ProfileFileTest, DeleteKeyRemovesEveryCopyOnly) {
 }
 
 TEST_F(ProfileFileTest, UnwritableFolderFailsAndUnreadableFileIsNotOverwritten) {
-    ProfileFile nowhere((IsolatedHome::Root() / "no" / "such" / "setup.ini").string());
+    ProfileFile nowhere((IsolatedUserFolders::Root() / "no" / "such" / "setup.ini").string());
     EXPECT_FALSE(nowhere.WriteString("a", "k", "v"));
     if (geteuid() == 0) {
         GTEST_SKIP() << "root reads every file";

@@ -2,8 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "IsolatedHome.h"
 #include "platform/Registry.h"
+#include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -13,15 +14,16 @@ protected:
         std::filesystem::remove(Registry::StorePath());
         std::filesystem::remove(autostart_);
     }
-    std::filesystem::path autostart_ = IsolatedHome::Root() / "config/autostart/lumora.desktop";
+    std::filesystem::path autostart_ =
+        IsolatedUserFolders::Root() / "config/autostart/lumora.desktop";
 };
 
 constexpr auto kLm = RegistryRoot::LocalMachine;
 
 TEST_F(RegistryTest, StoreLivesInTheConfigFolderUnlessOverridden) {
     EXPECT_EQ(Registry::StorePath(),
-              (IsolatedHome::Root() / "config/lumora/registry.ini").string());
-    const std::string other = (IsolatedHome::Root() / "other.ini").string();
+              (IsolatedUserFolders::Root() / "config/lumora/registry.ini").string());
+    const std::string other = (IsolatedUserFolders::Root() / "other.ini").string();
     setenv("LUMORA_REGISTRY_FILE", other.c_str(), 1);
     EXPECT_TRUE(Registry::WriteString(kLm, "SOFTWARE\\lumora", "RegUrl", "x"));
     unsetenv("LUMORA_REGISTRY_FILE");

@@ -5,11 +5,12 @@
 
 #include <vector>
 
-#include "IsolatedHome.h"
 #include "common/Base64.h"
 #include "common/LegacyScramble.h"
 #include "platform/SecretBox.h"
 #include "platform/StoredSecret.h"
+#include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(SecretBox, RoundTripsAndMakesAPrivateKeyFile) {
     EXPECT_EQ(UnprotectSecret(sealed), secret);
     EXPECT_EQ(UnprotectSecret(ProtectSecret("")), "");
     struct stat info {};
-    ASSERT_EQ(stat((IsolatedHome::Root() / "config/lumora/secret.key").c_str(), &info), 0);
+    ASSERT_EQ(stat((IsolatedUserFolders::Root() / "config/lumora/secret.key").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 32);
 }
@@ -37,7 +38,7 @@ TEST(SecretBox, RejectsTamperedForeignAndGarbageTexts) {
     for (const auto& text : garbage) {
         EXPECT_FALSE(UnprotectSecret(text)) << text;
     }
-    const std::string otherKey = (IsolatedHome::Root() / "other.key").string();
+    const std::string otherKey = (IsolatedUserFolders::Root() / "other.key").string();
     setenv("LUMORA_SECRET_KEY_FILE", otherKey.c_str(), 1);
     EXPECT_FALSE(UnprotectSecret(sealed));
     EXPECT_EQ(UnprotectSecret(ProtectSecret("mine")), "mine");
@@ -45,7 +46,7 @@ TEST(SecretBox, RejectsTamperedForeignAndGarbageTexts) {
 }
 
 TEST(SecretBox, DamagedKeyFileIsKeptAndProtectsNothing) {
-    const std::string badKey = (IsolatedHome::Root() / "bad.key").string();
+    const std::string badKey = (IsolatedUserFolders::Root() / "bad.key").string();
     WriteText(badKey, "short");
     setenv("LUMORA_SECRET_KEY_FILE", badKey.c_str(), 1);
     EXPECT_EQ(ProtectSecret("secret"), "");
@@ -69,8 +70,8 @@ TEST(StoredSecret, ProtectsNewValuesAndReadsLegacyOnes) {
 namespace {
 
 TEST(SecretBox, ProcessesStartingTogetherShareOneKey) {
-    const std::string keyFile = (IsolatedHome::Root() / "shared.key").string();
-    const std::string sealedFile = (IsolatedHome::Root() / "sealed").string();
+    const std::string keyFile = (IsolatedUserFolders::Root() / "shared.key").string();
+    const std::string sealedFile = (IsolatedUserFolders::Root() / "sealed").string();
     setenv("LUMORA_SECRET_KEY_FILE", keyFile.c_str(), 1);
     std::vector<pid_t> children;
     for (int child = 0; child < 4; ++child) {

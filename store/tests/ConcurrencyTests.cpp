@@ -96,7 +96,7 @@ TEST(StoreConcurrency, ReopeningWhileWorkersRunKeepsBothFilesSound) {
     }
     store.Connection().Close();
     for (const std::string uid : {"1001", "1003"}) {
-        RawDb raw(folder.StoreFile(uid));
+        RawDb raw(StoreFile(folder, uid));
         EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok") << uid;
     }
 }

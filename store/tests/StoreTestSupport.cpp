@@ -1,20 +1,7 @@
 #include "store/tests/StoreTestSupport.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-store-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+std::filesystem::path StoreFile(const TempFolder& folder, const std::string& uid) {
+    return std::filesystem::path(folder.Path()) / "users" / uid / "msg.db";
 }
 
 RawDb::RawDb(const std::filesystem::path& file) {
@@ -50,13 +37,4 @@ bool RawDb::Exec(const std::string& sql) {
 std::string RawDb::One(const std::string& sql) {
     const Rows rows = Query(sql);
     return rows.empty() || rows[0].empty() ? "" : rows[0][0];
-}
-
-std::string ReadFileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }

@@ -1,28 +1,17 @@
 #pragma once
-// Temporary program folders and a second, raw SQLite connection for checking what the
-// store wrote.
+// Where a user's store lies in a program folder, and a second, raw SQLite connection for
+// checking what the store wrote.
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+#include "tests/support/TempFolder.h"
+#include "tests/support/TextFile.h"
 
-    // With a trailing "/", as a program folder is given.
-    std::string Path() const { return m_path.string() + "/"; }
-    std::filesystem::path StoreFile(const std::string& uid) const {
-        return m_path / "users" / uid / "msg.db";
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+// The message store a user's data lands in under a program folder.
+std::filesystem::path StoreFile(const TempFolder& folder, const std::string& uid);
 
 // Each row's columns as UTF-8 text ("NULL" for NULL).
 using Rows = std::vector<std::vector<std::string>>;
@@ -42,6 +31,3 @@ public:
 private:
     sqlite3* m_db = nullptr;
 };
-
-std::string ReadFileBytes(const std::filesystem::path& file);
-void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);

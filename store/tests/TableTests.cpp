@@ -154,7 +154,7 @@ TEST_F(TableTest, SearchConditionStartsFromItsDefaultsAndKeepsOneRow) {
     ASSERT_TRUE(store.Search().Save({25, 35, 160, 190, 12, 1201, 0}));
     EXPECT_TRUE(store.Search().Load(condition));
     EXPECT_EQ(condition, (SearchCondition{25, 35, 160, 190, 12, 1201, 0}));
-    RawDb raw(folder.StoreFile("1001"));
+    RawDb raw(StoreFile(folder, "1001"));
     EXPECT_EQ(raw.One("SELECT count(*) FROM search_condition"), "1");
 
     store.Search().Clear();
@@ -184,7 +184,7 @@ TEST_F(TableTest, ChineseAndEmojiRoundTripUnchangedAndAreStoredAsUnicode) {
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0].body, text);
 
-    RawDb raw(folder.StoreFile("1001"));
+    RawDb raw(StoreFile(folder, "1001"));
     EXPECT_EQ(raw.One("SELECT body FROM history_1_3"), utf8);
     EXPECT_EQ(raw.One("SELECT truename FROM contact_aliases_1_0"), utf8);
 }
@@ -207,7 +207,7 @@ TEST_F(TableTest, QuotesInUidsAndTextsAreStoredAndMatchedLiterally) {
     store.Message().RemoveByUid(hostile);
     EXPECT_TRUE(store.Aliase().RemoveByUid(hostile));
     EXPECT_TRUE(store.LastChat().RemoveByUid(hostile));
-    RawDb raw(folder.StoreFile("1001"));
+    RawDb raw(StoreFile(folder, "1001"));
     EXPECT_EQ(raw.Query("SELECT uid FROM history_1_3"), (Rows{{"2002"}, {"2002"}}));
     EXPECT_EQ(raw.Query("SELECT uid FROM contact_aliases_1_0"), Rows{{"2002"}});
     EXPECT_EQ(raw.Query("SELECT uid FROM LastChatTable"), Rows{{"2002"}});

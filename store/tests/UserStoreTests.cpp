@@ -55,7 +55,7 @@ protected:
 TEST_F(UserStoreTest, FirstLoginCreatesFoldersFileAndTheFourTables) {
     store.Open("1001");
     ASSERT_TRUE(store.Connection().IsOpen());
-    const fs::path file = folder.StoreFile("1001");
+    const fs::path file = StoreFile(folder, "1001");
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(store.Connection().Path(), file.u16string());
     EXPECT_EQ(store.Connection().UserId(), "1001");
@@ -73,7 +73,7 @@ TEST_F(UserStoreTest, FirstLoginCreatesFoldersFileAndTheFourTables) {
 TEST_F(UserStoreTest, SecondOpenFindsEverythingAndCreatesNothing) {
     store.Open("1001");
     ASSERT_TRUE(store.Message().AddSent({100, "2002", "hello"}));
-    RawDb raw(folder.StoreFile("1001"));
+    RawDb raw(StoreFile(folder, "1001"));
     const Rows before = Schema(raw);
 
     store.Open("1001");
@@ -86,7 +86,7 @@ TEST_F(UserStoreTest, SwitchingMembersLeavesTheFirstFileUntouched) {
     store.Open("1001");
     ASSERT_TRUE(store.Message().AddSent({100, "2002", "to 2002"}));
     store.Open("1003");
-    const std::string firstBytes = ReadFileBytes(folder.StoreFile("1001"));
+    const std::string firstBytes = ReadText(StoreFile(folder, "1001"));
     ASSERT_FALSE(firstBytes.empty());
 
     EXPECT_TRUE(store.Message().AddSent({200, "2002", "from 1003"}));
@@ -94,9 +94,9 @@ TEST_F(UserStoreTest, SwitchingMembersLeavesTheFirstFileUntouched) {
     EXPECT_EQ(store.Message().LoadPage("2002", 10, 1, nullptr), 1);
     store.Connection().Close();
 
-    EXPECT_EQ(ReadFileBytes(folder.StoreFile("1001")), firstBytes);
-    EXPECT_FALSE(fs::exists(folder.StoreFile("1001").string() + "-wal"));
-    RawDb first(folder.StoreFile("1001"));
+    EXPECT_EQ(ReadText(StoreFile(folder, "1001")), firstBytes);
+    EXPECT_FALSE(fs::exists(StoreFile(folder, "1001").string() + "-wal"));
+    RawDb first(StoreFile(folder, "1001"));
     EXPECT_EQ(first.Query("SELECT body FROM history_1_3"), Rows{{"to 2002"}});
 }
 
@@ -117,23 +117,23 @@ TEST_F(UserStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
     };
     const std::vector<Case> cases = {
         {"not a database",
-         [](const fs::path& file) { WriteFileBytes(file, std::string(8192, '\x5a')); }},
+         [](const fs::path& file) { WriteText(file, std::string(8192, '\x5a')); }},
         {"corrupt schema page",
          [](const fs::path& file) {
-             std::string bytes = ReadFileBytes(file);
+             std::string bytes = ReadText(file);
              std::fill(bytes.begin() + 100, bytes.begin() + 4096, '\xff');
-             WriteFileBytes(file, bytes);
+             WriteText(file, bytes);
          }},
     };
     int member = 5000;
     for (const Case& c : cases) {
         const std::string uid = std::to_string(++member);
-        const fs::path file = folder.StoreFile(uid);
+        const fs::path file = StoreFile(folder, uid);
         store.Open(uid);
         ASSERT_TRUE(store.Message().AddSent({1, "2", "old"})) << c.name;
         store.Connection().Close();
         c.damage(file);
-        const std::string damaged = ReadFileBytes(file);
+        const std::string damaged = ReadText(file);
 
         store.Open(uid);
         ASSERT_TRUE(store.Connection().IsOpen()) << c.name;
@@ -147,14 +147,14 @@ TEST_F(UserStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
             }
         }
         ASSERT_EQ(aside.size(), 1u) << c.name;
-        EXPECT_EQ(ReadFileBytes(aside[0]), damaged) << c.name;
+        EXPECT_EQ(ReadText(aside[0]), damaged) << c.name;
         RawDb raw(file);
         EXPECT_EQ(Tables(raw), kTableStatements) << c.name;
     }
 }
 
 TEST_F(UserStoreTest, UpgradeOfAVersionZeroStoreAddsTheIndexesAndKeepsTheRows) {
-    const fs::path file = folder.StoreFile("1001");
+    const fs::path file = StoreFile(folder, "1001");
     fs::create_directories(file.parent_path());
     {
         RawDb old(file);
@@ -173,7 +173,7 @@ TEST_F(UserStoreTest, UpgradeOfAVersionZeroStoreAddsTheIndexesAndKeepsTheRows) {
 }
 
 TEST_F(UserStoreTest, FailedUpgradeStepIsRolledBackAndTheStoreStillWorks) {
-    const fs::path file = folder.StoreFile("1001");
+    const fs::path file = StoreFile(folder, "1001");
     fs::create_directories(file.parent_path());
     {
         // A view under an index's name makes the step fail after its first index.
@@ -191,7 +191,7 @@ TEST_F(UserStoreTest, FailedUpgradeStepIsRolledBackAndTheStoreStillWorks) {
 
 TEST_F(UserStoreTest, ClosedStoreFailsEveryOperationQuietly) {
     // A file where the users folder belongs: the open fails even for root.
-    WriteFileBytes(folder.Path() + "users", "x");
+    WriteText(folder.Path() + "users", "x");
     store.Open("1001");
     ASSERT_FALSE(store.Connection().IsOpen());
 

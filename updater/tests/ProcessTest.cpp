@@ -83,11 +83,11 @@ TEST_F(SleeperFixture, ARunningProgramIsEndedBeforeItIsReplaced) {
 
 TEST(ProcessLaunch, OnlyExecutableFilesStart) {
     TempFolder root;
-    const std::string plain = (root.Path() / "plain").string();
+    const std::string plain = root.Path() + "plain";
     WriteText(plain, "#!/bin/sh\n", fs::perms(0644));
     EXPECT_EQ(StartProgram(plain), -1);
-    EXPECT_EQ(StartProgram((root.Path() / "missing").string()), -1);
-    const std::string script = (root.Path() / "script").string();
+    EXPECT_EQ(StartProgram(root.Path() + "missing"), -1);
+    const std::string script = root.Path() + "script";
     WriteText(script, "#!/bin/sh\nexit 0\n", fs::perms(0755));
     const int pid = StartProgram(script);
     ASSERT_GT(pid, 0);

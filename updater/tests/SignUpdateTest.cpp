@@ -17,13 +17,13 @@ int SignTool(const std::string& arguments) {
 class SignUpdate : public ::testing::Test {
 protected:
     SignUpdate() {
-        release = root.Path() / "release";
+        release = root.Path() + "release";
         WriteText(release / "lumora_talk", "client", fs::perms(0755));
         WriteText(release / "face/lumora_talk.urf", "skin");
         WriteText(release / "filter.dat", "words");
-        secret = (root.Path() / "secret.key").string();
-        pub = (root.Path() / "update_key.pub").string();
-        out = (root.Path() / "lumora_version.txt").string();
+        secret = root.Path() + "secret.key";
+        pub = root.Path() + "update_key.pub";
+        out = root.Path() + "lumora_version.txt";
     }
     TempFolder root;
     fs::path release;

@@ -10,13 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+#include "tests/support/TextFile.h"
 #include "updater/IUpdaterHost.h"
 #include "updater/SignedVersionFile.h"
 #include "updater/UpdateKeys.h"
@@ -24,17 +24,9 @@
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void WriteText(const fs::path& path, const std::string& text,
-                      fs::perms mode = fs::perms(0644)) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+// A file with the mode the update must keep or give it.
+inline void WriteText(const fs::path& path, const std::string& text, fs::perms mode) {
+    WriteText(path, text);
     fs::permissions(path, mode);
 }
 
@@ -59,22 +51,6 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
     }
     return true;
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "lumora-updater-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Records what the update logic asks of its program; nothing waits and nothing ends.
 class RecordingHost : public IUpdaterHost {
@@ -104,8 +80,8 @@ public:
 class UpdateArea {
 public:
     UpdateArea() {
-        folder = root_.Path().string() + "/program/";
-        files = root_.Path() / "site/messenger/client/lumora";
+        folder = root_.Path() + "program/";
+        files = root_.Path() + "site/messenger/client/lumora";
         fs::create_directories(folder);
         fs::create_directories(files);
         EXPECT_TRUE(GenerateUpdateKeyPair(publicKey, secretKey));
@@ -113,7 +89,7 @@ public:
         InstallClient();
         server_.set_logger(
             [this](const httplib::Request&, const httplib::Response&) { ++requests; });
-        server_.set_mount_point("/", (root_.Path() / "site").string());
+        server_.set_mount_point("/", root_.Path() + "site");
         port = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         WaitFor([this] { return server_.is_running(); });

@@ -103,9 +103,9 @@ TEST(UpdateSafety, NothingUnverifiedIsPutInPlace) {
 
 TEST(UpdateSafety, TargetsStayInsideTheProgramFolder) {
     TempFolder root;
-    const std::string folder = root.Path().string() + "/";
-    fs::create_directory(root.Path() / "face");
-    fs::create_directory_symlink("/etc", root.Path() / "etc");
+    const std::string folder = root.Path();
+    fs::create_directory(root.Path() + "face");
+    fs::create_directory_symlink("/etc", root.Path() + "etc");
     const std::vector<std::pair<std::string, std::string>> accepted = {
         {"a.dll", folder + "a.dll"},
         {"face\\lumora_talk.urf", folder + "face/lumora_talk.urf"},

@@ -1,8 +1,0 @@
-#include "IsolatedHome.h"
-
-namespace {
-
-[[maybe_unused]] testing::Environment* const kHome =
-    testing::AddGlobalTestEnvironment(new IsolatedHome);
-
-}  // namespace
