@@ -17,15 +17,10 @@ std::string DistFolder() {
 }  // namespace
 
 bool DevSiteFixture::Start(const Config& config, std::string* error) {
-    std::string pattern = std::filesystem::temp_directory_path() / "veloria-site-test.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        *error = "cannot make a temporary program folder";
-        return false;
-    }
-    folder_ = pattern + "/";
+    folder_ = std::make_unique<TempFolder>();
     std::error_code failed;
     for (const char* name : {"site.ini", "states.dat", "cities.dat"}) {
-        std::filesystem::copy_file(DistFolder() + name, folder_ + name, failed);
+        std::filesystem::copy_file(DistFolder() + name, Folder() + name, failed);
         if (failed) {
             *error = "cannot copy " + DistFolder() + name;
             return false;
@@ -33,10 +28,10 @@ bool DevSiteFixture::Start(const Config& config, std::string* error) {
     }
     DevSiteOptions options;
     options.xmpp = config.xmpp;
-    options.siteIni = folder_ + "site.ini";
-    options.regionDir = folder_;
+    options.siteIni = Folder() + "site.ini";
+    options.regionDir = Folder();
     options.updateDir = config.updateDir;
-    options.programFolder = folder_;
+    options.programFolder = Folder();
     options.saveDemoAccount = config.saveDemoAccount;
     options.logRequests = false;
     options.faults = config.faults;
@@ -44,7 +39,7 @@ bool DevSiteFixture::Start(const Config& config, std::string* error) {
     if (!site_->Start(error)) {
         return false;
     }
-    setenv("LUMORA_HOST_MAP", (folder_ + "hosts.map").c_str(), 1);
+    setenv("LUMORA_HOST_MAP", (Folder() + "hosts.map").c_str(), 1);
     HostMap::Reload();
     return true;
 }
@@ -56,11 +51,7 @@ void DevSiteFixture::Stop() {
         unsetenv("LUMORA_HOST_MAP");
         HostMap::Reload();
     }
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-        folder_.clear();
-    }
+    folder_.reset();
 }
 
 std::unique_ptr<XmppSession> DevSiteFixture::LoginMember(int uid, const std::string& sitePassword,

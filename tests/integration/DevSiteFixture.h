@@ -19,6 +19,7 @@
 #include "devsite/DevSite.h"
 #include "devsite/MemberSeeder.h"
 #include "devsite/XmppSession.h"
+#include "tests/support/TempFolder.h"
 
 class DevSiteFixture {
 public:
@@ -42,7 +43,7 @@ public:
     void Stop();
 
     DevSite& Site() { return *site_; }
-    const std::string& Folder() const { return folder_; }
+    const std::string& Folder() const { return folder_->Path(); }
     int HttpPort() const { return site_->HttpPort(); }
     int XmppPort() const { return site_->XmppPort(); }
 
@@ -53,5 +54,5 @@ public:
 
 private:
     std::unique_ptr<DevSite> site_;
-    std::string folder_;
+    std::unique_ptr<TempFolder> folder_;
 };

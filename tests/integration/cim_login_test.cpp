@@ -7,9 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -26,6 +24,7 @@
 #include "platform/HostMap.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "tests/integration/cim_test_support.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -37,18 +36,6 @@ constexpr const char* kPassword = "123456";  // every seeded member's site passw
 
 std::string Email(int uid) {
     return "m" + std::to_string(uid) + "@veloria.com";
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
 }
 
 class CimLoginTest : public testing::Test {
@@ -83,7 +70,7 @@ protected:
         std::string path = site_->Folder() + "hosts.map";
         if (!lines.empty()) {
             path = site_->Folder() + "cim-hosts.map";
-            WriteFile(path, lines + HostMapText(site_->HttpPort(), site_->XmppPort()));
+            WriteText(path, lines + HostMapText(site_->HttpPort(), site_->XmppPort()));
         }
         setenv("LUMORA_HOST_MAP", path.c_str(), 1);
         HostMap::Reload();
@@ -138,7 +125,7 @@ TEST_F(CimLoginTest, LoginLooksUpTheIdSendsTheDigestAndReportsTheNickname) {
 TEST_F(CimLoginTest, APlainServerNeverLoadsTheTrustedCas) {
     CimOptions options;
     options.caFile = site_->Folder() + "cim-cas.pem";
-    WriteFile(options.caFile, ReadFile("/etc/ssl/certs/ca-certificates.crt"));
+    WriteText(options.caFile, ReadText("/etc/ssl/certs/ca-certificates.crt"));
     const FileOpenWatch caReads(options.caFile);
     ASSERT_TRUE(caReads.Watching());
     CIM cim({}, options);
@@ -205,7 +192,7 @@ TEST_F(CimLoginTest, FailuresOfTheLoginThreadComeBackWithTheirCodesAndTexts) {
 // Each attempt takes the next server of the list; a refused port is reported as 9.
 TEST_F(CimLoginTest, AttemptsWalkTheServerListAndWrapAround) {
     const std::string updateIni = site_->Folder() + "cim-update.ini";
-    WriteFile(updateIni, "[newserver]\nserver0=alt.veloria.com:5333\n");
+    WriteText(updateIni, "[newserver]\nserver0=alt.veloria.com:5333\n");
     ServerList::Instance().Load(updateIni);
     UseMap("alt.veloria.com:5333 = 127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) +
            "\n");
@@ -231,7 +218,7 @@ TEST_F(CimLoginTest, AttemptsWalkTheServerListAndWrapAround) {
 TEST_F(CimLoginTest, AStuckConnectEndsAtTheTimeOutOrWhenStopped) {
     LoopbackServer::Stuck stuck;
     const std::string updateIni = site_->Folder() + "cim-update.ini";
-    WriteFile(updateIni, "[newserver]\nserver0=alt.veloria.com:5333\n");
+    WriteText(updateIni, "[newserver]\nserver0=alt.veloria.com:5333\n");
     UseMap("alt.veloria.com:5333 = 127.0.0.1:" + std::to_string(stuck.Port()) + "\n");
     AppSettings::Instance().memberId = "10009";
     AppSettings::Instance().userName = Email(10009);
@@ -449,11 +436,11 @@ TEST_F(CimLoginTest, ARefusingProxyFailsWith101BeforeAnyXmppTraffic) {
 
 TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecrets) {
     const std::string path = site_->Folder() + "log.txt";
-    WriteFile(path, "left from an earlier run\n");
+    WriteText(path, "left from an earlier run\n");
     chmod(path.c_str(), 0644);
     {
         CIM cim(path, kQuick);
-        EXPECT_EQ(ReadFile(path), "");
+        EXPECT_EQ(ReadText(path), "");
         RecordingWindow ui;
         AppSettings::Instance().memberId = "10013";
         AppSettings::Instance().userName = Email(10013);
@@ -466,7 +453,7 @@ TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecrets) {
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    const std::string log = ReadFile(path);
+    const std::string log = ReadText(path);
     const std::string separator = "\n" + std::string(62, '-') + "\n";
     size_t blocks = 0;
     for (size_t at = 0; at < log.size(); ++blocks) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,10 +10,11 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QWidget>
-#include <atomic>
 #include <fstream>
+#include <memory>
 
 #include "app/SettingsFile.h"
+#include "tests/support/TempFolder.h"
 #include "ui/tests/FakeContactPanel.h"
 
 namespace {
@@ -26,10 +26,8 @@ public:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Named mutexes live in the runtime folder; a folder of its own keeps test
         // programs that run side by side from seeing each other's login state.
-        static char runtime[] = "/tmp/lumora-ui-tests-XXXXXX";
-        if (mkdtemp(runtime)) {
-            setenv("XDG_RUNTIME_DIR", runtime, 1);
-        }
+        runtime_ = std::make_unique<TempFolder>();
+        setenv("XDG_RUNTIME_DIR", runtime_->Path().c_str(), 1);
         static int argc = 1;
         static char name[] = "ui_tests";
         static char* argv[] = {name, nullptr};
@@ -44,19 +42,15 @@ public:
     void TearDown() override {
         delete app_;
         app_ = nullptr;
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-            std::error_code ignored;
-            std::filesystem::remove_all(runtime, ignored);
-        }
+        runtime_.reset();
     }
 
 private:
     QApplication* app_ = nullptr;
+    std::unique_ptr<TempFolder> runtime_;
 };
 
 const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::atomic<int> g_folderCount{0};
 
 }  // namespace
 
@@ -110,16 +104,10 @@ int FakeHotKey::Register(int id, unsigned modifiers, unsigned virtualKey) {
 }
 
 WindowTestBed::WindowTestBed() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("lumora-ui-" + std::to_string(::getpid()) + "-" + std::to_string(++g_folderCount));
-    std::filesystem::create_directories(folder_);
-    LoadSettings(settings, folder_.string() + "/");
+    LoadSettings(settings, folder_.Path());
 }
 
-WindowTestBed::~WindowTestBed() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+WindowTestBed::~WindowTestBed() = default;
 
 UiContext WindowTestBed::Context() {
     UiContext context;

@@ -15,6 +15,7 @@
 
 #include "app/AppSettings.h"
 #include "platform/GlobalHotKey.h"
+#include "tests/support/TempFolder.h"
 #include "ui/ILoginSession.h"
 #include "ui/UiContext.h"
 
@@ -75,7 +76,7 @@ public:
     QStringList messages;
 
 private:
-    std::filesystem::path folder_;
+    TempFolder folder_;
 };
 
 // Processes events until done() holds or timeoutMs passed; done()'s last answer.

@@ -172,7 +172,7 @@ TEST(UpdaterProgram, ASecondUpdaterEndsAtOnce) {
               std::string(WEB_HOST) + ":80 = 127.0.0.1:" + std::to_string(area.port) + "\n");
     TempFolder runtime;
     std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
-                                    "XDG_RUNTIME_DIR=" + runtime.Path().string()};
+                                    "XDG_RUNTIME_DIR=" + runtime.Path()};
     for (char** e = environ; *e; ++e) {
         if (!std::string_view(*e).starts_with("XDG_RUNTIME_DIR="))
             env.emplace_back(*e);
