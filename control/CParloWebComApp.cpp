@@ -14,7 +14,8 @@ constexpr const char* kSaltKey = "AuthSalt";
 CParloWebComApp::CParloWebComApp(const std::string& folder) {
     const ProfileFile setup(folder + "setup.ini");
     memberId_ = setup.GetString("user", "id");
-    const std::string password = DecodeStoredSecret(setup.GetString("user", "password", "", kStoredSecretMaxChars));
+    const std::string password =
+        DecodeStoredSecret(setup.GetString("user", "password", "", kStoredSecretMaxChars));
     salt_ = ProfileFile(folder + "site.ini").GetString(kSiteKeysSection, kSaltKey);
     if (!memberId_.empty() && !password.empty()) {
         passwordDigest_ = Md5Hex(password);

@@ -35,4 +35,3 @@ inline constexpr DISPID DISPID_SafeCheck = 3;
 
 inline constexpr HRESULT SELFREG_E_TYPELIB = MakeHResult(0x80040200);
 inline constexpr HRESULT SELFREG_E_CLASS = MakeHResult(0x80040201);
-

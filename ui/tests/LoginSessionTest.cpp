@@ -12,7 +12,6 @@
 #include "im/CIM.h"
 #include "platform/NamedMutex.h"
 #include "tests/integration/DevSiteFixture.h"
-#include "ui/tests/FakeContactPanel.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
@@ -20,6 +19,7 @@
 #include "ui/IContactPanel.h"
 #include "ui/QtText.h"
 #include "ui/res/ids.h"
+#include "ui/tests/FakeContactPanel.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {
