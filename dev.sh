@@ -9,7 +9,7 @@ PACKAGES=(
   libsodium-dev libcpp-httplib-dev libcanberra-dev libxcb1-dev libxcb-keysyms1-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
-  prosody curl xvfb xauth fonts-wqy-microhei
+  prosody openssl curl xvfb xauth fonts-wqy-microhei
 )
 
 deps() {
