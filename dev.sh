@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config clang-format
+  cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config clang-format
   libgloox-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libjsoncpp-dev libpugixml-dev zlib1g-dev
   libsodium-dev libcpp-httplib-dev libcanberra-dev libxcb1-dev libxcb-keysyms1-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
@@ -32,6 +32,9 @@ UNIT_TEST_TARGETS=(
   common_tests platform_tests platform_com_tests web_http_tests app_tests im_tests
   web_tests store_tests updater_tests control_tests
 )
+
+# Work trees side by side share compiler output (paths below the parent folder compare equal).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}" CCACHE_NOHASHDIR=1
 
 build() {
   local preset="${1:-default}"

@@ -1,5 +1,12 @@
 # Shared build helpers: dependencies, warnings, tests, fuzzers, program folder.
 find_package(PkgConfig REQUIRED)
+
+# Rebuilds after a branch switch or in a second work tree reuse earlier compiler output.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
 find_package(Threads REQUIRED)
 pkg_check_modules(GLOOX REQUIRED IMPORTED_TARGET gloox)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
