@@ -9,7 +9,7 @@ PACKAGES=(
   libsodium-dev libcpp-httplib-dev libcanberra-dev libxcb1-dev libxcb-keysyms1-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
-  prosody openssl curl xvfb xauth fonts-wqy-microhei
+  prosody openssl curl python3 xvfb xauth fonts-wqy-microhei
 )
 
 deps() {
@@ -29,8 +29,8 @@ deps() {
 
 # The programs whose tests carry the label "unit": all that the sanitizer run builds.
 UNIT_TEST_TARGETS=(
-  common_tests platform_tests platform_com_tests web_http_tests app_tests im_tests
-  web_tests store_tests updater_tests control_tests
+  common_tests platform_tests platform_com_tests web_http_tests settings_tests chat_tests
+  store_tests im_tests web_tests controllers_tests updater_tests control_tests
 )
 
 # Work trees side by side share compiler output (paths below the parent folder compare equal).

@@ -10,10 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AppSettings.h"
 #include "common/Jid.h"
+#include "controllers/SiteEnvironmentFor.h"
+#include "controllers/windows/IMainWnd.h"
 #include "devsite/MemberSeeder.h"
-#include "store/IMainWnd.h"
+#include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "ui/CContactDlg.h"
@@ -106,6 +107,7 @@ void BM_PanelLogin(benchmark::State& state) {
     settings.password = DemoAccount::kPassword;
     settings.avatarFolder = site.Folder() + "Avatar/";
     std::filesystem::create_directories(settings.avatarFolder);
+    InstallSiteEnvironment(settings);
     UserStore store(site.Folder());
     store.Open(settings.memberId);
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "im/ContentFilter.h"
+#include "chat/ContentFilter.h"
 
 namespace {
 

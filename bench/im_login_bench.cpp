@@ -14,11 +14,12 @@
 #include <mutex>
 #include <string>
 
-#include "app/AppSettings.h"
-#include "app/ServerList.h"
 #include "common/Hosts.h"
 #include "common/Md5Hex.h"
+#include "controllers/ClientLoginStepsFor.h"
 #include "im/CIM.h"
+#include "settings/AppSettings.h"
+#include "settings/ServerList.h"
 #include "tests/integration/DevSiteFixture.h"
 
 namespace {
@@ -79,7 +80,7 @@ void BM_CimStartLoginToResult(benchmark::State& state) {
     ServerList::Instance().Load(Site().Folder() + "no-update.ini");
     AppSettings::Instance().userName = "m10002@veloria.com";
     AppSettings::Instance().memberId = kMember;
-    CIM cim;
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()));
     Window ui;
     for (auto _ : state) {
         const auto start = Clock::now();

@@ -9,7 +9,7 @@
 
 #include "common/Base64.h"
 #include "common/Jid.h"
-#include "store/tests/PipelineHarness.h"
+#include "controllers/tests/PipelineHarness.h"
 
 namespace {
 

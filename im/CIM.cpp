@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppSettings.h"
-#include "app/ServerList.h"
 #include "common/Base64.h"
 #include "common/Hosts.h"
 #include "common/Jid.h"
@@ -30,8 +28,6 @@
 #include "platform/DebugOutput.h"
 #include "platform/HostMap.h"
 #include "platform/Network.h"
-#include "store/UserStore.h"
-#include "web/LookUpMemberId.h"
 
 namespace {
 
@@ -45,7 +41,8 @@ thread_local LoginAttempt* t_attempt = nullptr;
 
 }  // namespace
 
-CIM::CIM(const std::string& logFile, CimOptions options) : options_(std::move(options)) {
+CIM::CIM(ClientLoginSteps steps, const std::string& logFile, CimOptions options)
+    : steps_(std::move(steps)), options_(std::move(options)) {
     if (!logFile.empty()) {
         log_.Open(logFile);  // a log that cannot be opened leaves logging off
     }
@@ -61,27 +58,15 @@ CIM::~CIM() {
 bool CIM::StartLogin(const std::string& userName, IUiWnd* ui, const std::string& password) {
     loginStartTick_ = TickCount();
     KillLoginThread();
-    AppSettings& settings = AppSettings::Instance();
-    if (userName != settings.userName) {
-        settings.memberId.clear();
-    }
-    settings.userName = userName;
-    settings.password = password;
+    LoginInputs inputs = steps_.begin ? steps_.begin(userName, password) : LoginInputs{};
     ui_ = ui;
 
     // The login thread works on copies, so it never reads what the window may change.
     auto attempt = std::make_shared<LoginAttempt>(++generation_);
     attempt->userName = userName;
     attempt->password = password;
-    attempt->memberId = settings.memberId;
-    attempt->proxy.useProxy = settings.useProxy;
-    attempt->proxy.type = settings.proxyType;
-    if (settings.useProxy != 0) {
-        attempt->proxy.server = settings.proxyServer;
-        attempt->proxy.port = settings.proxyPort;
-        attempt->proxy.user = settings.proxyUserName;
-        attempt->proxy.password = settings.proxyPassword;
-    }
+    attempt->memberId = std::move(inputs.memberId);
+    attempt->proxy = std::move(inputs.proxy);
     {
         std::lock_guard lock(attemptMutex_);
         current_ = attempt;
@@ -229,25 +214,29 @@ void CIM::RunLogin(LoginAttempt& attempt) {
     std::string id = attempt.memberId;
     if (id.empty()) {
         // The lookup answers only with a decimal id, so a found id is never empty.
-        if (!LookUpMemberId(attempt.userName, id)) {
+        if (!steps_.lookUpMemberId || !steps_.lookUpMemberId(attempt.userName, id)) {
             Status(attempt, "无效的用户名!");
             Result(attempt, false, kConnAuthenticationFailed);
             return;
         }
-        if (!Superseded(attempt)) {
-            AppSettings::Instance().memberId = id;
+        if (!Superseded(attempt) && steps_.memberIdFound) {
+            steps_.memberIdFound(id);
         }
     }
     DebugOutput("login: member id " + id);
     if (Superseded(attempt)) {
         return;
     }
-    OpenUserStore(id);
+    if (steps_.openStore) {
+        steps_.openStore(id);
+    }
     attempt.ownJid = MakeJid(id);
     attempt.digest = Md5Hex(attempt.password);
     std::string host;
     int port = kXmppPort;
-    PickServer(host, port);
+    if (steps_.pickServer) {
+        steps_.pickServer(host, port);
+    }
     ConnectSession(attempt, id, attempt.digest, IM_HOST, host, port);
 }
 

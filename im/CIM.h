@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "im/ClientLoginSteps.h"
 #include "im/IMessageIntake.h"
 #include "im/IUiWnd.h"
 #include "im/LoginAttempt.h"
@@ -57,9 +58,11 @@ class CIM : public gloox::RosterListener,
             public gloox::VCardHandler,
             public gloox::LogHandler {
 public:
-    // logFile: the protocol log to write ("log.txt" of the program folder when the client
-    // was started with "/log"); empty for none.
-    explicit CIM(const std::string& logFile = {}, CimOptions options = {});
+    // steps: the client's part of every login. logFile: the protocol log to write
+    // ("log.txt" of the program folder when the client was started with "/log"); empty
+    // for none.
+    explicit CIM(ClientLoginSteps steps = {}, const std::string& logFile = {},
+                 CimOptions options = {});
     // Stops the login thread and waits until every login thread has ended.
     ~CIM() override;
     CIM(const CIM&) = delete;
@@ -149,6 +152,7 @@ private:
     void Status(const LoginAttempt& attempt, const char* utf8Text) const;
     void Result(const LoginAttempt& attempt, bool succeeded, int code) const;
 
+    const ClientLoginSteps steps_;
     const CimOptions options_;
     ProtocolLog log_;
     mutable std::mutex nicknameMutex_;

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/AppSettings.h"
 #include "common/Hosts.h"
+#include "settings/AppSettings.h"
 #include "ui/ControlIds.h"
 #include "ui/UiResources.h"
 #include "ui/res/ids.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "ui/ControlIds.h"
 #include "ui/UiResources.h"
 #include "ui/res/ids.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/AutoStart.h"
+#include "settings/AutoStart.h"
 #include "ui/ControlIds.h"
 #include "ui/HotKeyValue.h"
 #include "ui/QtText.h"

@@ -13,17 +13,17 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/AppSettings.h"
-#include "app/ContactList.h"
-#include "app/PendingOpenChat.h"
 #include "common/Hosts.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
+#include "controllers/ContactList.h"
+#include "controllers/MessagePipeline.h"
+#include "controllers/PendingOpenChat.h"
+#include "controllers/UnreadQueue.h"
+#include "controllers/windows/IMainWnd.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
-#include "store/IMainWnd.h"
-#include "store/MessagePipeline.h"
-#include "store/UnreadQueue.h"
+#include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "ui/CAvatarImageLists.h"
 #include "ui/CContactTreeCtrl.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "controllers/QueuedMessage.h"
 #include "store/IContactWnd.h"
-#include "store/QueuedMessage.h"
 #include "ui/IContactPanel.h"
 #include "ui/ModalRunner.h"
 #include "web/IAvatarWnd.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/DescribeMember.h"
 #include "common/Jid.h"
+#include "controllers/DescribeMember.h"
 
 void CLastChatTreeCtrl::AddRow(const std::string& jid, const std::string& text, bool insertFirst) {
     RemoveRow(jid);

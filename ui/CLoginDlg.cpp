@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "app/AppSettings.h"
 #include "im/ErrorText.h"
 #include "im/IUiWnd.h"
+#include "settings/AppSettings.h"
 #include "ui/CConnConfDlg.h"
 #include "ui/CHyperLink.h"
 #include "ui/ControlIds.h"

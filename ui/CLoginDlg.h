@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/SingleInstance.h"
+#include "controllers/SingleInstance.h"
 #include "platform/NamedMutex.h"
 #include "ui/UiContext.h"
 

@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "controllers/windows/IMainWnd.h"
 #include "im/IUiWnd.h"
-#include "store/IMainWnd.h"
 #include "ui/UiContext.h"
 
 class CLoginDlg;

@@ -3,8 +3,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
-#include "app/DescribeMember.h"
 #include "common/Jid.h"
+#include "controllers/DescribeMember.h"
 #include "ui/CAvatarImageLists.h"
 #include "ui/ContactRowDelegate.h"
 #include "ui/QtText.h"

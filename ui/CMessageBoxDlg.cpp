@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/ContactList.h"
 #include "common/Jid.h"
-#include "store/MessagePipeline.h"
+#include "controllers/ContactList.h"
+#include "controllers/MessagePipeline.h"
 #include "ui/CMsgBoxListBox.h"
 #include "ui/QtText.h"
 

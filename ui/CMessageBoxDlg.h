@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "store/IMessageBoxWnd.h"
-#include "store/QueuedMessage.h"
+#include "controllers/QueuedMessage.h"
+#include "controllers/windows/IMessageBoxWnd.h"
 
 class CMsgBoxListBox;
 

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "controllers/MessagePipeline.h"
 #include "im/CIM.h"
-#include "store/MessagePipeline.h"
 #include "ui/CMainDlg.h"
 
 PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipeline)

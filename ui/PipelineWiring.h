@@ -6,8 +6,8 @@
 // show waits in the message box. Undone when destroyed, before the window and session go.
 #include <string>
 
-#include "store/IChatActivityTarget.h"
-#include "store/IMessageBoxWnd.h"
+#include "controllers/windows/IChatActivityTarget.h"
+#include "controllers/windows/IMessageBoxWnd.h"
 
 class CIM;
 class CMainDlg;

@@ -4,8 +4,8 @@
 #include <QMetaObject>
 #include <QSystemTrayIcon>
 
-#include "app/SettingsFile.h"
 #include "platform/Clock.h"
+#include "settings/SettingsFile.h"
 #include "ui/CContactDlg.h"
 
 UiContext DefaultUiContext() {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "app/AppSettings.h"
 #include "im/ProxyTest.h"
+#include "settings/AppSettings.h"
 #include "ui/ModalRunner.h"
 
 class ILoginSession;

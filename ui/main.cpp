@@ -8,17 +8,18 @@
 #include <chrono>
 #include <memory>
 
-#include "app/AppSettings.h"
-#include "app/ClientStartup.h"
-#include "app/CommandLine.h"
-#include "app/CrashHandler.h"
-#include "app/ExitSequence.h"
+#include "controllers/ClientLoginStepsFor.h"
+#include "controllers/ClientStartup.h"
+#include "controllers/CommandLine.h"
+#include "controllers/CrashHandler.h"
+#include "controllers/ExitSequence.h"
+#include "controllers/MessagePipeline.h"
 #include "im/CIM.h"
 #include "im/GlooxCodes.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
-#include "store/MessagePipeline.h"
+#include "settings/AppSettings.h"
 #include "ui/CContactDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     startup.commandLine = ProcessCommandLine();
     startup.programFolder = ProgramFolder();
     startup.createImClient = [&im, &settings] {
-        im = std::make_unique<CIM>(LogEnabled() ? settings.logFile : std::string());
+        im = std::make_unique<CIM>(ClientLoginStepsFor(settings),
+                                   LogEnabled() ? settings.logFile : std::string());
     };
     if (!StartClient(startup)) {
         return 0;

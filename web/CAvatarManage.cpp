@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/AppSettings.h"
 #include "common/Jid.h"
+#include "web/SiteEnvironment.h"
 #include "web/http/CHttpClient.h"
 
 namespace {
@@ -255,7 +255,7 @@ std::string AvatarThumbnailPath(const std::string& uid) {
     if (!IsDecimal(uid) || w.size() < 4) {
         return {};
     }
-    return AppSettings::Instance().thumbnailPathPrefix + w.substr(w.size() - 2) + "/" +
+    return SiteEnvironment::Current().thumbnailPathPrefix + w.substr(w.size() - 2) + "/" +
            w.substr(w.size() - 4) + "/cut_image_" + uid + "_2.jpg=-=60_70_thumbnails.jpg";
 }
 
@@ -264,7 +264,7 @@ std::optional<std::string> DownloadAvatar(const std::string& uid) {
     if (path.empty()) {
         return std::nullopt;
     }
-    const AppSettings& settings = AppSettings::Instance();
+    const SiteEnvironment settings = SiteEnvironment::Current();
     const std::string file = settings.avatarFolder + uid + ".jpg";
     HttpClientOptions options;
     options.connectTimeoutMs = kDownloadTimeoutMs;

@@ -1,11 +1,11 @@
 #include "web/SiteAccount.h"
 
-#include "app/AppSettings.h"
 #include "common/Md5Hex.h"
+#include "web/SiteEnvironment.h"
 
 SiteAccount SiteAccount::Current() {
-    const AppSettings& settings = AppSettings::Instance();
-    SiteAccount account{settings.memberId, settings.password, {}};
+    const SiteEnvironment environment = SiteEnvironment::Current();
+    SiteAccount account = environment.account ? environment.account() : SiteAccount{};
     account.passwordDigest = Md5Hex(account.password);
     return account;
 }

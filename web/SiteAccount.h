@@ -1,7 +1,7 @@
 #pragma once
 // The signed-in member as the site's servers see it: the member id, the password as typed
 // (sent with REST calls) and its digest (sent with sign-on links and the counters poll).
-// Taken from the account texts beside the settings at the moment a request starts, so a
+// Taken from the site environment's account texts at the moment a request starts, so a
 // request keeps the values it started with.
 #include <string>
 

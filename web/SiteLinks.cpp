@@ -1,10 +1,10 @@
 #include "web/SiteLinks.h"
 
-#include "app/AppSettings.h"
 #include "common/Hosts.h"
 #include "common/Md5Hex.h"
 #include "platform/OpenUrl.h"
 #include "web/SiteAccount.h"
+#include "web/SiteEnvironment.h"
 #include "web/SiteKeys.h"
 
 namespace {
@@ -14,7 +14,7 @@ std::string SiteUrl(std::string_view pagePart, char separator) {
 }
 
 std::string UnsignedPageUrl(std::string_view page) {
-    return SiteBase() + "/?page=" + std::string(page);
+    return SiteEnvironment::Current().siteBase + "/?page=" + std::string(page);
 }
 
 }  // namespace

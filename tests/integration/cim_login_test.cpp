@@ -11,17 +11,18 @@
 #include <string>
 #include <thread>
 
-#include "app/AppSettings.h"
-#include "app/ServerList.h"
 #include "common/Hosts.h"
 #include "common/Md5Hex.h"
 #include "common/TextConv.h"
+#include "controllers/ClientLoginStepsFor.h"
 #include "devsite/Notice.h"
 #include "devsite/ProgramFolderWriter.h"
 #include "im/CIM.h"
 #include "im/ErrorText.h"
 #include "im/GlooxCodes.h"
 #include "platform/HostMap.h"
+#include "settings/AppSettings.h"
+#include "settings/ServerList.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "tests/integration/cim_test_support.h"
 #include "tests/support/TextFile.h"
@@ -103,7 +104,7 @@ const CimOptions kQuick = [] {
 // prosody holds the MD5 hex digest of the site password: a login with the typed password
 // succeeds only because the digest is what reaches the server.
 TEST_F(CimLoginTest, LoginLooksUpTheIdSendsTheDigestAndReportsTheNickname) {
-    CIM cim;
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()));
     RecordingWindow ui;
     ASSERT_TRUE(cim.StartLogin(Email(10002), &ui, kPassword));
     EXPECT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
@@ -128,7 +129,7 @@ TEST_F(CimLoginTest, APlainServerNeverLoadsTheTrustedCas) {
     WriteText(options.caFile, ReadText("/etc/ssl/certs/ca-certificates.crt"));
     const FileOpenWatch caReads(options.caFile);
     ASSERT_TRUE(caReads.Watching());
-    CIM cim({}, options);
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, options);
     RecordingWindow ui;
     ASSERT_TRUE(cim.StartLogin(Email(10002), &ui, kPassword));
     EXPECT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
@@ -176,7 +177,7 @@ TEST_F(CimLoginTest, FailuresOfTheLoginThreadComeBackWithTheirCodesAndTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseMap(c.map);
-        CIM cim({}, kQuick);
+        CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
         RecordingWindow ui;
         AppSettings::Instance().userName = c.userName;
         AppSettings::Instance().memberId = c.memberId;
@@ -196,7 +197,7 @@ TEST_F(CimLoginTest, AttemptsWalkTheServerListAndWrapAround) {
     ServerList::Instance().Load(updateIni);
     UseMap("alt.veloria.com:5333 = 127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) +
            "\n");
-    CIM cim({}, kQuick);
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
     RecordingWindow ui;
     AppSettings::Instance().memberId = "10004";
     AppSettings::Instance().userName = Email(10004);
@@ -237,7 +238,7 @@ TEST_F(CimLoginTest, AStuckConnectEndsAtTheTimeOutOrWhenStopped) {
     {
         SCOPED_TRACE("login time-out");
         nextServerStuck();
-        CIM cim({}, kQuick);
+        CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
         RecordingWindow ui;
         const auto start = steady_clock::now();
         ASSERT_TRUE(cim.StartLogin(Email(10009), &ui, kPassword));
@@ -251,7 +252,7 @@ TEST_F(CimLoginTest, AStuckConnectEndsAtTheTimeOutOrWhenStopped) {
     {
         SCOPED_TRACE("logout");
         nextServerStuck();
-        CIM cim({}, patient);
+        CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, patient);
         RecordingWindow ui;
         ASSERT_TRUE(cim.StartLogin(Email(10009), &ui, kPassword));
         // Logout is accepted once the connection is being built.
@@ -267,7 +268,7 @@ TEST_F(CimLoginTest, AStuckConnectEndsAtTheTimeOutOrWhenStopped) {
     {
         SCOPED_TRACE("cancel");
         nextServerStuck();
-        CIM cim({}, patient);
+        CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, patient);
         RecordingWindow ui;
         ASSERT_TRUE(cim.StartLogin(Email(10009), &ui, kPassword));
         std::this_thread::sleep_for(300ms);
@@ -280,7 +281,8 @@ TEST_F(CimLoginTest, AStuckConnectEndsAtTheTimeOutOrWhenStopped) {
     {
         SCOPED_TRACE("end of the session");
         nextServerStuck();
-        auto cim = std::make_unique<CIM>(std::string(), patient);
+        auto cim = std::make_unique<CIM>(ClientLoginStepsFor(AppSettings::Instance()),
+                                         std::string(), patient);
         RecordingWindow ui;
         ASSERT_TRUE(cim->StartLogin(Email(10009), &ui, kPassword));
         std::this_thread::sleep_for(300ms);
@@ -295,7 +297,7 @@ TEST_F(CimLoginTest, AStuckConnectEndsAtTheTimeOutOrWhenStopped) {
 TEST_F(CimLoginTest, ANewUserNameIsLookedUpAgain) {
     AppSettings::Instance().userName = Email(10005);
     AppSettings::Instance().memberId = "10005";
-    CIM cim({}, kQuick);
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
     RecordingWindow ui;
     ASSERT_TRUE(cim.StartLogin(Email(10006), &ui, kPassword));
     EXPECT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
@@ -307,7 +309,7 @@ TEST_F(CimLoginTest, CancelWaitsOutTheGraceThenStopsAtMostOncePerRepeatTime) {
     CimOptions options = kQuick;
     options.cancelGraceMs = 600;
     options.cancelRepeatMs = 400;
-    CIM cim({}, options);
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, options);
     RecordingWindow ui;
     AppSettings::Instance().memberId = "10007";
     AppSettings::Instance().userName = Email(10007);
@@ -327,7 +329,7 @@ TEST_F(CimLoginTest, CancelWaitsOutTheGraceThenStopsAtMostOncePerRepeatTime) {
 
 // A new login stops the running one: only the new attempt reports.
 TEST_F(CimLoginTest, ANewLoginSupersedesTheRunningOne) {
-    CIM cim({}, kQuick);
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
     RecordingWindow first;
     RecordingWindow second;
     AppSettings::Instance().memberId = "10008";
@@ -341,7 +343,7 @@ TEST_F(CimLoginTest, ANewLoginSupersedesTheRunningOne) {
 }
 
 TEST_F(CimLoginTest, StanzasWithABodyAreHandedToTheIntake) {
-    CIM cim({}, kQuick);
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
     RecordingWindow ui;
     RecordingIntake intake;
     cim.SetMessageIntake(&intake);
@@ -390,7 +392,7 @@ TEST_F(CimLoginTest, LoginThroughProxies) {
         settings.proxyPassword = "s3cret";
         settings.memberId = "10011";
         settings.userName = Email(10011);
-        CIM cim({}, kQuick);
+        CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
         RecordingWindow ui;
         ASSERT_TRUE(cim.StartLogin(Email(10011), &ui, kPassword));
         EXPECT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
@@ -419,7 +421,7 @@ TEST_F(CimLoginTest, ARefusingProxyFailsWith101BeforeAnyXmppTraffic) {
         settings.proxyPassword = "s3cret";
         settings.memberId = "10012";
         settings.userName = Email(10012);
-        CIM cim({}, kQuick);
+        CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
         RecordingWindow ui;
         ASSERT_TRUE(cim.StartLogin(Email(10012), &ui, kPassword));
         EXPECT_EQ(Result(ui), std::make_pair(false, kConnProxyUnreachable));
@@ -439,7 +441,7 @@ TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecrets) {
     WriteText(path, "left from an earlier run\n");
     chmod(path.c_str(), 0644);
     {
-        CIM cim(path, kQuick);
+        CIM cim(ClientLoginStepsFor(AppSettings::Instance()), path, kQuick);
         EXPECT_EQ(ReadText(path), "");
         RecordingWindow ui;
         AppSettings::Instance().memberId = "10013";

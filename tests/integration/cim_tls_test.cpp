@@ -14,15 +14,16 @@
 #include <string>
 #include <thread>
 
-#include "app/AppSettings.h"
-#include "app/ServerList.h"
 #include "common/Hosts.h"
 #include "common/Md5Hex.h"
+#include "controllers/ClientLoginStepsFor.h"
 #include "devsite/ProsodyServer.h"
 #include "im/CIM.h"
 #include "im/ErrorText.h"
 #include "platform/HostMap.h"
 #include "platform/Network.h"
+#include "settings/AppSettings.h"
+#include "settings/ServerList.h"
 #include "tests/integration/cim_test_support.h"
 
 namespace {
@@ -144,7 +145,8 @@ TEST(CimTls, TheServerCertificateMustVerifyForTheXmppDomain) {
         ASSERT_TRUE(caReads.Watching());
         RecordingWindow ui;
         {
-            CIM cim(server.Folder() + "/log.txt", options);
+            CIM cim(ClientLoginStepsFor(AppSettings::Instance()), server.Folder() + "/log.txt",
+                    options);
             ASSERT_TRUE(cim.StartLogin("m10002@veloria.com", &ui, "123456"));
             EXPECT_EQ(ui.results.Next(5s), c.result);
             if (c.result.first) {

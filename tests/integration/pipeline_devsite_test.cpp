@@ -5,13 +5,14 @@
 
 #include <cstdio>
 
-#include "app/AppSettings.h"
 #include "common/Base64.h"
 #include "common/Jid.h"
+#include "controllers/SiteEnvironmentFor.h"
+#include "controllers/tests/PipelineHarness.h"
 #include "devsite/DevSite.h"
 #include "devsite/ProgramFolderWriter.h"
 #include "platform/HostMap.h"
-#include "store/tests/PipelineHarness.h"
+#include "settings/AppSettings.h"
 #include "web/SiteKeys.h"
 
 namespace {
@@ -38,6 +39,7 @@ protected:
         SiteKeys::Install(SiteKeys::Load(siteIni));
         AppSettings::Instance().memberId = "10001";
         AppSettings::Instance().password = "demo1234";
+        InstallSiteEnvironment(AppSettings::Instance());
     }
     static void TearDownTestSuite() {
         RestCall::WaitUntilIdle(std::chrono::seconds(5));

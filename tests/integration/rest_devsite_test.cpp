@@ -7,8 +7,9 @@
 #include <chrono>
 #include <memory>
 
-#include "app/AppSettings.h"
 #include "common/Jid.h"
+#include "controllers/SiteEnvironmentFor.h"
+#include "settings/AppSettings.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "web/CBlockUsersManage.h"
 #include "web/CountersThread.h"
@@ -31,6 +32,7 @@ constexpr const char* kMemberPassword = "123456";
 void SignIn(const std::string& memberId, const std::string& password) {
     AppSettings::Instance().memberId = memberId;
     AppSettings::Instance().password = password;
+    InstallSiteEnvironment(AppSettings::Instance());
 }
 
 class RestDevsiteTest : public testing::Test {

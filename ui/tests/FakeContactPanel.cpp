@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/AppSettings.h"
-#include "store/IMainWnd.h"
+#include "controllers/windows/IMainWnd.h"
+#include "settings/AppSettings.h"
 #include "ui/ControlIds.h"
 #include "ui/QtText.h"
 #include "ui/res/ids.h"

@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/SettingsFile.h"
+#include "controllers/ClientLoginStepsFor.h"
 #include "im/CIM.h"
 #include "platform/NamedMutex.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsFile.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
@@ -43,7 +45,7 @@ protected:
         AppSettings& settings = AppSettings::Instance();
         settings = AppSettings();
         LoadSettings(settings, site_->Folder());
-        im_ = std::make_unique<CIM>();
+        im_ = std::make_unique<CIM>(ClientLoginStepsFor(AppSettings::Instance()));
         session_ = std::make_unique<CimLoginSession>(*im_);
         context_ = bed_.Context();
         context_.settings = &settings;

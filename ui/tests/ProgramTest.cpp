@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/SingleInstance.h"
+#include "controllers/SingleInstance.h"
 #include "devsite/ProgramFolderWriter.h"
 #include "platform/NamedMutex.h"
 #include "tests/integration/DevSiteFixture.h"

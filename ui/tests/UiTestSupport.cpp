@@ -13,7 +13,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "tests/support/TempFolder.h"
 #include "ui/tests/FakeContactPanel.h"
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppSettings.h"
 #include "platform/GlobalHotKey.h"
+#include "settings/AppSettings.h"
 #include "tests/support/TempFolder.h"
 #include "ui/ILoginSession.h"
 #include "ui/UiContext.h"

@@ -15,11 +15,11 @@
 #include <set>
 #include <thread>
 
-#include "app/AppSettings.h"
 #include "common/Hosts.h"
 #include "common/Jid.h"
 #include "platform/HostMap.h"
 #include "web/CAvatarManage.h"
+#include "web/SiteEnvironment.h"
 
 namespace {
 
@@ -149,7 +149,9 @@ protected:
         folder_ =
             std::filesystem::temp_directory_path() / ("lumora-avatars-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
-        AppSettings::Instance().avatarFolder = folder_.string() + "/";
+        SiteEnvironment environment = SiteEnvironment::Current();
+        environment.avatarFolder = folder_.string() + "/";
+        SiteEnvironment::Install(std::move(environment));
         cache_.SetImages(images_);
         cache_.ResetAvatarCache();
         cache_.SetSink(sink_);

@@ -36,11 +36,14 @@ TEST(SiteLinks, SignedAddressesCarryIdDigestAndAuthMac) {
 }
 
 TEST(SiteLinks, LoginPagesHangOffTheSiteBaseUnsigned) {
-    AppSettings::Instance().siteBase = "reg.example.com";
+    SiteEnvironment environment = SiteEnvironment::Current();
+    environment.siteBase = "reg.example.com";
+    SiteEnvironment::Install(environment);
     EXPECT_EQ(JoinPageUrl(), "reg.example.com/?page=join");
     EXPECT_EQ(ForgotPageUrl(), "reg.example.com/?page=forgot");
     EXPECT_EQ(FeedbackPageUrl(), "reg.example.com/?page=feedback");
-    AppSettings::Instance().siteBase = IM_HOST;
+    environment.siteBase = IM_HOST;
+    SiteEnvironment::Install(environment);
 }
 
 TEST(SiteLinks, OpenSitePageHandsTheAddressToTheBrowser) {

@@ -16,12 +16,13 @@
 #include <atomic>
 #include <filesystem>
 
-#include "app/AppSettings.h"
-#include "app/ContactList.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
+#include "controllers/ContactList.h"
+#include "controllers/SiteEnvironmentFor.h"
+#include "controllers/windows/IMainWnd.h"
 #include "devsite/MemberSeeder.h"
-#include "store/IMainWnd.h"
+#include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "ui/CAvatarImageLists.h"
@@ -86,6 +87,7 @@ protected:
         settings.programFolder = site_->Folder();
         settings.avatarFolder = site_->Folder() + "Avatar/";
         std::filesystem::create_directories(settings.avatarFolder);
+        InstallSiteEnvironment(settings);
         store_ = std::make_unique<UserStore>(site_->Folder());
         store_->Open(settings.memberId);
 

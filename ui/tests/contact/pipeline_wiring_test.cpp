@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/AppSettings.h"
-#include "app/ExitSequence.h"
-#include "app/SettingsFile.h"
+#include "controllers/ClientLoginStepsFor.h"
+#include "controllers/ExitSequence.h"
+#include "controllers/MessagePipeline.h"
+#include "controllers/SiteEnvironmentFor.h"
 #include "im/CIM.h"
 #include "platform/ProgramFolder.h"
-#include "store/MessagePipeline.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsFile.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "ui/CContactDlg.h"
 #include "ui/CLoginDlg.h"
@@ -62,7 +64,8 @@ protected:
         AppSettings& settings = AppSettings::Instance();
         settings = AppSettings();
         LoadSettings(settings, site_->Folder());
-        im_ = std::make_unique<CIM>();
+        InstallSiteEnvironment(settings);
+        im_ = std::make_unique<CIM>(ClientLoginStepsFor(AppSettings::Instance()));
         session_ = std::make_unique<CimLoginSession>(*im_);
         UiContext context = DefaultUiContext();
         context.session = session_.get();

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/DescribeMember.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
+#include "controllers/DescribeMember.h"
 #include "ui/CAvatarImageLists.h"
 #include "ui/CContactTreeCtrl.h"
 #include "ui/CLastChatTreeCtrl.h"

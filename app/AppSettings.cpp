@@ -1,6 +1,0 @@
-#include "app/AppSettings.h"
-
-AppSettings& AppSettings::Instance() {
-    static AppSettings instance;
-    return instance;
-}

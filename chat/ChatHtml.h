@@ -1,0 +1,20 @@
+#pragma once
+// The HTML of a message in the conversation view.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chat/EmoticonList.h"
+
+// Line ends become "<br/>" (a final "\r\n" gives exactly one), emoticon codes become
+// their picture tags, two-byte characters are copied whole (never taken for a code) and
+// any other byte loses its top bit.
+std::string TextToChatHtml(std::string_view text, const std::vector<EmoticonEntry>& emoticons);
+// The same with the process-wide emoticon list.
+std::string TextToChatHtml(std::string_view text);
+
+// A received member message for the view: TextToChatHtml, then the whitelist sanitizer,
+// which keeps only text, entities, line breaks, http/https links and the emoticon
+// pictures of the list. Every received chat text reaches a view through this.
+std::string ReceivedChatHtml(std::string_view text, const std::vector<EmoticonEntry>& emoticons);
+std::string ReceivedChatHtml(std::string_view text);

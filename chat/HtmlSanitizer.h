@@ -1,0 +1,15 @@
+#pragma once
+// The whitelist that received chat HTML passes before it reaches a view. Chat text from a
+// member is HTML written by another person; what survives is text, character entities,
+// line breaks, links to http/https addresses (opened in a new window, which the view hands
+// to the browser) and the emoticon pictures of the list. Scripts, styles, frames, forms
+// and the like are removed with their content; every other tag is removed and its text
+// kept; a stray "<", ">" or "&" becomes an entity. Two-byte characters of the program's
+// code page are copied whole.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chat/EmoticonList.h"
+
+std::string SanitizeChatHtml(std::string_view html, const std::vector<EmoticonEntry>& emoticons);

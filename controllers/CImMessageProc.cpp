@@ -1,0 +1,243 @@
+#include "controllers/CImMessageProc.h"
+
+#include "chat/ChatTextConversions.h"
+#include "chat/NoticeMarkers.h"
+#include "common/Hosts.h"
+#include "common/Jid.h"
+#include "controllers/ContactList.h"
+#include "controllers/PipelineContext.h"
+#include "controllers/PipelineMessages.h"
+#include "controllers/UnreadQueue.h"
+#include "controllers/windows/IChatWndFactory.h"
+#include "controllers/windows/IMainWnd.h"
+#include "controllers/windows/IMessageBoxWnd.h"
+#include "controllers/windows/INoticePopupFactory.h"
+#include "platform/Sound.h"
+#include "settings/AppSettings.h"
+
+namespace {
+
+std::unique_ptr<std::string> TextPayload(uintptr_t wParam) {
+    return std::unique_ptr<std::string>(reinterpret_cast<std::string*>(wParam));
+}
+
+std::unique_ptr<QueuedMessage> MessagePayload(intptr_t lParam) {
+    return std::unique_ptr<QueuedMessage>(reinterpret_cast<QueuedMessage*>(lParam));
+}
+
+}  // namespace
+
+void FreePipelinePayload(unsigned msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == UM_FOCUS_CHAT || msg == UM_OPEN_CHAT) {
+        TextPayload(wParam);
+    } else if (msg == UM_SHOW_MESSAGE) {
+        MessagePayload(lParam);
+    }
+}
+
+CImMessageProc::CImMessageProc(const PipelineContext& context) : context_(context) {
+    loop_.SetDropHandler(FreePipelinePayload);
+}
+
+CImMessageProc::~CImMessageProc() {
+    loop_.Quit();
+    ownWindows_.clear();
+}
+
+bool CImMessageProc::Start() {
+    const bool started = loop_.StartHosted(
+        [this](unsigned msg, uintptr_t wParam, intptr_t lParam) { Handle(msg, wParam, lParam); },
+        [this] {
+            if (context_.runOnGuiThread) {
+                context_.runOnGuiThread([this] { loop_.DispatchPending(); });
+            }
+        });
+    if (started) {
+        ownWindows_.clear();
+        ownListExists_ = true;
+    }
+    return started;
+}
+
+void CImMessageProc::Stop() {
+    loop_.Quit();
+    CloseOwnWindows();
+}
+
+bool CImMessageProc::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) {
+    return loop_.Post(msg, wParam, lParam);
+}
+
+void CImMessageProc::Handle(unsigned msg, uintptr_t wParam, intptr_t lParam) {
+    switch (msg) {
+        case UM_SHOW_MESSAGE:
+            DeliverMessage(*MessagePayload(lParam));
+            break;
+        case UM_MESSAGE_PENDING:
+            OnMessagePending();
+            break;
+        case UM_FOCUS_CHAT:
+            OnFocusChat(*TextPayload(wParam), lParam != 0);
+            break;
+        case UM_OPEN_CHAT:
+            OnOpenChat(*TextPayload(wParam));
+            break;
+        default:
+            FreePipelinePayload(msg, wParam, lParam);
+    }
+}
+
+void CImMessageProc::OnMessagePending() {
+    switch (context_.queue->PeekKind()) {
+        case kQueueSystem:
+            ShowNext();
+            break;
+        case kQueueChat:
+            if ((context_.bossKeyHidden && context_.bossKeyHidden()) ||
+                context_.settings->recvShow == 0) {
+                if (context_.mainWnd != nullptr) {
+                    context_.mainWnd->AddUnread();
+                }
+                ParkNext();
+            } else {
+                ShowNext();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+CImMessageProc::Taken CImMessageProc::TakeNext() {
+    Taken next;
+    next.taken = context_.queue->PopFront(next.message);
+    if (!next.taken) {
+        return next;
+    }
+    QueuedMessage& message = next.message;
+    if (IsSystemAccount(message.from)) {
+        message.from = MakeJid(SYSTEM_MEMBER_ID);
+        next.handled = NoticeHandledOnDequeue(message.body, context_.settings->onlineHint);
+    } else {
+        context_.filter.FilterText(message.body);
+        MaskForeignLinks(message.body);
+        LinkifySiteUrls(message.body);
+    }
+    return next;
+}
+
+void CImMessageProc::ShowNext() {
+    const Taken next = TakeNext();
+    if (next.taken && !next.handled) {
+        PlayArrivalSound(next.message.from);
+        DeliverMessage(next.message);
+    }
+}
+
+void CImMessageProc::ParkNext() {
+    const Taken next = TakeNext();
+    if (next.taken && !next.handled && context_.messageBox != nullptr) {
+        context_.messageBox->ForwardToMessageBox(next.message);
+    }
+}
+
+// No window could show the message: it waits in the message box, counted and flashed,
+// rather than being dropped.
+void CImMessageProc::ParkUnshown(const QueuedMessage& message) {
+    if (context_.messageBox == nullptr) {
+        return;
+    }
+    if (context_.mainWnd != nullptr) {
+        context_.mainWnd->AddUnread();
+    }
+    context_.messageBox->ForwardToMessageBox(message);
+}
+
+void CImMessageProc::PlayArrivalSound(const std::string& from) {
+    const AppSettings& settings = *context_.settings;
+    if (IsSystemAccount(from)) {
+        if (settings.sysMsgSound != 0) {
+            PlaySoundAsync(settings.sysMsgSoundFile);
+        }
+    } else if (settings.chatSound != 0) {
+        PlaySoundAsync(settings.chatSoundFile);
+    }
+}
+
+void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
+    if (IsSystemAccount(message.from)) {
+        if (context_.notices != nullptr) {
+            context_.notices->ShowNotice(message.body);
+        } else {
+            ParkUnshown(message);
+        }
+        return;
+    }
+    if (IChatWnd* window = context_.contacts->OpenChatWindow(message.from, true)) {
+        window->ShowReceivedMessage(message.time, message.from, message.body, false);
+        window->FlashOnce();
+        window->BringToForeground();
+        return;
+    }
+    if (!OpenOwnChatWindow(message.time, message.from, message.body)) {
+        ParkUnshown(message);
+    }
+}
+
+bool CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& from,
+                                       const std::string& body) {
+    IChatWnd* window = nullptr;
+    for (const auto& own : ownWindows_) {
+        if (own->HasWindow() && own->PeerJid() == from) {
+            window = own.get();
+            window->Show();
+            break;
+        }
+    }
+    if (window == nullptr) {
+        if (context_.ownChatWindows == nullptr) {
+            return false;
+        }
+        // The sender is not a contact: the address stands in for the name and details.
+        std::unique_ptr<IChatWnd> made = context_.ownChatWindows->CreateChatWindow(
+            ChatWindowInit{from, from, from, -1, 0, true});
+        if (!made) {
+            return false;
+        }
+        window = made.get();
+        window->Show();
+        ownWindows_.push_back(std::move(made));
+        window->BringToForeground();
+    }
+    if (!body.empty()) {
+        window->ShowReceivedMessage(time, from, body, false);
+    }
+    window->FlashOnce();
+    window->BringToForeground();
+    return true;
+}
+
+void CImMessageProc::OnFocusChat(const std::string& jid, bool flag) {
+    if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, flag)) {
+        window->RestoreIfMinimised();
+        window->BringToForeground();
+    }
+}
+
+void CImMessageProc::OnOpenChat(const std::string& memberId) {
+    const std::string jid = MakeJid(memberId);
+    if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, true)) {
+        window->BringToForeground();
+    } else if (ownListExists_) {
+        OpenOwnChatWindow(context_.now(), jid, "");
+    }
+}
+
+void CImMessageProc::CloseOwnWindows() {
+    std::vector<std::unique_ptr<IChatWnd>> windows;
+    windows.swap(ownWindows_);
+    ownListExists_ = false;
+    for (auto& window : windows) {
+        DisposeChatWindow(std::move(window));
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Takes messages off the unread queue one at a time and shows them: in the sender's chat
+// window, in a notice pop-up, or parked in the message box while windows must not pop
+// up. Its loop is hosted by the GUI thread, because it creates and fills windows; the
+// chat windows it opens for senders who are not contacts are its own.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controllers/QueuedMessage.h"
+#include "controllers/windows/IChatWnd.h"
+#include "platform/MessageLoop.h"
+
+struct PipelineContext;
+
+class CImMessageProc {
+public:
+    explicit CImMessageProc(const PipelineContext& context);
+    ~CImMessageProc();
+    CImMessageProc(const CImMessageProc&) = delete;
+    CImMessageProc& operator=(const CImMessageProc&) = delete;
+
+    // Starts the loop on the GUI thread (the caller's) with an empty own window list.
+    bool Start();
+    // Quits the loop and closes the own windows (GUI thread). Queued messages are dropped
+    // and their payloads freed.
+    void Stop();
+    bool Post(unsigned msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    bool Running() const { return loop_.Running(); }
+    // Handles what has been posted so far (the GUI thread's scheduled call; tests).
+    void DispatchPending() { loop_.DispatchPending(); }
+    size_t OwnWindowCount() const { return ownWindows_.size(); }
+
+private:
+    struct Taken {
+        bool taken = false;
+        bool handled = false;
+        QueuedMessage message;
+    };
+
+    void Handle(unsigned msg, uintptr_t wParam, intptr_t lParam);
+    void OnMessagePending();
+    void OnFocusChat(const std::string& jid, bool flag);
+    void OnOpenChat(const std::string& memberId);
+    Taken TakeNext();
+    void ShowNext();
+    void ParkNext();
+    void ParkUnshown(const QueuedMessage& message);
+    void PlayArrivalSound(const std::string& from);
+    void DeliverMessage(const QueuedMessage& message);
+    // false when no window could be opened.
+    bool OpenOwnChatWindow(std::int64_t time, const std::string& from, const std::string& body);
+    void CloseOwnWindows();
+
+    const PipelineContext& context_;
+    MessageLoop loop_{"CImMessageProc"};
+    std::vector<std::unique_ptr<IChatWnd>> ownWindows_;
+    bool ownListExists_ = false;
+};
+
+// Frees the payload of a pipeline message that was never handled.
+void FreePipelinePayload(unsigned msg, uintptr_t wParam, intptr_t lParam);

@@ -1,0 +1,34 @@
+#include "controllers/ClientStartup.h"
+
+#include <atomic>
+
+#include "controllers/CommandLine.h"
+#include "controllers/CommandPipe.h"
+#include "controllers/PendingOpenChat.h"
+#include "controllers/SingleInstance.h"
+
+namespace {
+
+std::atomic<bool> logEnabled{false};
+
+}  // namespace
+
+bool StartClient(const StartupOptions& options) {
+    std::string memberId;
+    const bool requested = ParseUidArgument(options.commandLine, memberId) == 1;
+    logEnabled = LogArgumentGiven(options.commandLine);
+    if (CheckSingleInstance(options.programFolder, options.createImClient) == 0) {
+        if (requested) {
+            ForwardToFirstInstance(memberId);
+        }
+        return false;
+    }
+    if (requested) {
+        PendingOpenChat::Instance().Set(memberId);
+    }
+    return true;
+}
+
+bool LogEnabled() {
+    return logEnabled;
+}

@@ -1,0 +1,61 @@
+#include "controllers/UnreadQueue.h"
+
+#include <algorithm>
+
+#include "common/Hosts.h"
+#include "common/Jid.h"
+
+UnreadQueue& UnreadQueue::Instance() {
+    static UnreadQueue queue;
+    return queue;
+}
+
+void UnreadQueue::PushMessage(const std::string& from, const std::string& body, std::int64_t time,
+                              int type) {
+    std::lock_guard lock(mutex_);
+    messages_.push_back(QueuedMessage{time, type, from, body});
+}
+
+bool UnreadQueue::PopFront(QueuedMessage& message) {
+    std::lock_guard lock(mutex_);
+    if (messages_.empty()) {
+        return false;
+    }
+    message = std::move(messages_.front());
+    messages_.pop_front();
+    return true;
+}
+
+bool UnreadQueue::TakeFirstFrom(const std::string& jid, QueuedMessage& message) {
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(messages_.begin(), messages_.end(),
+                                    [&](const QueuedMessage& entry) { return entry.from == jid; });
+    if (found == messages_.end()) {
+        return false;
+    }
+    message = std::move(*found);
+    messages_.erase(found);
+    return true;
+}
+
+int UnreadQueue::PeekKind() const {
+    std::lock_guard lock(mutex_);
+    if (messages_.empty()) {
+        return kQueueEmpty;
+    }
+    return IsSystemAccount(messages_.front().from) ? kQueueSystem : kQueueChat;
+}
+
+void UnreadQueue::ClearQueue() {
+    std::lock_guard lock(mutex_);
+    messages_.clear();
+}
+
+size_t UnreadQueue::Size() const {
+    std::lock_guard lock(mutex_);
+    return messages_.size();
+}
+
+bool IsSystemAccount(const std::string& jid) {
+    return UserPart(jid) == SYSTEM_MEMBER_ID;
+}

@@ -1,0 +1,295 @@
+#pragma once
+// A received-message pipeline over fake windows, a real message store in a temporary
+// folder and a scripted (or real) mail fetch. The test thread plays the GUI thread: it
+// drives the message-processing loop with Pump().
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "controllers/ContactList.h"
+#include "controllers/MessagePipeline.h"
+#include "controllers/UnreadQueue.h"
+#include "controllers/windows/IChatActivityTarget.h"
+#include "controllers/windows/IChatWndFactory.h"
+#include "controllers/windows/IMainWnd.h"
+#include "controllers/windows/IMessageBoxWnd.h"
+#include "controllers/windows/INoticePopupFactory.h"
+#include "platform/Sound.h"
+#include "settings/AppSettings.h"
+#include "store/UserStore.h"
+#include "web/CBlockUsersManage.h"
+#include "web/RestCall.h"
+#include "web/RestCalls.h"
+
+// Every window event as one line, in order.
+class WindowLog {
+public:
+    void Add(std::string line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    size_t Count(const std::string& prefix) const {
+        std::lock_guard lock(mutex_);
+        size_t count = 0;
+        for (const auto& line : lines_) {
+            count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+class FakeChatWnd : public IChatWnd {
+public:
+    FakeChatWnd(WindowLog& log, ChatWindowInit init, std::string kind)
+        : log_(log), init_(std::move(init)), kind_(std::move(kind)) {
+        log_.Add(kind_ + " create " + init_.jid);
+    }
+    std::string PeerJid() const override { return init_.jid; }
+    bool HasWindow() const override { return open_; }
+    void Show() override { log_.Add(kind_ + " show " + init_.jid); }
+    void RestoreIfMinimised() override { log_.Add(kind_ + " restore " + init_.jid); }
+    void BringToForeground() override { log_.Add(kind_ + " foreground " + init_.jid); }
+    void FlashOnce() override { log_.Add(kind_ + " flash " + init_.jid); }
+    void ShowReceivedMessage(std::int64_t, const std::string& from, const std::string& body,
+                             bool) override {
+        log_.Add(kind_ + " message " + from + " " + body);
+    }
+    void SetDescription(const std::string& text) override {
+        log_.Add(kind_ + " description " + text);
+    }
+    void SetDisplayName(const std::string& text) override { log_.Add(kind_ + " title " + text); }
+    void CloseSelf() override {
+        log_.Add(kind_ + " close " + init_.jid);
+        delete this;
+    }
+    // The member closed the window.
+    void CloseByMember() { open_ = false; }
+
+private:
+    WindowLog& log_;
+    ChatWindowInit init_;
+    std::string kind_;
+    bool open_ = true;
+};
+
+class FakeChatFactory : public IChatWndFactory {
+public:
+    FakeChatFactory(WindowLog& log, std::string kind) : log_(log), kind_(std::move(kind)) {}
+    std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) override {
+        auto window = std::make_unique<FakeChatWnd>(log_, init, kind_);
+        last = window.get();
+        return window;
+    }
+    FakeChatWnd* last = nullptr;
+
+private:
+    WindowLog& log_;
+    std::string kind_;
+};
+
+class FakeMainWindows : public IMainWnd,
+                        public IChatActivityTarget,
+                        public IMessageBoxWnd,
+                        public INoticePopupFactory {
+public:
+    explicit FakeMainWindows(WindowLog& log) : log_(log) {}
+    void UpdateTrayTip(std::string, std::string) override {}
+    void AddUnread() override { ++unread; }
+    void RemoveUnread() override { --unread; }
+    void PostChatActivity(const std::string& jid) override { log_.Add("activity " + jid); }
+    int ForwardToMessageBox(const QueuedMessage& message) override {
+        log_.Add("box " + message.from + " " + message.body);
+        return 1;
+    }
+    void ShowNotice(const std::string& html) override { log_.Add("notice " + html); }
+
+    std::atomic<int> unread{0};
+
+private:
+    WindowLog& log_;
+};
+
+// A note as the site's mail fetch delivers it.
+struct FakeNote {
+    std::string senderUid;
+    std::string body;
+    std::int64_t sentTime = 0;
+    std::int64_t noteId = 0;
+};
+
+// A temporary program folder, removed with its content.
+class HarnessFolder {
+public:
+    HarnessFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "lumora-pipeline-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    }
+    ~HarnessFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    // With a trailing "/".
+    std::string Path() const { return path_ + "/"; }
+
+private:
+    std::string path_;
+};
+
+class PipelineHarness {
+public:
+    PipelineHarness() : store(folder.Path()) {
+        store.Open("10001");
+        settings.chatSoundFile = "msg.wav";
+        settings.sysMsgSoundFile = "notify.wav";
+        contacts.SetChatWindowFactory(&contactWindows);
+        PipelineContext context;
+        context.queue = &queue;
+        context.settings = &settings;
+        context.blockList = &blockList;
+        context.messages = &store.Message();
+        context.contacts = &contacts;
+        context.mainWnd = &main;
+        context.chatActivity = &main;
+        context.messageBox = &main;
+        context.ownChatWindows = &ownWindows;
+        context.notices = &main;
+        context.bossKeyHidden = [this] { return bossKey.load(); };
+        context.fetchMail = [this](int flag, ObserverSinkPtr<IRecvMessageObserver> sink) {
+            Fetch(flag, std::move(sink));
+        };
+        context.now = [] { return std::int64_t{1700000000}; };
+        pipeline = std::make_unique<MessagePipeline>(std::move(context));
+        SetSoundObserver([this](const std::string& path) {
+            std::lock_guard lock(mutex_);
+            sounds_.push_back(path);
+        });
+    }
+    ~PipelineHarness() {
+        pipeline->Logout();
+        RestCall::WaitUntilIdle(std::chrono::seconds(5));
+        pipeline.reset();
+        contacts.ClearContacts();
+        SetSoundObserver({});
+    }
+
+    // The notes every later scripted fetch delivers before it finishes.
+    void SetNotes(std::vector<FakeNote> notes) {
+        std::lock_guard lock(mutex_);
+        notes_ = std::move(notes);
+    }
+    // Uses the site's real mail fetch instead of the scripted one.
+    void UseSiteFetch() { siteFetch_ = true; }
+    // Waits until `count` fetches have finished; false after the limit.
+    bool WaitForFetches(size_t count, std::chrono::seconds limit = std::chrono::seconds(5)) {
+        std::unique_lock lock(mutex_);
+        return fetched_.wait_for(lock, limit, [&] { return finished_ >= count; });
+    }
+    // The firstFetchDone value of every fetch started so far.
+    std::vector<int> FetchFlags() const {
+        std::lock_guard lock(mutex_);
+        return flags_;
+    }
+    // Plays the GUI thread: handles everything the processing loop has been given.
+    void Pump() {
+        for (int round = 0; round < 4; ++round) {
+            pipeline->Processor().DispatchPending();
+        }
+    }
+    std::vector<std::string> Sounds() const {
+        std::lock_guard lock(mutex_);
+        return sounds_;
+    }
+    // Received notes in the history.
+    int StoredNotes(const std::string& uid) {
+        return store.Message().LoadPage(uid, 1000, 1, nullptr);
+    }
+
+    HarnessFolder folder;
+    AppSettings settings;
+    UnreadQueue queue;
+    CBlockUsersManage blockList;
+    WindowLog log;
+    FakeChatFactory contactWindows{log, "contact"};
+    FakeChatFactory ownWindows{log, "own"};
+    ContactList contacts;
+    UserStore store;
+    FakeMainWindows main{log};
+    std::atomic<bool> bossKey{false};
+    std::unique_ptr<MessagePipeline> pipeline;
+
+private:
+    // Counts the fetch as finished once the observer saw OnRecvFinished.
+    class CountingObserver : public IRecvMessageObserver {
+    public:
+        CountingObserver(PipelineHarness& harness, ObserverSinkPtr<IRecvMessageObserver> sink)
+            : harness_(harness), sink_(std::move(sink)) {}
+        void OnRecvMessage(const std::string& uid, const std::string& body, int64_t sent,
+                           int64_t id) override {
+            sink_->Deliver([&](IRecvMessageObserver& o) { o.OnRecvMessage(uid, body, sent, id); });
+        }
+        void OnRecvFinished(int code) override {
+            sink_->Deliver([&](IRecvMessageObserver& o) { o.OnRecvFinished(code); });
+            harness_.Finished();
+        }
+
+    private:
+        PipelineHarness& harness_;
+        ObserverSinkPtr<IRecvMessageObserver> sink_;
+    };
+
+    void Finished() {
+        {
+            std::lock_guard lock(mutex_);
+            ++finished_;
+        }
+        fetched_.notify_all();
+    }
+
+    void Fetch(int firstFetchDone, ObserverSinkPtr<IRecvMessageObserver> sink) {
+        std::vector<FakeNote> notes;
+        {
+            std::lock_guard lock(mutex_);
+            flags_.push_back(firstFetchDone);
+            notes = notes_;
+        }
+        auto observer = std::make_shared<CountingObserver>(*this, std::move(sink));
+        if (siteFetch_) {
+            // The observer lives as long as the request's sink holds it.
+            auto relay = std::shared_ptr<ObserverSink<IRecvMessageObserver>>(
+                new ObserverSink<IRecvMessageObserver>(observer.get()),
+                [observer](ObserverSink<IRecvMessageObserver>* made) { delete made; });
+            RequestMail(firstFetchDone, relay);
+            return;
+        }
+        for (const FakeNote& note : notes) {
+            observer->OnRecvMessage(note.senderUid, note.body, note.sentTime, note.noteId);
+        }
+        observer->OnRecvFinished(0);
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable fetched_;
+    std::vector<FakeNote> notes_;
+    std::vector<int> flags_;
+    size_t finished_ = 0;
+    std::atomic<bool> siteFetch_{false};
+    std::vector<std::string> sounds_;
+};

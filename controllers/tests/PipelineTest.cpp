@@ -1,0 +1,285 @@
+// The received-message pipeline over fake windows and a real message store: intake of
+// the session's stanzas, fetched notes, the queue, delivery, parking and the loops' life.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "chat/NoticeMarkers.h"
+#include "common/Base64.h"
+#include "common/Jid.h"
+#include "common/TextConv.h"
+#include "controllers/PendingOpenChat.h"
+#include "controllers/PipelineMessages.h"
+#include "controllers/tests/PipelineHarness.h"
+#include "im/GlooxCodes.h"
+
+namespace {
+
+const std::string kSystem = MakeJid("8888");
+
+std::string Notice(const std::string& ansi, bool byteOrderMark = false) {
+    return Base64Encode((byteOrderMark ? "\xEF\xBB\xBF" : "") + AnsiToUtf8(ansi));
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class PipelineTest : public testing::Test {
+protected:
+    // Logs in and lets the first fetch (with the scripted notes) finish.
+    void LogIn(size_t fetchesBefore = 0) {
+        h.pipeline->Login();
+        ASSERT_TRUE(h.WaitForFetches(fetchesBefore + 1));
+        h.Pump();
+    }
+    void Stanza(const std::string& body, const std::string& from = kSystem,
+                int type = kMessageChat) {
+        h.pipeline->Intake().OnSystemMessage(body, type, from);
+    }
+
+    PipelineHarness h;
+};
+
+TEST_F(PipelineTest, FirstFetchOfALoginAsksForOfflineMessagesLaterOnesForNewMail) {
+    LogIn();
+    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    ASSERT_TRUE(h.WaitForFetches(2));
+    Stanza(Notice(std::string(kSendEmailMarker) + "new mail"));
+    ASSERT_TRUE(h.WaitForFetches(3));
+    h.pipeline->Logout();
+    EXPECT_FALSE(h.pipeline->RequestMailFetch());
+    LogIn(3);
+    EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 1, 1, 0}));
+}
+
+TEST_F(PipelineTest, AFetchedNoteIsStoredQueuedAndShownOnceOnly) {
+    h.SetNotes({{"123", "hello", 1690000000, 77}});
+    LogIn();
+    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    ASSERT_TRUE(h.WaitForFetches(2));
+    h.Pump();
+    EXPECT_EQ(h.StoredNotes("123"), 1);
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("123") + " hello"), 1u);
+    EXPECT_EQ(h.log.Count("activity " + MakeJid("123")), 1u);
+    EXPECT_EQ(h.queue.Size(), 0u);
+    EXPECT_EQ(h.Sounds(), (std::vector<std::string>{"msg.wav"}));
+}
+
+TEST_F(PipelineTest, OnlyTheSystemAccountIsHeardOverTheSession) {
+    LogIn();
+    Stanza(Notice("hello"), MakeJid("123"));
+    h.Pump();
+    EXPECT_EQ(h.queue.Size(), 0u);
+    EXPECT_EQ(h.log.Lines(), std::vector<std::string>{});
+
+    Stanza(Notice("<p>site news</p>"));
+    h.Pump();
+    EXPECT_TRUE(Contains(h.log.Lines(), "notice <p>site news</p>"));
+    EXPECT_EQ(h.Sounds(), (std::vector<std::string>{"notify.wav"}));
+}
+
+TEST_F(PipelineTest, NoticeMarkersDecideOnIntake) {
+    struct Case {
+        std::string_view marker;
+        int onlineHint;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {kOnlineNoteMarker, 1, true},  {kOnlineNoteMarker, 0, false},
+        {kJpaiMarker, 1, false},       {kAddCartMarker, 1, false},
+        {kEscapeCartMarker, 1, false}, {kKickCartMarker, 1, false},
+        {kSendEmailMarker, 1, false},  {"<!---msg_type=other--->", 1, true},
+    };
+    LogIn();
+    for (const Case& c : cases) {
+        h.settings.onlineHint = c.onlineHint;
+        const std::string body = "x" + std::string(c.marker) + std::to_string(c.onlineHint);
+        Stanza(Notice(body));
+        h.Pump();
+        EXPECT_EQ(h.log.Count("notice " + body), c.shown ? 1u : 0u) << c.marker << c.onlineHint;
+        EXPECT_EQ(h.queue.Size(), 0u);
+    }
+    // Only the send_email notice started a fetch.
+    ASSERT_TRUE(h.WaitForFetches(2));
+    EXPECT_EQ(h.FetchFlags().size(), 2u);
+}
+
+TEST_F(PipelineTest, SilentNoticesThatReachTheQueueAnotherWayAreDroppedOnDequeue) {
+    h.settings.onlineHint = 0;
+    h.SetNotes({{"8888", std::string(kAddCartMarker) + "cart", 1, 5},
+                {"8888", std::string(kOnlineNoteMarker) + "online", 2, 6},
+                {"8888", "plain notice", 3, 7}});
+    LogIn();
+    EXPECT_EQ(h.log.Count("notice "), 1u);
+    EXPECT_EQ(h.log.Count("notice plain notice"), 1u);
+    EXPECT_EQ(h.Sounds().size(), 1u);
+}
+
+TEST_F(PipelineTest, ABlockedSenderIsDropped) {
+    h.blockList.AddBlocked(kSystem);
+    LogIn();
+    Stanza(Notice("news"));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("notice"), 0u);
+    EXPECT_EQ(h.queue.Size(), 0u);
+}
+
+TEST_F(PipelineTest, TheByteOrderMarkIsRemovedAndARealQuestionMarkKept) {
+    LogIn();
+    const std::string chinese = Utf8ToAnsi("你好");
+    Stanza(Notice(chinese, true));
+    Stanza(Notice("?why", true));
+    Stanza(Notice("?plain"));
+    h.Pump();
+    EXPECT_EQ(h.log.Lines(), (std::vector<std::string>{"activity " + kSystem, "activity " + kSystem,
+                                                       "activity " + kSystem, "notice " + chinese,
+                                                       "notice ?why", "notice ?plain"}));
+}
+
+TEST_F(PipelineTest, ChatIsParkedSilentlyWhenWindowsMustNotPopUp) {
+    for (const bool bossKey : {false, true}) {
+        PipelineHarness parked;
+        parked.settings.recvShow = bossKey ? 1 : 0;
+        parked.bossKey = bossKey;
+        parked.SetNotes({{"123", "hi", 1, 1}, {"124", "yo", 2, 2}});
+        parked.pipeline->Login();
+        ASSERT_TRUE(parked.WaitForFetches(1));
+        parked.Pump();
+        EXPECT_EQ(parked.main.unread.load(), 2) << bossKey;
+        EXPECT_EQ(parked.log.Count("box " + MakeJid("123") + " hi"), 1u);
+        EXPECT_EQ(parked.log.Count("box " + MakeJid("124") + " yo"), 1u);
+        EXPECT_EQ(parked.log.Count("own"), 0u);
+        EXPECT_EQ(parked.Sounds(), std::vector<std::string>{});
+
+        // The member opens one from the box: shown without a sound.
+        EXPECT_TRUE(parked.pipeline->RequestShowMessage({1, kMessageChat, MakeJid("123"), "hi"}));
+        parked.Pump();
+        EXPECT_EQ(parked.log.Count("own message " + MakeJid("123") + " hi"), 1u);
+        EXPECT_EQ(parked.Sounds(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(PipelineTest, WhatNoWindowCanShowWaitsInTheMessageBox) {
+    // Neither own chat windows nor notice pop-ups: a stranger's note and a notice are
+    // parked and counted instead of dropped; a contact's note still gets its window.
+    h.pipeline->Context().ownChatWindows = nullptr;
+    h.pipeline->Context().notices = nullptr;
+    h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
+    h.SetNotes({{"123", "hi", 1, 1}, {"200", "hey", 2, 2}});
+    LogIn();
+    Stanza(Notice("site news"));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("box " + MakeJid("123") + " hi"), 1u);
+    EXPECT_EQ(h.log.Count("box " + kSystem + " site news"), 1u);
+    EXPECT_EQ(h.log.Count("contact message " + MakeJid("200") + " hey"), 1u);
+    EXPECT_EQ(h.main.unread.load(), 2);
+}
+
+TEST_F(PipelineTest, AStrangerReusesOneOwnWindowAndAContactHasItsOwn) {
+    h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
+    h.SetNotes({{"123", "one", 1, 1}, {"123", "two", 2, 2}, {"200", "hey", 3, 3}});
+    LogIn();
+    EXPECT_EQ(h.log.Count("own create"), 1u);
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("123")), 2u);
+    EXPECT_EQ(h.log.Count("contact create " + MakeJid("200")), 1u);
+    EXPECT_EQ(h.log.Count("contact message " + MakeJid("200") + " hey"), 1u);
+    EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), 1u);
+
+    // A closed own window is not reused.
+    h.ownWindows.last->CloseByMember();
+    h.SetNotes({{"123", "three", 4, 4}});
+    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    ASSERT_TRUE(h.WaitForFetches(2));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("own create"), 2u);
+}
+
+TEST_F(PipelineTest, ReceivedChatIsFilteredMaskedAndLinked) {
+    h.pipeline->Context().filter = ContentFilter({"bad"});
+    h.SetNotes({{"123", "a bad word", 1, 1},
+                {"124", "see www.other.cn", 2, 2},
+                {"125", "go WWW.veloria.com/Page now", 3, 3}});
+    LogIn();
+    const auto lines = h.log.Lines();
+    EXPECT_TRUE(Contains(lines, "own message " + MakeJid("123") + " a***word" + FilterNote()));
+    EXPECT_TRUE(Contains(lines, "own message " + MakeJid("124") + " ******.*****.**"));
+    EXPECT_TRUE(Contains(lines, "own message " + MakeJid("125") +
+                                    " go <a href=\"http://www.veloria.com/page\" "
+                                    "target=\"_blank\">http://www.veloria.com/page</a> now"));
+}
+
+TEST_F(PipelineTest, LogoutEmptiesTheQueueAndDropsWhatWasPosted) {
+    LogIn();
+    h.pipeline->EnqueueAndAnnounce(MakeJid("123"), "waiting", 1, kMessageChat);
+    EXPECT_TRUE(h.pipeline->RequestFocusChat(MakeJid("200"), true));
+    EXPECT_TRUE(h.pipeline->RequestShowMessage({1, kMessageChat, MakeJid("123"), "box"}));
+    h.pipeline->Logout();
+    EXPECT_EQ(h.queue.Size(), 0u);
+    h.Pump();
+    EXPECT_EQ(h.log.Count("own"), 0u);
+
+    // Not running: queued without a post, nothing posted for windows.
+    h.pipeline->EnqueueAndAnnounce(MakeJid("123"), "later", 2, kMessageChat);
+    EXPECT_EQ(h.queue.Size(), 1u);
+    EXPECT_FALSE(h.pipeline->RequestFocusChat(MakeJid("200"), true));
+    EXPECT_FALSE(h.pipeline->RequestShowMessage({1, kMessageChat, MakeJid("123"), "box"}));
+}
+
+TEST_F(PipelineTest, LogoutClosesOwnWindowsAndTheNextLoginStartsAfresh) {
+    h.SetNotes({{"123", "one", 1, 1}});
+    LogIn();
+    h.pipeline->Logout();
+    EXPECT_EQ(h.log.Count("own close " + MakeJid("123")), 1u);
+    EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), 0u);
+    LogIn(1);
+    EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 0}));
+    // The note is already in the history: not shown again.
+    EXPECT_EQ(h.log.Count("own message"), 1u);
+}
+
+TEST_F(PipelineTest, AnOpenChatRequestBeforeLoginIsServedAfterLogin) {
+    std::string stale;
+    PendingOpenChat::Instance().Take(stale);
+    h.pipeline->RequestOpenChat("123");
+    EXPECT_TRUE(PendingOpenChat::Instance().Pending());
+    LogIn();
+    EXPECT_FALSE(PendingOpenChat::Instance().Pending());
+    EXPECT_EQ(h.log.Count("own create " + MakeJid("123")), 1u);
+
+    // While running it is posted at once; a contact's window is brought forward.
+    h.contacts.RegisterContact(MakeJid("200"), "Ann");
+    h.pipeline->RequestOpenChat("200");
+    EXPECT_TRUE(h.pipeline->RequestFocusChat(MakeJid("200"), true));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("contact create " + MakeJid("200")), 1u);
+    EXPECT_EQ(h.log.Count("contact restore " + MakeJid("200")), 1u);
+    EXPECT_FALSE(PendingOpenChat::Instance().Pending());
+}
+
+TEST_F(PipelineTest, ArrivalSoundsFollowTheSettings) {
+    h.settings.chatSound = 0;
+    h.SetNotes({{"123", "quiet", 1, 1}, {"8888", "loud", 2, 2}});
+    LogIn();
+    EXPECT_EQ(h.Sounds(), (std::vector<std::string>{"notify.wav"}));
+}
+
+TEST(UnreadQueueTest, TakeFirstFromAndPeekKind) {
+    UnreadQueue queue;
+    EXPECT_EQ(queue.PeekKind(), kQueueEmpty);
+    queue.PushMessage(MakeJid("1"), "a", 1, kMessageChat);
+    queue.PushMessage(MakeJid("8888"), "n", 2, kMessageHeadline);
+    queue.PushMessage(MakeJid("1"), "b", 3, kMessageChat);
+    EXPECT_EQ(queue.PeekKind(), kQueueChat);
+    QueuedMessage taken;
+    EXPECT_FALSE(queue.TakeFirstFrom(MakeJid("2"), taken));
+    ASSERT_TRUE(queue.TakeFirstFrom(MakeJid("1"), taken));
+    EXPECT_EQ(taken.body, "a");
+    EXPECT_EQ(queue.PeekKind(), kQueueSystem);
+    ASSERT_TRUE(queue.PopFront(taken));
+    EXPECT_EQ(taken, (QueuedMessage{2, kMessageHeadline, MakeJid("8888"), "n"}));
+    queue.ClearQueue();
+    EXPECT_FALSE(queue.PopFront(taken));
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// Start-up without windows: the command line, the single instance, the command pipe
+// between a second copy and the first one (real processes: this test program started
+// again in a role), the exit sequence and the crash handler.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "common/Jid.h"
+#include "controllers/ClientStartup.h"
+#include "controllers/CommandLine.h"
+#include "controllers/CommandPipe.h"
+#include "controllers/ContactList.h"
+#include "controllers/CrashHandler.h"
+#include "controllers/ExitSequence.h"
+#include "controllers/PendingOpenChat.h"
+#include "controllers/SingleInstance.h"
+#include "controllers/UnreadQueue.h"
+#include "controllers/tests/PipelineHarness.h"
+#include "platform/LocalPipe.h"
+#include "platform/NamedMutex.h"
+#include "settings/tests/SettingsTestFolder.h"
+
+namespace {
+
+constexpr const char* kRoleVariable = "LUMORA_APP_TEST_ROLE";
+constexpr const char* kFolderVariable = "LUMORA_APP_TEST_FOLDER";
+
+// The roles this program plays when a test starts it again.
+int RunRole(const std::string& role, const std::string& folder) {
+    if (role == "client") {
+        return StartClient({ProcessCommandLine(), folder, nullptr}) ? 1 : 0;
+    }
+    if (role == "first") {
+        const int passed = CheckSingleInstance(folder, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(passed == 1 ? 1000 : 0));
+        return passed;
+    }
+    if (role == "crash") {
+        InstallCrashHandler();
+        raise(SIGSEGV);
+        return 0;
+    }
+    if (role == "exit") {
+        if (CheckSingleInstance(folder, nullptr) != 1) {
+            return 2;
+        }
+        UnreadQueue::Instance().PushMessage(MakeJid("1"), "waiting", 1, 4096);
+        ContactList::Instance().RegisterContact(MakeJid("1"), "Ann");
+        ReleaseOnExit({});
+        const bool clean = UnreadQueue::Instance().Size() == 0 &&
+                           ContactList::Instance().MemberIdList().empty() &&
+                           !NamedMutex::Exists(kInstanceMutexName);
+        return clean ? 0 : 3;
+    }
+    return 99;
+}
+
+// Runs before the tests: a child started in a role plays it and ends.
+const bool roleRun = [] {
+    const char* role = std::getenv(kRoleVariable);
+    if (role != nullptr) {
+        const char* folder = std::getenv(kFolderVariable);
+        _exit(RunRole(role, folder != nullptr ? folder : ""));
+    }
+    return false;
+}();
+
+struct Child {
+    pid_t pid = -1;
+    int errorOutput = -1;  // read end of the child's stderr
+};
+
+Child Start(const std::string& role, const std::string& folder,
+            std::vector<std::string> args = {}) {
+    int pipeFds[2];
+    EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    Child child;
+    child.errorOutput = pipeFds[0];
+    child.pid = fork();
+    if (child.pid == 0) {
+        dup2(pipeFds[1], STDERR_FILENO);
+        setenv(kRoleVariable, role.c_str(), 1);
+        setenv(kFolderVariable, folder.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>("lumora_talk")};
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(98);
+    }
+    close(pipeFds[1]);
+    return child;
+}
+
+// The child's exit code (128 + signal when a signal ended it) and what it wrote to stderr.
+std::pair<int, std::string> Wait(Child child) {
+    std::string output;
+    char buffer[512];
+    for (ssize_t got; (got = read(child.errorOutput, buffer, sizeof(buffer))) > 0;) {
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    close(child.errorOutput);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {code, output};
+}
+
+std::string Request(uint32_t code, const std::string& id, size_t size = kPipeRequestSize) {
+    std::string request(size, '\0');
+    for (size_t i = 0; i < 4 && i < size; ++i) {
+        request[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
+    }
+    std::memcpy(request.data() + std::min<size_t>(4, size), id.data(),
+                std::min(id.size(), size > 4 ? size - 4 : 0));
+    return request;
+}
+
+// A client of the command pipe that keeps its connection.
+class RawClient {
+public:
+    RawClient() {
+        fd_ = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = LocalPipeServer::PathFor(kCommandPipeName);
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~RawClient() { close(fd_); }
+    // The reply as a number; -1 when nothing came back.
+    int Call(const std::string& request) {
+        if (!connected_ || send(fd_, request.data(), request.size(), 0) < 0) {
+            return -1;
+        }
+        unsigned char reply[8];
+        if (recv(fd_, reply, sizeof(reply), 0) != 4) {
+            return -1;
+        }
+        return reply[0] | (reply[1] << 8) | (reply[2] << 16) | (reply[3] << 24);
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+class StartupTest : public testing::Test {
+protected:
+    StartupTest() { folder_.Override("XDG_RUNTIME_DIR", folder_.ConfigHome()); }
+
+    // Plays the first instance: holds the instance lock and serves the pipe.
+    void BeFirstInstance(OpenChatRequest openChat = {}) {
+        ASSERT_TRUE(instance_.Create(kInstanceMutexName));
+        ASSERT_TRUE(server_.Create(kCommandPipeName));
+        if (!openChat) {
+            openChat = [this](const std::string& id) {
+                std::lock_guard lock(mutex_);
+                ids_.push_back(id);
+            };
+        }
+        serving_ = std::thread([this, openChat] { ServeCommandPipe(server_, openChat); });
+    }
+    ~StartupTest() override {
+        server_.Close();
+        if (serving_.joinable()) {
+            serving_.join();
+        }
+    }
+    std::vector<std::string> Ids() {
+        std::lock_guard lock(mutex_);
+        return ids_;
+    }
+
+    SettingsTestFolder folder_;
+    NamedMutex instance_;
+    LocalPipeServer server_;
+    std::thread serving_;
+    std::mutex mutex_;
+    std::vector<std::string> ids_;
+};
+
+TEST(CommandLineTest, UidAndLogArguments) {
+    const std::vector<std::tuple<std::string, int, std::string>> cases = {
+        {"/opt/lumora/lumora_talk ?uid=123abc", 1, "123"},
+        {"lumora_talk ?uid=abc", 1, ""},
+        {"lumora_talk ?uid=", 0, ""},
+        {"lumora_talk", 0, ""},
+        {"x?uid=7?uid=8", 1, "7"},
+    };
+    for (const auto& [line, result, id] : cases) {
+        std::string memberId = "stale";
+        EXPECT_EQ(ParseUidArgument(line, memberId), result) << line;
+        EXPECT_EQ(memberId, id) << line;
+    }
+    EXPECT_TRUE(LogArgumentGiven("lumora_talk /log"));
+    EXPECT_TRUE(LogArgumentGiven("/opt/logs/lumora_talk"));
+    EXPECT_FALSE(LogArgumentGiven("lumora_talk /LOG"));
+}
+
+TEST_F(StartupTest, ASecondCopyForwardsTheMemberIdAndEnds) {
+    BeFirstInstance();
+    EXPECT_EQ(Wait(Start("client", folder_.Folder(), {"?uid=123abc", "/log"})).first, 0);
+    EXPECT_EQ(Ids(), std::vector<std::string>{"123"});
+    // Without "?uid=" nothing is sent.
+    EXPECT_EQ(Wait(Start("client", folder_.Folder())).first, 0);
+    EXPECT_EQ(Ids(), std::vector<std::string>{"123"});
+    EXPECT_EQ(folder_.Read("setup.ini"), "");  // a second copy writes no settings
+}
+
+TEST_F(StartupTest, PipeRequestsAndReplies) {
+    BeFirstInstance();
+    const std::string longId(300, '9');
+    struct Case {
+        std::string request;
+        int reply;
+    };
+    const std::vector<Case> cases = {
+        {Request(100, "42"), 1},   {Request(101, "43"), 0},      {Request(100, "44", 3), 0},
+        {Request(100, "", 4), 1},  {Request(100, "46", 400), 1},  // read as its first 260 bytes
+        {Request(100, longId), 1},  // no zero byte: the id ends with the bytes read
+    };
+    {
+        // Every request on the same connection is answered.
+        RawClient client;
+        for (const Case& c : cases) {
+            EXPECT_EQ(client.Call(c.request), c.reply) << c.request.size();
+        }
+    }
+    EXPECT_EQ(ForwardToFirstInstance(longId), 1);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"42", "", "46", longId.substr(0, 256),
+                                               longId.substr(0, 255)}));
+}
+
+TEST_F(StartupTest, ABusyOrMissingFirstInstanceAnswersZero) {
+    EXPECT_EQ(ForwardToFirstInstance("1"), 0);
+    BeFirstInstance();
+    {
+        RawClient busy;  // the server is held by this client until it hangs up
+        EXPECT_EQ(busy.Call(Request(100, "1")), 1);
+        EXPECT_EQ(ForwardToFirstInstance("2", 200), 0);
+    }
+    EXPECT_EQ(ForwardToFirstInstance("3"), 1);
+    EXPECT_EQ(Ids().back(), "3");
+}
+
+TEST_F(StartupTest, ARequestBeforeLoginIsServedAfterLogin) {
+    PipelineHarness h;
+    std::string stale;
+    PendingOpenChat::Instance().Take(stale);
+    BeFirstInstance([&](const std::string& id) { h.pipeline->RequestOpenChat(id); });
+    EXPECT_EQ(Wait(Start("client", folder_.Folder(), {"?uid=555"})).first, 0);
+    EXPECT_TRUE(PendingOpenChat::Instance().Pending());
+    h.pipeline->Login();
+    ASSERT_TRUE(h.WaitForFetches(1));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("own create " + MakeJid("555")), 1u);
+}
+
+TEST_F(StartupTest, OfTwoCopiesStartedTogetherExactlyOnePasses) {
+    Child one = Start("first", folder_.Folder());
+    Child two = Start("first", folder_.Folder());
+    std::vector<int> codes = {Wait(one).first, Wait(two).first};
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<int>{0, 1}));
+}
+
+TEST_F(StartupTest, TheExitSequenceLeavesACleanState) {
+    EXPECT_EQ(Wait(Start("exit", folder_.Folder())).first, 0);
+    const auto lines = folder_.Lines("setup.ini");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "run=0"), lines.end());
+    EXPECT_FALSE(NamedMutex::Exists(kInstanceMutexName));
+}
+
+TEST_F(StartupTest, AFaultEndsTheProcessAtOnce) {
+    folder_.Override("LUMORA_DEBUG", "1");
+    const auto [code, output] = Wait(Start("crash", folder_.Folder()));
+    EXPECT_EQ(code, 128 + SIGSEGV);
+    EXPECT_NE(output.find("Exception Code:0x0000000b"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+#include "settings/AppSettings.h"
+
+AppSettings& AppSettings::Instance() {
+    static AppSettings instance;
+    return instance;
+}
