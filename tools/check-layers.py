@@ -16,7 +16,8 @@ STACK = ["common", "platform", "web/http", "settings", "chat", "store", "im", "w
 # Folders beside the stack and the stack folders each may include (besides its own).
 SIDE = {
     "platform/com": ["common", "platform"],
-    "updater": ["common", "platform", "web/http"],
+    "updater": ["common", "platform", "web/http", "widgets"],
+    "widgets": [],
     "control": ["common", "platform", "platform/com", "web/http", "settings"],
     "devsite": ["common", "platform"],
     "tests/support": [],
@@ -46,7 +47,9 @@ def folder_of(path):
 def allowed(folder):
     if folder in SIDE:
         return set(SIDE[folder]) | {folder}
-    return set(STACK[: STACK.index(folder) + 1])
+    # The client's windows share the dialog-unit helpers with the updater's.
+    extra = {"widgets"} if folder == "ui" else set()
+    return set(STACK[: STACK.index(folder) + 1]) | extra
 
 
 def main():

@@ -32,13 +32,13 @@
 #include "ui/CModifyRemarksDlg.h"
 #include "ui/ContactIds.h"
 #include "ui/ContactPictures.h"
-#include "ui/DialogUnits.h"
 #include "ui/NewsFeedPlugin.h"
 #include "ui/QtText.h"
 #include "web/CAvatarManage.h"
 #include "web/CountersThread.h"
 #include "web/SiteCounters.h"
 #include "web/SiteLinks.h"
+#include "widgets/DialogUnits.h"
 
 using namespace contact_ids;
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 // Creates a control of type T as a child of parent, names it by id and places it at the
 // dialog-unit rectangle (x, y, w, h).

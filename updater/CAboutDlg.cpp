@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "updater/DialogUnits.h"
 #include "updater/ResourceIds.h"
+#include "updater/UpdaterLook.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowIcon(ProgramIcon());
     setFont(DialogFont());
     setModal(true);
-    setFixedSize(Dlu(184), Dlu(74));
+    setFixedSize(DluSize(184, 74));
 
     auto* text = new QLabel(QStringLiteral("Veloria网桌面检测到新版本\r\n是否需要更新?"), this);
     text->setGeometry(DluRect(29, 15, 125, 21));

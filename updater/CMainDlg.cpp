@@ -6,9 +6,9 @@
 #include <QProgressBar>
 #include <QScreen>
 
-#include "updater/DialogUnits.h"
 #include "updater/IUpdaterHost.h"
 #include "updater/ResourceIds.h"
+#include "updater/UpdaterLook.h"
 
 namespace {
 constexpr int kBarTimerMs = 1000;
@@ -24,7 +24,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(DialogFont());
-    setFixedSize(Dlu(187), Dlu(46));
+    setFixedSize(DluSize(187, 46));
 
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QString::number(IDC_PROGRESS));

@@ -13,7 +13,7 @@
 #include "platform/NamedMutex.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
-#include "tests/integration/DevSiteFixture.h"
+#include "tests/integration/DevSiteSuite.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
@@ -28,18 +28,8 @@ namespace {
 
 constexpr int kLoginWaitMs = 15000;
 
-class LoginSessionTest : public ::testing::Test {
+class LoginSessionTest : public DevSiteSuite {
 protected:
-    static void SetUpTestSuite() {
-        site_ = new DevSiteFixture;
-        std::string error;
-        ASSERT_TRUE(site_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete site_;
-        site_ = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_NE(site_, nullptr);
         AppSettings& settings = AppSettings::Instance();
@@ -78,15 +68,12 @@ protected:
     }
     std::string SetupIni() const { return site_->Folder() + "setup.ini"; }
 
-    static DevSiteFixture* site_;
     WindowTestBed bed_;
     UiContext context_;
     std::unique_ptr<CIM> im_;
     std::unique_ptr<CimLoginSession> session_;
     std::unique_ptr<CMainDlg> window_;
 };
-
-DevSiteFixture* LoginSessionTest::site_ = nullptr;
 
 TEST_F(LoginSessionTest, LoginSwapsPanelsSavesAndHoldsTheMutexUntilLogout) {
     LogIn(DemoAccount::kEmail, DemoAccount::kPassword);

@@ -23,8 +23,8 @@
 #include "platform/HostMap.h"
 #include "settings/AppSettings.h"
 #include "settings/ServerList.h"
-#include "tests/integration/DevSiteFixture.h"
-#include "tests/integration/cim_test_support.h"
+#include "tests/integration/CimTestSupport.h"
+#include "tests/integration/DevSiteSuite.h"
 #include "tests/support/TextFile.h"
 
 namespace {
@@ -39,18 +39,8 @@ std::string Email(int uid) {
     return "m" + std::to_string(uid) + "@veloria.com";
 }
 
-class CimLoginTest : public testing::Test {
+class CimLoginTest : public DevSiteSuite {
 protected:
-    static void SetUpTestSuite() {
-        site_ = new DevSiteFixture;
-        std::string error;
-        ASSERT_TRUE(site_->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete site_;
-        site_ = nullptr;
-    }
-
     void SetUp() override {
         AppSettings& settings = AppSettings::Instance();
         settings.userName.clear();
@@ -64,6 +54,19 @@ protected:
         ServerList::Instance().Load(site_->Folder() + "no-update.ini");
     }
     void TearDown() override { UseMap(""); }
+
+    // The saved settings of a member who logs in through the test's proxy with a password.
+    static void UseProxy(const TunnelProxy& proxy, int type, int member) {
+        AppSettings& settings = AppSettings::Instance();
+        settings.useProxy = 1;
+        settings.proxyType = type;
+        settings.proxyServer = "127.0.0.1";
+        settings.proxyPort = proxy.Port();
+        settings.proxyUserName = "alice";
+        settings.proxyPassword = "s3cret";
+        settings.memberId = std::to_string(member);
+        settings.userName = Email(member);
+    }
 
     // Points the host map at a file with `lines` in front of the stand-in's own entries
     // (the first match wins); "" restores the stand-in's map.
@@ -86,11 +89,7 @@ protected:
         EXPECT_EQ(Result(ui), std::make_pair(false, kConnUserDisconnected));
         EXPECT_TRUE(cim.WaitForLoginThread(5000));
     }
-
-    static DevSiteFixture* site_;
 };
-
-DevSiteFixture* CimLoginTest::site_ = nullptr;
 
 const CimOptions kQuick = [] {
     CimOptions options;
@@ -383,15 +382,7 @@ TEST_F(CimLoginTest, LoginThroughProxies) {
                          Case{TunnelProxy::Kind::Socks5, kProxyTypeSocks5}}) {
         SCOPED_TRACE(c.type);
         TunnelProxy proxy(c.kind, false);
-        AppSettings& settings = AppSettings::Instance();
-        settings.useProxy = 1;
-        settings.proxyType = c.type;
-        settings.proxyServer = "127.0.0.1";
-        settings.proxyPort = proxy.Port();
-        settings.proxyUserName = "alice";
-        settings.proxyPassword = "s3cret";
-        settings.memberId = "10011";
-        settings.userName = Email(10011);
+        UseProxy(proxy, c.type, 10011);
         CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
         RecordingWindow ui;
         ASSERT_TRUE(cim.StartLogin(Email(10011), &ui, kPassword));
@@ -412,15 +403,7 @@ TEST_F(CimLoginTest, LoginThroughProxies) {
 TEST_F(CimLoginTest, ARefusingProxyFailsWith101BeforeAnyXmppTraffic) {
     for (const auto kind : {TunnelProxy::Kind::Http, TunnelProxy::Kind::Socks5}) {
         TunnelProxy proxy(kind, true);
-        AppSettings& settings = AppSettings::Instance();
-        settings.useProxy = 1;
-        settings.proxyType = kind == TunnelProxy::Kind::Http ? kProxyTypeHttp : kProxyTypeSocks5;
-        settings.proxyServer = "127.0.0.1";
-        settings.proxyPort = proxy.Port();
-        settings.proxyUserName = "alice";
-        settings.proxyPassword = "s3cret";
-        settings.memberId = "10012";
-        settings.userName = Email(10012);
+        UseProxy(proxy, kind == TunnelProxy::Kind::Http ? kProxyTypeHttp : kProxyTypeSocks5, 10012);
         CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
         RecordingWindow ui;
         ASSERT_TRUE(cim.StartLogin(Email(10012), &ui, kPassword));

@@ -1,17 +1,11 @@
 #pragma once
-// Dialog units of the updater's windows (宋体 9 pt: base units 6 × 12 pixels, so one unit
-// is 1.5 pixels either way) and the windows' common look.
+// The common look of the updater's windows: font, icon and title; their sizes are in
+// dialog units.
 #include <QFont>
 #include <QIcon>
-#include <QRect>
 #include <QString>
 
-inline int Dlu(int units) {
-    return units * 3 / 2;
-}
-inline QRect DluRect(int x, int y, int width, int height) {
-    return QRect(Dlu(x), Dlu(y), Dlu(width), Dlu(height));
-}
+#include "widgets/DialogUnits.h"
 
 inline QFont DialogFont() {
     QFont font;

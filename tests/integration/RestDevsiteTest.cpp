@@ -10,7 +10,7 @@
 #include "common/Jid.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "settings/AppSettings.h"
-#include "tests/integration/DevSiteFixture.h"
+#include "tests/integration/DevSiteSuite.h"
 #include "web/CBlockUsersManage.h"
 #include "web/CountersThread.h"
 #include "web/LookUpMemberId.h"
@@ -35,31 +35,15 @@ void SignIn(const std::string& memberId, const std::string& password) {
     InstallSiteEnvironment(AppSettings::Instance());
 }
 
-class RestDevsiteTest : public testing::Test {
+class RestDevsiteTest : public DevSiteSuite {
 protected:
-    static void SetUpTestSuite() {
-        site_ = new DevSiteFixture;
-        std::string error;
-        DevSiteFixture::Config config;
-        config.xmpp = false;
-        ASSERT_TRUE(site_->Start(config, &error)) << error;
-        SiteKeys::Install(SiteKeys::Load(site_->Folder() + SiteKeys::kFileName));
-    }
-    static void TearDownTestSuite() {
-        RestCall::WaitUntilIdle(5s);
-        delete site_;
-        site_ = nullptr;
-    }
+    static void SetUpTestSuite() { StartSiteWithoutXmpp(); }
     void SetUp() override {
         ASSERT_NE(site_, nullptr);
         SignIn(kDemoId, kDemoPassword);
     }
     void TearDown() override { EXPECT_TRUE(RestCall::WaitUntilIdle(5s)); }
-
-    static DevSiteFixture* site_;
 };
-
-DevSiteFixture* RestDevsiteTest::site_ = nullptr;
 
 // Runs start on a recorder and waits for the line that ends the call.
 std::vector<std::string> Collect(const std::function<void(EventRecorder&)>& start,

@@ -1,60 +1,25 @@
 // The received-message pipeline against the site stand-in: real mail fetches over HTTP
 // into a real message store, shown in fake windows.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include "common/Base64.h"
 #include "common/Jid.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/tests/PipelineHarness.h"
-#include "devsite/DevSite.h"
-#include "devsite/ProgramFolderWriter.h"
-#include "platform/HostMap.h"
 #include "settings/AppSettings.h"
-#include "web/SiteKeys.h"
+#include "tests/integration/DevSiteSuite.h"
 
 namespace {
 
-class PipelineDevsiteTest : public testing::Test {
+class PipelineDevsiteTest : public DevSiteSuite {
 protected:
     static void SetUpTestSuite() {
-        const std::string siteIni = std::string(LUMORA_SOURCE_DIR) + "/dist/site.ini";
-        DevSiteOptions options;
-        options.xmpp = false;
-        options.siteIni = siteIni;
-        options.regionDir = std::string(LUMORA_SOURCE_DIR) + "/dist/";
-        options.logRequests = false;
-        site_ = new DevSite(options);
-        std::string error;
-        ASSERT_TRUE(site_->Start(&error)) << error;
-        mapFile_ = "/tmp/lumora-pipeline-devsite-" + std::to_string(getpid()) + ".map";
-        std::FILE* file = std::fopen(mapFile_.c_str(), "w");
-        const std::string map = HostMapText(site_->HttpPort(), site_->HttpPort());
-        std::fwrite(map.data(), 1, map.size(), file);
-        std::fclose(file);
-        setenv("LUMORA_HOST_MAP", mapFile_.c_str(), 1);
-        HostMap::Reload();
-        SiteKeys::Install(SiteKeys::Load(siteIni));
+        StartSiteWithoutXmpp();
         AppSettings::Instance().memberId = "10001";
         AppSettings::Instance().password = "demo1234";
         InstallSiteEnvironment(AppSettings::Instance());
     }
-    static void TearDownTestSuite() {
-        RestCall::WaitUntilIdle(std::chrono::seconds(5));
-        delete site_;
-        unsetenv("LUMORA_HOST_MAP");
-        HostMap::Reload();
-        std::remove(mapFile_.c_str());
-    }
-
-    static DevSite* site_;
-    static std::string mapFile_;
 };
-
-DevSite* PipelineDevsiteTest::site_ = nullptr;
-std::string PipelineDevsiteTest::mapFile_;
 
 TEST_F(PipelineDevsiteTest, OfflineMailFirstThenNewMailAndNothingTwice) {
     PipelineHarness h;
@@ -68,7 +33,7 @@ TEST_F(PipelineDevsiteTest, OfflineMailFirstThenNewMailAndNothingTwice) {
 
     // A member's stanza over the session is not heard; the same text as mail is.
     h.pipeline->Intake().OnSystemMessage(Base64Encode("from the session"), 4096, MakeJid("10003"));
-    ASSERT_TRUE(site_->AddMail(10003, 10001, "from the session"));
+    ASSERT_TRUE(site_->Site().AddMail(10003, 10001, "from the session"));
     EXPECT_TRUE(h.pipeline->RequestMailFetch());
     ASSERT_TRUE(h.WaitForFetches(2));
     h.Pump();

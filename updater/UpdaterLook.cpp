@@ -1,4 +1,4 @@
-#include "updater/DialogUnits.h"
+#include "updater/UpdaterLook.h"
 
 // The resources live in a static library, so they are registered on first use.
 QIcon ProgramIcon() {

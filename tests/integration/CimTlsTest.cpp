@@ -24,7 +24,7 @@
 #include "platform/Network.h"
 #include "settings/AppSettings.h"
 #include "settings/ServerList.h"
-#include "tests/integration/cim_test_support.h"
+#include "tests/integration/CimTestSupport.h"
 
 namespace {
 
