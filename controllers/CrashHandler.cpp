@@ -3,13 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 namespace {
-
-bool debugLine = false;
 
 // Appends "0x" and at least eight hexadecimal digits; safe inside a signal handler.
 char* AppendHex(char* out, std::uintptr_t value) {
@@ -38,27 +38,35 @@ char* AppendText(char* out, const char* text) {
 }
 
 void OnFault(int signal, siginfo_t* info, void*) {
-    if (debugLine) {
-        char line[128];
-        char* end = AppendText(line, "error\xEF\xBC\x9A Exception Address:");
-        end = AppendHex(
-            end, reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr));
-        end = AppendText(end, ", Exception Code:");
-        end = AppendHex(end, static_cast<std::uintptr_t>(signal));
-        *end++ = '\n';
-        ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(end - line));
-        static_cast<void>(written);
-    }
+    char line[128];
+    char* end = AppendText(line, "error\xEF\xBC\x9A Exception Address:");
+    end =
+        AppendHex(end, reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr));
+    end = AppendText(end, ", Exception Code:");
+    end = AppendHex(end, static_cast<std::uintptr_t>(signal));
+    *end++ = '\n';
+    ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(end - line));
+    static_cast<void>(written);
     _exit(128 + signal);
+}
+
+// The stack the handler runs on; allocated once and never freed, as it must outlive
+// every fault.
+void UseAlternateStack() {
+    static std::vector<char> memory(std::max<size_t>(SIGSTKSZ, 64 * 1024));
+    stack_t stack{};
+    stack.ss_sp = memory.data();
+    stack.ss_size = memory.size();
+    sigaltstack(&stack, nullptr);
 }
 
 }  // namespace
 
 void InstallCrashHandler() {
-    debugLine = std::getenv("LUMORA_DEBUG") != nullptr;
+    UseAlternateStack();
     struct sigaction action {};
     action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         sigaction(signal, &action, nullptr);

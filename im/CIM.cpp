@@ -5,6 +5,7 @@
 #include <gloox/connectiontcpclient.h>
 #include <gloox/disco.h>
 #include <gloox/error.h>
+#include <gloox/event.h>
 #include <gloox/message.h>
 #include <gloox/vcard.h>
 
@@ -246,7 +247,7 @@ bool CIM::ConnectSession(LoginAttempt& attempt, const std::string& id, const std
     jid.setUsername(id);
     jid.setServer(domain);
     jid.setResource(kResourcePrefix + id);
-    auto client = std::make_unique<gloox::Client>(jid, digest);
+    auto client = std::make_unique<BoundedClient>(jid, digest);
     client->disableRoster();
     client->registerConnectionListener(this);
     client->registerMessageHandler(this);
@@ -345,6 +346,7 @@ void CIM::RunReceiveLoop(LoginAttempt& attempt) {
         result = connection != nullptr && connection->state() != gloox::StateDisconnected
                      ? client.recv(options_.receiveWaitUs)
                      : gloox::ConnNotConnected;
+        KeepAlive(attempt);
         if (!attempt.connected && !attempt.stopRequested &&
             TickCount() - attempt.startTick > timeout && !attempt.timedOut) {
             attempt.timedOut = true;
@@ -366,11 +368,41 @@ void CIM::CarryOutRequests(LoginAttempt& attempt) {
     }
 }
 
+void CIM::KeepAlive(LoginAttempt& attempt) {
+    if (!attempt.connected || options_.pingPeriodMs <= 0) {
+        return;
+    }
+    const uint64_t now = TickCount();
+    if (attempt.pingSentTick != 0) {
+        if (now - attempt.pingSentTick > static_cast<uint64_t>(options_.pingDeadlineMs)) {
+            DebugOutput("login: no answer to the keep-alive ping, connection lost");
+            attempt.pingSentTick = 0;
+            attempt.client->Drop(gloox::ConnIoError);
+        }
+        return;
+    }
+    if (now - attempt.lastPongTick >= static_cast<uint64_t>(options_.pingPeriodMs)) {
+        attempt.pingSentTick = now;
+        attempt.client->xmppPing(gloox::JID(attempt.client->jid().server()), this);
+    }
+}
+
+void CIM::handleEvent(const gloox::Event& event) {
+    LoginAttempt* attempt = t_attempt;
+    // An error answer is an answer too: the server is there.
+    if (attempt != nullptr && event.eventType() != gloox::Event::PingPing) {
+        attempt->lastPongTick = TickCount();
+        attempt->pingSentTick = 0;
+    }
+}
+
 void CIM::onConnect() {
     LoginAttempt* attempt = t_attempt;
     if (attempt == nullptr || attempt->connected) {
         return;
     }
+    attempt->lastPongTick = TickCount();
+    attempt->pingSentTick = 0;
     Result(*attempt, true, kConnLoggedIn);
     attempt->vcards = std::make_unique<gloox::VCardManager>(attempt->client.get());
     attempt->vcards->fetchVCard(gloox::JID(attempt->ownJid), this);

@@ -11,6 +11,7 @@
 // nothing; the thread winds down on its own. Other threads never touch the library's
 // client: disconnects and presences are requests that the receive loop carries out.
 #include <gloox/connectionlistener.h>
+#include <gloox/eventhandler.h>
 #include <gloox/loghandler.h>
 #include <gloox/messagehandler.h>
 #include <gloox/rosterlistener.h>
@@ -47,6 +48,11 @@ struct CimOptions {
     int receiveWaitUs = 5000;
     // Longest wait of the reachability check of the login host.
     int reachTimeoutMs = 5000;
+    // A logged-in session pings the server this long after its last answer and counts the
+    // connection as lost when no answer comes within pingDeadlineMs: a path that silently
+    // drops packets is noticed within a minute. 0 turns the pings off.
+    int pingPeriodMs = 30000;
+    int pingDeadlineMs = 30000;
     // The trusted CAs for the server certificate when the server offers TLS.
     std::string caFile = "/etc/ssl/certs/ca-certificates.crt";
     ProxyTestOptions proxyTest;
@@ -56,7 +62,8 @@ class CIM : public gloox::RosterListener,
             public gloox::MessageHandler,
             public gloox::ConnectionListener,
             public gloox::VCardHandler,
-            public gloox::LogHandler {
+            public gloox::LogHandler,
+            public gloox::EventHandler {
 public:
     // steps: the client's part of every login. logFile: the protocol log to write
     // ("log.txt" of the program folder when the client was started with "/log"); empty
@@ -128,6 +135,9 @@ public:
     // gloox::LogHandler: one block of the protocol log per library line, secrets removed.
     void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override;
 
+    // gloox::EventHandler: the server's answer to a keep-alive ping.
+    void handleEvent(const gloox::Event& event) override;
+
 private:
     void LoginThread(std::shared_ptr<LoginAttempt> attempt);
     void RunLogin(LoginAttempt& attempt);
@@ -145,6 +155,8 @@ private:
     std::optional<int> ConnectDirect(LoginAttempt& attempt, const Endpoint& target) const;
     void RunReceiveLoop(LoginAttempt& attempt);
     void CarryOutRequests(LoginAttempt& attempt);
+    // Pings a logged-in session's server in turn; ends a session whose server fell silent.
+    void KeepAlive(LoginAttempt& attempt);
     std::shared_ptr<LoginAttempt> Current() const;
     bool Superseded(const LoginAttempt& attempt) const;
     template <typename Call>

@@ -1,13 +1,37 @@
 #include "im/ConnectedTcpClient.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
 
+namespace {
+
+// The system notices a peer that vanished without a word after about 90 s of silence
+// (60 s idle, then three probes 10 s apart), besides the session's own pings.
+void KeepAlive(int socket) {
+    const int on = 1;
+    const int idle = 60;
+    const int interval = 10;
+    const int probes = 3;
+    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+}  // namespace
+
 ConnectedTcpClient::ConnectedTcpClient(gloox::ConnectionDataHandler* handler,
                                        const gloox::LogSink& log, const std::string& server,
                                        int port, int socket)
-    : gloox::ConnectionTCPClient(handler, log, server, port), adopted_(socket) {}
+    : gloox::ConnectionTCPClient(handler, log, server, port), adopted_(socket) {
+    if (adopted_ >= 0) {
+        KeepAlive(adopted_);
+    }
+}
 
 ConnectedTcpClient::~ConnectedTcpClient() {
     if (adopted_ >= 0) {

@@ -2,7 +2,6 @@
 // One login attempt: what its login thread checked and built, and the flags that other
 // threads set. Each attempt has its own record, so an attempt that was superseded and is
 // still winding down never shares a connection or a flag with its successor.
-#include <gloox/client.h>
 #include <gloox/vcardmanager.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "im/BoundedClient.h"
 #include "im/ProxyTest.h"
 
 struct LoginAttempt {
@@ -28,8 +28,12 @@ struct LoginAttempt {
     std::string ownJid;
     std::string digest;
     uint64_t startTick = 0;
+    // Keep-alive: when the server last answered a ping (or the session began), and when
+    // the ping still unanswered was sent (0: none is).
+    uint64_t lastPongTick = 0;
+    uint64_t pingSentTick = 0;
     // The connection; only the login thread touches these. The vCard manager goes first.
-    std::unique_ptr<gloox::Client> client;
+    std::unique_ptr<BoundedClient> client;
     std::unique_ptr<gloox::VCardManager> vcards;
 
     std::atomic<bool> hasClient{false};

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "common/Jid.h"
@@ -33,6 +34,17 @@ namespace {
 constexpr const char* kRoleVariable = "LUMORA_APP_TEST_ROLE";
 constexpr const char* kFolderVariable = "LUMORA_APP_TEST_FOLDER";
 
+// Overflows the stack long before its end; the volatile frame keeps the recursion from
+// being optimised away.
+int Recurse(int depth) {
+    if (depth == std::numeric_limits<int>::max()) {
+        return 0;
+    }
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return Recurse(depth + 1) + frame[0];
+}
+
 // The roles this program plays when a test starts it again.
 int RunRole(const std::string& role, const std::string& folder) {
     if (role == "client") {
@@ -47,6 +59,10 @@ int RunRole(const std::string& role, const std::string& folder) {
         InstallCrashHandler();
         raise(SIGSEGV);
         return 0;
+    }
+    if (role == "overflow") {
+        InstallCrashHandler();
+        return Recurse(1);
     }
     if (role == "exit") {
         if (CheckSingleInstance(folder, nullptr) != 1) {
@@ -281,11 +297,13 @@ TEST_F(StartupTest, TheExitSequenceLeavesACleanState) {
     EXPECT_FALSE(NamedMutex::Exists(kInstanceMutexName));
 }
 
-TEST_F(StartupTest, AFaultEndsTheProcessAtOnce) {
-    folder_.Override("LUMORA_DEBUG", "1");
-    const auto [code, output] = Wait(Start("crash", folder_.Folder()));
-    EXPECT_EQ(code, 128 + SIGSEGV);
-    EXPECT_NE(output.find("Exception Code:0x0000000b"), std::string::npos) << output;
+TEST_F(StartupTest, AFaultEndsTheProcessAtOnceWithOneLine) {
+    for (const char* role : {"crash", "overflow"}) {
+        SCOPED_TRACE(role);
+        const auto [code, output] = Wait(Start(role, folder_.Folder()));
+        EXPECT_EQ(code, 128 + SIGSEGV);
+        EXPECT_NE(output.find("Exception Code:0x0000000b"), std::string::npos) << output;
+    }
 }
 
 }  // namespace

@@ -459,3 +459,53 @@ TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecrets) {
     EXPECT_EQ(log.find(Md5Hex(kPassword)), std::string::npos);
     EXPECT_EQ(log.find(kPassword), std::string::npos);
 }
+
+TEST_F(CimLoginTest, AHostileServerEndsTheLoginWithAStreamErrorNotACrash) {
+    const std::string root =
+        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+        "xmlns:stream='http://etherx.jabber.org/streams' id='h1' from='" +
+        std::string(IM_HOST) + "' version='1.0'>";
+    std::string deep = root;
+    for (int i = 0; i < 100000; ++i) {
+        deep += "<a>";
+    }
+    const std::string huge =
+        root + "<message><body>" + std::string(8 << 20, 'x') + "</body></message>";
+    for (const std::string* stream : std::vector<const std::string*>{&deep, &huge}) {
+        SCOPED_TRACE(stream == &deep ? "deep nesting" : "huge text node");
+        LoopbackServer hostile([stream](int fd) {
+            // The reachability check hangs up at once; the session sends its stream header.
+            if (LoopbackServer::ReadUntil(fd, "version=").empty()) {
+                return;
+            }
+            LoopbackServer::WriteAll(fd, *stream);
+            LoopbackServer::ReadToClose(fd);
+        });
+        UseMap(std::string(IM_LOGIN_HOST) + ":80 = 127.0.0.1:" + std::to_string(hostile.Port()) +
+               "\n");
+        AppSettings::Instance().memberId = "10003";
+        CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
+        RecordingWindow ui;
+        ASSERT_TRUE(cim.StartLogin(Email(10003), &ui, kPassword));
+        EXPECT_EQ(Result(ui), std::make_pair(false, static_cast<int>(gloox::ConnStreamError)));
+        EXPECT_TRUE(cim.WaitForLoginThread(5000));
+    }
+}
+
+TEST_F(CimLoginTest, ASilentPathIsNoticedAsALostConnection) {
+    FreezingRelay relay(IM_LOGIN_HOST, 5222);
+    UseMap(std::string(IM_LOGIN_HOST) + ":80 = 127.0.0.1:" + std::to_string(relay.Port()) + "\n");
+    CimOptions options = kQuick;
+    options.pingPeriodMs = 200;
+    options.pingDeadlineMs = 400;
+    AppSettings::Instance().memberId = "10014";
+    CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, options);
+    RecordingWindow ui;
+    ASSERT_TRUE(cim.StartLogin(Email(10014), &ui, kPassword));
+    ASSERT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
+    // Pings answered: the session stays up well past a deadline.
+    EXPECT_FALSE(ui.results.Next(1s).has_value());
+    relay.Freeze();
+    EXPECT_EQ(ui.results.Next(3s), std::make_pair(false, static_cast<int>(gloox::ConnIoError)));
+    EXPECT_TRUE(cim.WaitForLoginThread(5000));
+}

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <netdb.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -117,6 +118,54 @@ public:
 // A proxy on loopback: HTTP CONNECT or SOCKS5 (no authentication chosen). It records the
 // targets asked for, connects to them through the host map and relays bytes both ways.
 // With refuse set, an HTTP proxy answers 403 and a SOCKS5 proxy accepts no method.
+// A connection to where the host map sends host:port; -1 on failure.
+inline int ConnectThroughMap(const std::string& host, int port) {
+    const Endpoint at = HostMap::Instance().Resolve(host, port);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(at.host.c_str(), std::to_string(at.port).c_str(), &hints, &found) != 0) {
+        return -1;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ok = connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+    freeaddrinfo(found);
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Copies both ways until either side ends; while frozen is set what arrives is dropped,
+// as on a path that silently loses every packet.
+inline void Relay(int a, int b, const std::atomic<bool>* frozen = nullptr) {
+    char buffer[16384];
+    pollfd both[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    for (;;) {
+        if (poll(both, 2, 15000) <= 0) {
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (both[i].revents == 0) {
+                continue;
+            }
+            const ssize_t n = recv(both[i].fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                return;
+            }
+            if (frozen != nullptr && frozen->load()) {
+                continue;
+            }
+            if (!LoopbackServer::WriteAll(both[1 - i].fd,
+                                          std::string_view(buffer, static_cast<size_t>(n)))) {
+                return;
+            }
+        }
+    }
+}
+
 class TunnelProxy {
 public:
     enum class Kind { Http, Socks5 };
@@ -213,49 +262,34 @@ private:
             host, static_cast<unsigned char>(port[0]) * 256 + static_cast<unsigned char>(port[1]));
     }
 
-    static int ConnectThroughMap(const std::string& host, int port) {
-        const Endpoint at = HostMap::Instance().Resolve(host, port);
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        if (getaddrinfo(at.host.c_str(), std::to_string(at.port).c_str(), &hints, &found) != 0) {
-            return -1;
-        }
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool ok = connect(fd, found->ai_addr, found->ai_addrlen) == 0;
-        freeaddrinfo(found);
-        if (!ok) {
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
-
-    static void Relay(int a, int b) {
-        char buffer[16384];
-        pollfd both[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-        for (;;) {
-            if (poll(both, 2, 15000) <= 0) {
-                return;
-            }
-            for (int i = 0; i < 2; ++i) {
-                if (both[i].revents == 0) {
-                    continue;
-                }
-                const ssize_t n = recv(both[i].fd, buffer, sizeof buffer, 0);
-                if (n <= 0 ||
-                    !LoopbackServer::WriteAll(both[1 - i].fd,
-                                              std::string_view(buffer, static_cast<size_t>(n)))) {
-                    return;
-                }
-            }
-        }
-    }
-
     Kind kind_;
     bool refuse_;
     std::mutex mutex_;
     std::vector<std::string> targets_;
+    LoopbackServer server_;
+};
+
+// A relay in front of the XMPP server that can fall silent: once frozen, nothing that
+// either side sends reaches the other, and no connection is closed.
+class FreezingRelay {
+public:
+    FreezingRelay(std::string host, int port)
+        : host_(std::move(host)), port_(port), server_([this](int fd) { Serve(fd); }) {}
+
+    int Port() const { return server_.Port(); }
+    void Freeze() { frozen_ = true; }
+
+private:
+    void Serve(int fd) {
+        const int upstream = ConnectThroughMap(host_, port_);
+        if (upstream >= 0) {
+            Relay(fd, upstream, &frozen_);
+            close(upstream);
+        }
+    }
+
+    const std::string host_;
+    const int port_;
+    std::atomic<bool> frozen_{false};
     LoopbackServer server_;
 };
