@@ -1,10 +1,16 @@
 #include "controllers/RecvMessageManager.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <utility>
+
 #include "common/Jid.h"
 #include "controllers/MessagePipeline.h"
 #include "controllers/PipelineMessages.h"
 #include "im/GlooxCodes.h"
+#include "platform/DebugOutput.h"
 #include "store/CDbMessage.h"
+#include "web/RestCodes.h"
 
 RecvMessageManager::RecvMessageManager(MessagePipeline& pipeline)
     : pipeline_(pipeline), sink_(ObserverSink<IRecvMessageObserver>::Make(this)) {}
@@ -24,9 +30,18 @@ bool RecvMessageManager::Post(unsigned msg) {
 
 void RecvMessageManager::Handle(unsigned msg) {
     const PipelineContext& context = pipeline_.Context();
-    if (msg == UM_MESSAGE_PENDING && context.fetchMail) {
-        context.fetchMail(firstFetchDone_.load(), sink_);
+    if (msg != UM_MESSAGE_PENDING || !context.fetchMail) {
+        return;
     }
+    {
+        std::lock_guard lock(fetchMutex_);
+        if (fetching_) {
+            followUp_ = true;
+            return;
+        }
+        fetching_ = true;
+    }
+    context.fetchMail(firstFetchDone_.load(), sink_);
 }
 
 void RecvMessageManager::OnRecvMessage(const std::string& senderUid, const std::string& body,
@@ -40,6 +55,39 @@ void RecvMessageManager::OnRecvMessage(const std::string& senderUid, const std::
     pipeline_.EnqueueAndAnnounce(MakeJid(senderUid), body, sentTime, kMessageChat);
 }
 
-void RecvMessageManager::OnRecvFinished(int) {
-    firstFetchDone_ = 1;
+void RecvMessageManager::OnRecvFinished(int code) {
+    bool again = false;
+    std::uint32_t delayMs = 0;
+    {
+        std::lock_guard lock(fetchMutex_);
+        fetching_ = false;
+        if (code == kRestOk) {
+            firstFetchDone_ = 1;
+            backoff_.OnSuccess();
+            again = std::exchange(followUp_, false);
+        } else {
+            // The repeated fetch also brings what notices asked for meanwhile.
+            followUp_ = false;
+            delayMs = backoff_.OnFailure();
+        }
+    }
+    if (again) {
+        Post(UM_MESSAGE_PENDING);
+    } else if (delayMs != 0) {
+        DebugOutput("mail fetch failed with code " + std::to_string(code) + ", again in " +
+                    std::to_string(delayMs) + " ms");
+        RetryAfter(delayMs);
+    }
+}
+
+void RecvMessageManager::RetryAfter(std::uint32_t delayMs) {
+    retry_ = std::jthread([this, delayMs](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, stop, std::chrono::milliseconds(delayMs), [] { return false; });
+        if (!stop.stop_requested()) {
+            Post(UM_MESSAGE_PENDING);
+        }
+    });
 }

@@ -2,13 +2,21 @@
 // Starts the mail fetches of one login on a loop of its own and takes their results on
 // the fetch workers: each new note is stored in the history and queued to be shown. The
 // first fetch of a login asks for the offline messages, every later one for new mail.
+//
+// One fetch runs at a time: notices that arrive meanwhile are merged into one follow-up
+// fetch, since each fetch brings every waiting mail. A fetch that fails (no answer, an
+// error or a malformed answer) is repeated after a growing pause (1, 2, 4 … 60 s), and
+// only a successful one counts as the first fetch, so waiting mail is never left hidden.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/MessageLoop.h"
 #include "web/IRecvMessageObserver.h"
 #include "web/ObserverSink.h"
+#include "web/RetryBackoff.h"
 
 class MessagePipeline;
 
@@ -31,9 +39,19 @@ public:
 
 private:
     void Handle(unsigned msg);
+    // Posts a fetch once delayMs have passed, unless the manager ends first.
+    void RetryAfter(std::uint32_t delayMs);
 
     MessagePipeline& pipeline_;
     std::atomic<int> firstFetchDone_{0};
     ObserverSinkPtr<IRecvMessageObserver> sink_;
     MessageLoop loop_{"RecvMessageManager"};
+
+    // Taken by the loop thread and the fetch workers.
+    std::mutex fetchMutex_;
+    bool fetching_ = false;
+    bool followUp_ = false;
+    RetryBackoff backoff_;
+    // Ends (and is joined) before the loop it posts to.
+    std::jthread retry_;
 };

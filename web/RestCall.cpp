@@ -76,16 +76,21 @@ bool RestCall::Exchange(std::string& answer) const {
     return ok;
 }
 
-void RestCall::Start(RestCall call, AnswerHandler onAnswer) {
+void RestCall::Start(RestCall call, AnswerHandler onAnswer, FailureHandler onFailure) {
     {
         std::lock_guard lock(Running().mutex);
         ++Running().count;
     }
     const std::string method = call.Method();
     try {
-        std::thread([call = std::move(call), onAnswer = std::move(onAnswer)] {
+        std::thread([call = std::move(call), onAnswer = std::move(onAnswer),
+                     onFailure = std::move(onFailure)] {
             std::string answer;
-            if (call.Exchange(answer) && onAnswer) {
+            if (!call.Exchange(answer)) {
+                if (onFailure) {
+                    onFailure();
+                }
+            } else if (onAnswer) {
                 onAnswer(answer);
             }
             CallEnded();

@@ -13,6 +13,7 @@
 class RestCall {
 public:
     using AnswerHandler = std::function<void(const std::string& answer)>;
+    using FailureHandler = std::function<void()>;
 
     RestCall(std::string method, std::vector<RestField> fields, std::string apiKey,
              std::string signKey);
@@ -28,8 +29,8 @@ public:
     bool Exchange(std::string& answer) const;
 
     // Runs the exchange on a detached thread of its own and hands a received answer to
-    // onAnswer on that thread; a failed exchange ends the call silently.
-    static void Start(RestCall call, AnswerHandler onAnswer);
+    // onAnswer on that thread; a failed exchange calls onFailure there instead.
+    static void Start(RestCall call, AnswerHandler onAnswer, FailureHandler onFailure = {});
     // Waits until no started call is running any more; false when limit passed first.
     // Used at exit and by tests.
     static bool WaitUntilIdle(std::chrono::milliseconds limit);

@@ -33,23 +33,39 @@ RestCall MakeAccountCall(std::string method, std::vector<RestField> own = {}) {
     return MakeAccountCall(std::move(method), SiteAccount::Current(), std::move(own));
 }
 
+// The observer hears the answer, or of a failed exchange as of an empty answer, so a
+// caller that repeats failed requests repeats these too.
 template <class Observer, class Reader>
 void StartReported(RestCall call, ObserverSinkPtr<Observer> sink, Reader read) {
-    RestCall::Start(std::move(call), [sink = std::move(sink), read](const std::string& answer) {
+    auto onFailure = [sink, read] {
         if (sink) {
-            read(answer, *sink);
+            read(std::string_view(), *sink);
         }
-    });
+    };
+    RestCall::Start(
+        std::move(call),
+        [sink = std::move(sink), read](const std::string& answer) {
+            if (sink) {
+                read(answer, *sink);
+            }
+        },
+        std::move(onFailure));
 }
 
 // Calls whose err_code nobody needs: a failure is only noted in the diagnostics.
 void StartUnreported(RestCall call) {
     std::string method = call.Method();
-    RestCall::Start(std::move(call), [method = std::move(method)](const std::string& answer) {
-        if (const int code = ReadErrCodeAnswer(answer); code != kRestOk) {
-            DebugOutput("REST " + method + ": code " + std::to_string(code));
-        }
-    });
+    auto note = [method](int code) {
+        DebugOutput("REST " + method + ": code " + std::to_string(code));
+    };
+    RestCall::Start(
+        std::move(call),
+        [note](const std::string& answer) {
+            if (const int code = ReadErrCodeAnswer(answer); code != kRestOk) {
+                note(code);
+            }
+        },
+        [note] { note(kRestEmptyAnswer); });
 }
 
 }  // namespace
@@ -78,7 +94,7 @@ void RequestMail(int firstFetchDone, ObserverSinkPtr<IRecvMessageObserver> sink)
     const char* method =
         firstFetchDone == 0 ? "email.getOfflineMessage" : "email.getEmailFromNginx";
     StartReported(MakeAccountCall(method, account, {}), std::move(sink),
-                  [ownId = account.memberId](const std::string& answer,
+                  [ownId = account.memberId](std::string_view answer,
                                              ObserverSink<IRecvMessageObserver>& observer) {
                       ReadMailAnswer(answer, ownId, observer);
                   });

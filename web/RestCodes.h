@@ -2,7 +2,8 @@
 
 // Result codes of the REST calls; any other value is the server's err_code.
 inline constexpr int kRestOk = 0;
-// The answer text was empty.
+// There was no answer text: the exchange failed (no connection, a status other than 200,
+// no bytes, the time ran out) or the answer was empty.
 inline constexpr int kRestEmptyAnswer = -98;
 // The top level had the wrong kind, or lacked "err_code" where only that is expected.
 inline constexpr int kRestWrongKind = -97;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,7 @@
 #include "web/CBlockUsersManage.h"
 #include "web/RestCall.h"
 #include "web/RestCalls.h"
+#include "web/RestCodes.h"
 
 // Every window event as one line, in order.
 class WindowLog {
@@ -197,6 +199,32 @@ public:
     }
     // Uses the site's real mail fetch instead of the scripted one.
     void UseSiteFetch() { siteFetch_ = true; }
+    // The next `count` scripted fetches fail as a fetch without an answer does.
+    void FailFetches(int count) {
+        std::lock_guard lock(mutex_);
+        failing_ = count;
+    }
+    // While held, scripted fetches start but finish only at ReleaseFetches.
+    void HoldFetches() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    void ReleaseFetches() {
+        std::vector<std::function<void()>> held;
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+            held.swap(held_);
+        }
+        for (const auto& finish : held) {
+            finish();
+        }
+    }
+    // How many fetches have started so far.
+    size_t FetchesStarted() const {
+        std::lock_guard lock(mutex_);
+        return flags_.size();
+    }
     // Waits until `count` fetches have finished; false after the limit.
     bool WaitForFetches(size_t count, std::chrono::seconds limit = std::chrono::seconds(5)) {
         std::unique_lock lock(mutex_);
@@ -264,25 +292,42 @@ private:
     }
 
     void Fetch(int firstFetchDone, ObserverSinkPtr<IRecvMessageObserver> sink) {
-        std::vector<FakeNote> notes;
+        auto observer = std::make_shared<CountingObserver>(*this, std::move(sink));
         {
             std::lock_guard lock(mutex_);
             flags_.push_back(firstFetchDone);
-            notes = notes_;
+            if (!siteFetch_) {
+                held_.push_back(ScriptedFetch(observer));
+                if (holding_) {
+                    return;
+                }
+            }
         }
-        auto observer = std::make_shared<CountingObserver>(*this, std::move(sink));
-        if (siteFetch_) {
-            // The observer lives as long as the request's sink holds it.
-            auto relay = std::shared_ptr<ObserverSink<IRecvMessageObserver>>(
-                new ObserverSink<IRecvMessageObserver>(observer.get()),
-                [observer](ObserverSink<IRecvMessageObserver>* made) { delete made; });
-            RequestMail(firstFetchDone, relay);
+        if (!siteFetch_) {
+            // Unless held, a scripted fetch finishes at once, on the thread that started it.
+            ReleaseFetches();
             return;
         }
-        for (const FakeNote& note : notes) {
-            observer->OnRecvMessage(note.senderUid, note.body, note.sentTime, note.noteId);
+        // The observer lives as long as the request's sink holds it.
+        auto relay = std::shared_ptr<ObserverSink<IRecvMessageObserver>>(
+            new ObserverSink<IRecvMessageObserver>(observer.get()),
+            [observer](ObserverSink<IRecvMessageObserver>* made) { delete made; });
+        RequestMail(firstFetchDone, relay);
+    }
+
+    // What a scripted fetch delivers when it finishes: the notes, or a failure. Called
+    // with mutex_ held.
+    std::function<void()> ScriptedFetch(std::shared_ptr<CountingObserver> observer) {
+        if (failing_ > 0) {
+            --failing_;
+            return [observer] { observer->OnRecvFinished(kRestEmptyAnswer); };
         }
-        observer->OnRecvFinished(0);
+        return [observer, notes = notes_] {
+            for (const FakeNote& note : notes) {
+                observer->OnRecvMessage(note.senderUid, note.body, note.sentTime, note.noteId);
+            }
+            observer->OnRecvFinished(0);
+        };
     }
 
     mutable std::mutex mutex_;
@@ -290,6 +335,9 @@ private:
     std::vector<FakeNote> notes_;
     std::vector<int> flags_;
     size_t finished_ = 0;
+    int failing_ = 0;
+    bool holding_ = false;
+    std::vector<std::function<void()>> held_;
     std::atomic<bool> siteFetch_{false};
     std::vector<std::string> sounds_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "chat/NoticeMarkers.h"
 #include "common/Base64.h"
@@ -280,6 +282,33 @@ TEST(UnreadQueueTest, TakeFirstFromAndPeekKind) {
     EXPECT_EQ(taken, (QueuedMessage{2, kMessageHeadline, MakeJid("8888"), "n"}));
     queue.ClearQueue();
     EXPECT_FALSE(queue.PopFront(taken));
+}
+
+TEST_F(PipelineTest, AFailedFetchIsRepeatedAndOnlyASuccessCountsAsTheFirst) {
+    h.FailFetches(1);
+    h.SetNotes({{"123", "waiting", 1, 1}});
+    LogIn();
+    EXPECT_EQ(h.pipeline->FirstFetchDone(), 0);
+    // Asked again after the first pause, still for the offline messages.
+    ASSERT_TRUE(h.WaitForFetches(2, std::chrono::seconds(5)));
+    h.Pump();
+    EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(h.pipeline->FirstFetchDone(), 1);
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("123") + " waiting"), 1u);
+}
+
+TEST_F(PipelineTest, OneFetchRunsAtATimeAndNoticesMeanwhileMakeOneMore) {
+    h.HoldFetches();
+    h.pipeline->Login();
+    for (int notice = 0; notice < 5; ++notice) {
+        EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(h.FetchesStarted(), 1u);
+    h.ReleaseFetches();
+    ASSERT_TRUE(h.WaitForFetches(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 1}));
 }
 
 }  // namespace

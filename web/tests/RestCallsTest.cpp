@@ -3,6 +3,8 @@
 // failures that must reach nobody.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -199,24 +201,29 @@ TEST_F(RestCallsTest, AnswersReachTheObserverOnTheWorkerThread) {
     EXPECT_NE(observerThread, testThread);
 }
 
-TEST_F(RestCallsTest, FailedExchangesReachNobody) {
+TEST_F(RestCallsTest, FailedExchangesReachTheObserverAsEmptyAnswers) {
     const std::vector<std::pair<const char*, FakeSite::Answer>> cases = {
         {"status 500", {500, R"({"err_code":"1"})"}},
         {"status 404", {404, "[]"}},
         {"no bytes", {200, ""}},
     };
+    const std::vector<std::string> reported = {"blog -98", "end -98", "profile -98 null"};
     for (const auto& [what, answer] : cases) {
+        SCOPED_TRACE(what);
         site_.Respond(answer);
-        RequestChatList(SinkOf<IChatListObserver>(recorder_));
-        RequestMyProfile(SinkOf<IMyProfileObserver>(recorder_));
-        RequestEditProfile("x", SinkOf<ISendBlogObserver>(recorder_));
-        ASSERT_TRUE(RestCall::WaitUntilIdle(5s)) << what;
-        EXPECT_TRUE(recorder_.Events().empty()) << what;
+        EventRecorder recorder;
+        RequestChatList(SinkOf<IChatListObserver>(recorder));
+        RequestMyProfile(SinkOf<IMyProfileObserver>(recorder));
+        RequestEditProfile("x", SinkOf<ISendBlogObserver>(recorder));
+        ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+        std::vector<std::string> events = recorder.Events();
+        std::sort(events.begin(), events.end());
+        EXPECT_EQ(events, reported);
     }
     site_.PointHostsAt(1);  // nothing listens on port 1
     RequestChatList(SinkOf<IChatListObserver>(recorder_));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
-    EXPECT_TRUE(recorder_.Events().empty());
+    EXPECT_EQ(recorder_.Events(), (std::vector<std::string>{"end -98"}));
 }
 
 TEST_F(RestCallsTest, AnAnswerOfOnlyNulBytesIsEmpty) {
