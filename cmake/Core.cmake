@@ -1,4 +1,4 @@
-set(LUMORA_CORE_FOLDERS app im web store)
+set(LUMORA_CORE_FOLDERS app im web store controllers)
 set(core_sources "")
 foreach(folder ${LUMORA_CORE_FOLDERS})
   file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)

@@ -270,11 +270,6 @@ void CMainDlg::RemoveUnread() {
     --unread_;
 }
 
-int CMainDlg::ForwardToMessageBox(int64_t time, int type, const std::string& senderJid,
-                                  const std::string& body) {
-    return contactPanel_ ? contactPanel_->ForwardToMessageBox(time, type, senderJid, body) : 0;
-}
-
 void CMainDlg::PostChatActivity(const std::string& peerJid) {
     PostToGuiThread([this, peerJid] {
         if (contactPanel_) {

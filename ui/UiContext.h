@@ -45,5 +45,5 @@ struct UiContext {
 };
 
 // The context of the real program, over the process-wide settings; the session, hot key,
-// clean-up and end are filled in by the start-up.
+// clean-up, end and the contact panel's factory are filled in by the start-up.
 UiContext DefaultUiContext();

@@ -18,11 +18,10 @@
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
-#include "store/MessagePipeline.h"
-#include "ui/CContactDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
 #include "ui/ClientOptions.h"
+#include "ui/ClientParts.h"
 #include "ui/HotKeyEventFilter.h"
 #include "ui/PipelineWiring.h"
 #include "ui/QtText.h"
@@ -97,6 +96,9 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
 
+    // The process-wide parts, handed to the windows from here.
+    const SharedState shared = SharedState::Process();
+    ClientParts parts(shared);
     CimLoginSession session(*im);
     CMainDlg* window = nullptr;
     GlobalHotKey hotKey(GuiXcbConnection(), GuiXcbRootWindow(), [&window](int id) {
@@ -112,14 +114,13 @@ int main(int argc, char** argv) {
     context.hotKey = &hotKey;
     context.releaseOnExit = [] { ReleaseOnExit({}); };
     context.ended = [] { QCoreApplication::quit(); };
-    context.makeContactPanel = [&im](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-        ContactPanelHooks hooks = ContactPanelHooks::Process();
-        hooks.sendPresence = [&im] { im->SendPresence(kPresenceChat, ""); };
-        return new CContactDlg(parent, mainWnd, hooks);
+    context.makeContactPanel = [&im, &parts](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
+        return new CContactDlg(parent, mainWnd,
+                               parts.PanelHooks([&im] { im->SendPresence(kPresenceChat, ""); }));
     };
     CMainDlg mainDlg(context);
     window = &mainDlg;
-    PipelineWiring pipelineWiring(mainDlg, *im, MessagePipeline::Instance());
+    PipelineWiring pipelineWiring(mainDlg, *im, *shared.pipeline, parts.MessageBox());
 
     // The end of the desktop session and SIGTERM end the program as its exit command does.
     TerminationSignals termination(&app);

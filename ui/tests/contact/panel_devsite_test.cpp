@@ -29,11 +29,11 @@
 #include "ui/CContactTreeCtrl.h"
 #include "ui/CLastChatTreeCtrl.h"
 #include "ui/CModifyRemarksDlg.h"
+#include "ui/ClientParts.h"
 #include "ui/ContactIds.h"
 #include "ui/QtText.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 #include "web/CAvatarManage.h"
-#include "web/CountersThread.h"
 #include "web/RestCall.h"
 #include "web/SiteKeys.h"
 
@@ -89,23 +89,19 @@ protected:
         store_ = std::make_unique<UserStore>(site_->Folder());
         store_->Open(settings.memberId);
 
-        hooks_.settings = &settings;
-        hooks_.store = store_.get();
-        hooks_.tick = [this] { return tick_.load(); };
-        hooks_.now = [this] { return now_++; };
-        hooks_.openUrl = [this](const std::string& url) { opened_.push_back(url); };
-        hooks_.sendPresence = [this] { ++presences_; };
-        hooks_.startCounters = [](ObserverSinkPtr<ICountersObserver> sink) {
-            StartCountersThread(std::move(sink));
-        };
-        hooks_.pipelineLogin = [] {};
-        hooks_.pipelineLogout = [] {};
-        hooks_.focusChat = [this](const std::string& jid, bool allowed) {
+        SharedState shared = SharedState::Process();
+        shared.store = store_.get();
+        shared.pipeline = nullptr;
+        parts_ = std::make_unique<ClientParts>(shared);
+        hooks_ = parts_->PanelHooks([this] { ++presences_; });
+        ContactPanelContext& context = hooks_.context;
+        context.tick = [this] { return tick_.load(); };
+        context.now = [this] { return now_++; };
+        context.openUrl = [this](const std::string& url) { opened_.push_back(url); };
+        context.focusChat = [this](const std::string& jid, bool allowed) {
             focused_.emplace_back(jid, allowed);
             return true;
         };
-        hooks_.openChat = [](const std::string&) {};
-        hooks_.showMessage = [](const QueuedMessage&) { return true; };
         hooks_.runTimers = false;
         hooks_.pluginFolder = LUMORA_PROGRAM_DIR "/";
     }
@@ -153,6 +149,7 @@ protected:
 
     static DevSiteFixture* site_;
     std::unique_ptr<UserStore> store_;
+    std::unique_ptr<ClientParts> parts_;
     ContactPanelHooks hooks_;
     FakeMainWnd mainWnd_;
     std::atomic<std::uint64_t> tick_{100000};
@@ -302,7 +299,8 @@ TEST_F(ContactPanelTest, RemarksReplaceTheNameAndSurviveUserInfo) {
     EXPECT_EQ(ToQt(ContactList::Instance().DisplayNameOf(target)), typed);
 
     // Later user info does not change the visible text.
-    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(panel_.get()));
+    RequestUserInfo(UserPart(target),
+                    ObserverSink<IUserInfoObserver>::Make(&panel_->Controller()));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
     QTest::qWait(50);
     EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);
