@@ -110,7 +110,7 @@ void ContactPanelController::OnLoginReady() {
     view_.ShowOwnAvatarFile(context_.settings->avatarFolder + memberId + ".jpg");
     context_.avatars->RequestAvatar(ownJid_);
 
-    pendingOpenChat_ = context_.loginFlow->LogIn();
+    pendingOpenChat_ = context_.loginFlow->TakeOpenChatRequest();
     view_.RunOnGuiThread([this, session = session_.load()] {
         if (session == session_) {
             ServePendingOpenChat();
@@ -141,7 +141,6 @@ void ContactPanelController::OnLoginLost() {
     view_.ShowProfileLine(std::string());
     view_.ShowMoodText(std::string());
     moodPending_ = false;
-    context_.loginFlow->LogOut();
 }
 
 void ContactPanelController::ServePendingOpenChat() {

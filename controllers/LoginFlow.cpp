@@ -1,5 +1,7 @@
 #include "controllers/LoginFlow.h"
 
+#include <utility>
+
 #include "app/ContactList.h"
 #include "app/PendingOpenChat.h"
 #include "store/UnreadQueue.h"
@@ -17,16 +19,37 @@ void LoginFlow::Reset(ObserverSinkPtr<IAvatarWnd> avatarSink) {
     SiteCounters::Reset();
 }
 
-std::optional<std::string> LoginFlow::LogIn() {
+LoginChange LoginFlow::OnLoginResult(bool succeeded) {
+    const bool wasLoggedIn = loggedIn_;
+    loggedIn_ = succeeded;
+    if (succeeded) {
+        LogIn();
+        return wasLoggedIn ? LoginChange::Reconnected : LoginChange::LoggedIn;
+    }
+    if (!wasLoggedIn) {
+        return LoginChange::Failed;
+    }
+    LogOut();
+    return LoginChange::Lost;
+}
+
+std::optional<std::string> LoginFlow::TakeOpenChatRequest() {
+    return std::exchange(openChatRequest_, std::nullopt);
+}
+
+void LoginFlow::LogIn() {
+    // Taken before the pipeline starts, which would otherwise serve it itself.
     std::string requested;
-    const bool pending = context_.pendingOpenChat->Take(requested);
+    if (context_.pendingOpenChat->Take(requested)) {
+        openChatRequest_ = requested;
+    }
     if (context_.startPipeline) {
         context_.startPipeline();
     }
-    return pending ? std::optional<std::string>(requested) : std::nullopt;
 }
 
 void LoginFlow::LogOut() {
+    openChatRequest_.reset();
     if (context_.stopPipeline) {
         context_.stopPipeline();
     }

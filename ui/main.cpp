@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
 
     UiContext context = DefaultUiContext();
     context.session = &session;
+    context.loginFlow = &parts.Flow();
     context.hotKey = &hotKey;
     context.releaseOnExit = [] { ReleaseOnExit({}); };
     context.ended = [] { QCoreApplication::quit(); };

@@ -133,7 +133,7 @@ TEST_F(ContactPanelControllerTest, ResultsAndRetriesOfAnEarlierLoginAreDropped) 
         o.OnCollectionItem("10002");
         o.OnCollectionFinished(-100);
     });
-    Panel().OnLoginLost();
+    h.LoseLogin();
     View().Pump();
     EXPECT_TRUE(Rows(MemberList::Cart).empty());
     EXPECT_TRUE(View().timers.empty());
@@ -142,7 +142,7 @@ TEST_F(ContactPanelControllerTest, ResultsAndRetriesOfAnEarlierLoginAreDropped) 
     const size_t collections = Site().collections.size();
     oldSearch->Deliver([](ISearchUsersObserver& o) { o.OnSearchUser("10003"); });
     Site().chatLists.front()->Deliver([](IChatListObserver& o) { o.OnChatListFinished(-100); });
-    Panel().OnLoginLost();
+    h.LoseLogin();
     h.LogIn();
     View().Pump();
     View().FireTimers();
@@ -321,6 +321,7 @@ TEST_F(ContactPanelControllerTest, ChatsOpenAllowedOnlyForRecentPartnersOrVerifi
 
 TEST_F(ContactPanelControllerTest, AnOpenChatRequestThatWaitedIsServedOnceThePanelIsUp) {
     h.pendingOpenChat.Set("10020");
+    h.flow->OnLoginResult(true);
     h.controller->OnLoginReady();
     EXPECT_TRUE(h.openedChats.empty());
     EXPECT_FALSE(h.pendingOpenChat.Pending());

@@ -220,10 +220,16 @@ public:
         avatars.StopAvatarCache();
     }
 
-    // The login is ready and the requests it started have been handed over.
+    // The session's result as the main window passes it on; then the requests it
+    // started have been handed over.
     void LogIn() {
+        flow->OnLoginResult(true);
         controller->OnLoginReady();
         view.Pump();
+    }
+    void LoseLogin() {
+        flow->OnLoginResult(false);
+        controller->OnLoginLost();
     }
     void Advance(std::uint64_t ms) {
         tick += ms;

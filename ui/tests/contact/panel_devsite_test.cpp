@@ -119,6 +119,8 @@ protected:
         panel_->ResetToLoggedOut();
         panel_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+        // As the main window passes the session's result on.
+        parts_->Flow().OnLoginResult(true);
         panel_->OnLoginReady();
         ASSERT_TRUE(WaitFor([&] {
             return panel_->OnlineTree()->topLevelItemCount() > 0 &&
@@ -242,6 +244,7 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     panel_->ContextMenu()->hide();
 
     // Logging out empties everything and stops the avatar cache.
+    parts_->Flow().OnLoginResult(false);
     panel_->OnLoginLost();
     EXPECT_EQ(panel_->RecentTree()->topLevelItemCount(), 0);
     EXPECT_EQ(CAvatarManage::Instance().EntryCount(), 0u);

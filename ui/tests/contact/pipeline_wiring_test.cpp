@@ -68,6 +68,7 @@ protected:
         parts_ = std::make_unique<ClientParts>(SharedState::Process());
         UiContext context = DefaultUiContext();
         context.session = session_.get();
+        context.loginFlow = &parts_->Flow();
         context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
             return new CContactDlg(parent, mainWnd, parts_->PanelHooks({}));
         };
