@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kMoodPlaceholder = "编辑我的心情";  // UTF-8
-
 std::string Ansi(const char* utf8) {
     return Utf8ToAnsi(utf8);
 }

@@ -87,6 +87,8 @@ public:
     static constexpr std::uint64_t kMoodDelayMs = 2000;
     static constexpr std::uint64_t kMoodDisplayHoldMs = 30000;
     static constexpr std::size_t kInfoIdsPerRequest = 100;
+    // What the mood display shows without a mood text (UTF-8); never sent.
+    static constexpr const char* kMoodPlaceholder = "编辑我的心情";
 
     ContactPanelController(ContactPanelContext context, IContactPanelView& view);
     ~ContactPanelController() override;

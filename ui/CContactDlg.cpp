@@ -42,7 +42,6 @@ ContactPanelContext WithMainWnd(ContactPanelContext context, IMainWnd* mainWnd) 
 
 CContactDlg::CContactDlg(QWidget* parent, IMainWnd* mainWnd, ContactPanelHooks hooks)
     : QWidget(parent),
-      mainWnd_(mainWnd),
       hooks_(std::move(hooks)),
       messageBox_(hooks_.messageBox),
       controller_(WithMainWnd(hooks_.context, mainWnd), *this) {
@@ -331,11 +330,6 @@ void CContactDlg::OnLoginLost() {
     newsFeedWanted_ = false;
 }
 
-void CContactDlg::OnOwnProfile(const std::string& nickname) {
-    // The session calls from its login thread; the main window has moved the call here.
-    controller_.OnOwnProfile(nickname);
-}
-
 // ---- IContactPanelView -----------------------------------------------------------------
 
 void CContactDlg::RunOnGuiThread(std::function<void()> work) {
@@ -460,8 +454,7 @@ void CContactDlg::ShowMoodText(const std::string& text) {
 }
 
 void CContactDlg::ShowProfileLine(const std::string& line) {
-    QMetaObject::invokeMethod(
-        this, [this, line] { profileLine_->setText(ToQt(line)); }, Qt::AutoConnection);
+    profileLine_->setText(ToQt(line));
 }
 
 void CContactDlg::ShowOwnAvatarFile(const std::string& file) {
@@ -507,7 +500,7 @@ void CContactDlg::StartMoodEdit() {
         moodEdit_->show();
         moodEdit_->selectAll();
     }
-    if (moodEdit_->text() == QString::fromUtf8(kMoodPlaceholder)) {
+    if (moodEdit_->text() == QString::fromUtf8(ContactPanelController::kMoodPlaceholder)) {
         moodEdit_->clear();
     }
     moodEdit_->setFocus();
@@ -515,7 +508,7 @@ void CContactDlg::StartMoodEdit() {
 
 void CContactDlg::LeaveMoodEdit() {
     if (moodEdit_->text().trimmed().isEmpty()) {
-        ShowMoodText(Utf8ToAnsi(kMoodPlaceholder));
+        ShowMoodText(Utf8ToAnsi(ContactPanelController::kMoodPlaceholder));
     }
     const QString text = moodEdit_->text();
     moodEdit_->hide();

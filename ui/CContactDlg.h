@@ -50,8 +50,6 @@ struct ContactPanelHooks {
 class CContactDlg : public QWidget, public IContactPanel, public IContactPanelView {
     Q_OBJECT
 public:
-    static constexpr const char* kMoodPlaceholder = "编辑我的心情";  // UTF-8
-
     CContactDlg(QWidget* parent, IMainWnd* mainWnd, ContactPanelHooks hooks);
     ~CContactDlg() override;
 
@@ -61,7 +59,7 @@ public:
     void OnLoginLost() override;
     void ResetToLoggedOut() override;
     void ReshowSelectedPage() override;
-    void OnOwnProfile(const std::string& nickname) override;
+    void OnOwnProfile(const std::string& nickname) override { controller_.OnOwnProfile(nickname); }
     void OnAliasChanged(const std::string& userId, const std::string& remark) override {
         controller_.ApplyAlias(userId, remark);
     }
@@ -147,7 +145,6 @@ private:
     void LoadOwnAvatar(const QImage& picture);
     bool IsDescendant(QObject* object) const;
 
-    IMainWnd* mainWnd_;
     ContactPanelHooks hooks_;
 
     QLabel* profileLine_ = nullptr;
