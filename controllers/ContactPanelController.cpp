@@ -57,27 +57,39 @@ ContactPanelController::ContactPanelController(ContactPanelContext context, ICon
       searchRetry_(context_.tick),
       collectionRetry_(context_.tick) {
     avatarSink_ = ObserverSink<IAvatarWnd>::Make(this);
-    chatListSink_ = ObserverSink<IChatListObserver>::Make(this);
-    userInfoSink_ = ObserverSink<IUserInfoObserver>::Make(this);
-    presenceSink_ = ObserverSink<IUserPresenceObserver>::Make(this);
-    profileSink_ = ObserverSink<IMyProfileObserver>::Make(this);
-    searchSink_ = ObserverSink<ISearchUsersObserver>::Make(this);
-    collectionSink_ = ObserverSink<IGetCollectionListObserver>::Make(this);
-    blogSink_ = ObserverSink<ISendBlogObserver>::Make(this);
-    countersSink_ = ObserverSink<ICountersObserver>::Make(this);
 }
 
 ContactPanelController::~ContactPanelController() {
     context_.avatars->SetSink(nullptr);
     avatarSink_->Cancel();
-    chatListSink_->Cancel();
-    userInfoSink_->Cancel();
-    presenceSink_->Cancel();
-    profileSink_->Cancel();
-    searchSink_->Cancel();
-    collectionSink_->Cancel();
-    blogSink_->Cancel();
-    countersSink_->Cancel();
+    sinks_.Cancel();
+}
+
+ContactPanelController::RequestSinks::RequestSinks(ContactPanelController* observer)
+    : chatList(ObserverSink<IChatListObserver>::Make(observer)),
+      userInfo(ObserverSink<IUserInfoObserver>::Make(observer)),
+      presence(ObserverSink<IUserPresenceObserver>::Make(observer)),
+      profile(ObserverSink<IMyProfileObserver>::Make(observer)),
+      search(ObserverSink<ISearchUsersObserver>::Make(observer)),
+      collection(ObserverSink<IGetCollectionListObserver>::Make(observer)),
+      blog(ObserverSink<ISendBlogObserver>::Make(observer)),
+      counters(ObserverSink<ICountersObserver>::Make(observer)) {}
+
+void ContactPanelController::RequestSinks::Cancel() {
+    chatList->Cancel();
+    userInfo->Cancel();
+    presence->Cancel();
+    profile->Cancel();
+    search->Cancel();
+    collection->Cancel();
+    blog->Cancel();
+    counters->Cancel();
+}
+
+void ContactPanelController::NewSession() {
+    ++session_;
+    sinks_.Cancel();
+    sinks_ = RequestSinks(this);
 }
 
 // ---- login and logout ----------------------------------------------------------------
@@ -89,7 +101,7 @@ void ContactPanelController::ResetToLoggedOut() {
 }
 
 void ContactPanelController::OnLoginReady() {
-    ++session_;
+    NewSession();
     const std::string& memberId = context_.settings->memberId;
     ownJid_ = MakeJid(memberId);
 
@@ -127,7 +139,7 @@ void ContactPanelController::OnLoginReady() {
 }
 
 void ContactPanelController::OnLoginLost() {
-    ++session_;
+    NewSession();
     loggedIn_ = false;
     infoQueue_.clear();
     online_.clear();
@@ -188,19 +200,19 @@ void ContactPanelController::RetryLater(RetryBackoff& backoff,
 }
 
 void ContactPanelController::RequestChatList() {
-    context_.site.chatList(chatListSink_);
+    context_.site.chatList(sinks_.chatList);
 }
 
 void ContactPanelController::RequestProfile() {
-    context_.site.myProfile(profileSink_);
+    context_.site.myProfile(sinks_.profile);
 }
 
 void ContactPanelController::RequestCollection() {
-    context_.site.collection(collectionSink_);
+    context_.site.collection(sinks_.collection);
 }
 
 void ContactPanelController::StartCounters() {
-    context_.site.startCounters(countersSink_);
+    context_.site.startCounters(sinks_.counters);
 }
 
 void ContactPanelController::RunSearch() {
@@ -215,7 +227,7 @@ void ContactPanelController::RunSearch() {
     query.heightMin = condition.MinHeight;
     query.heightMax = condition.MaxHeight;
     query.onlineOnly = condition.Online;
-    context_.site.search(query, searchSink_);
+    context_.site.search(query, sinks_.search);
 }
 
 void ContactPanelController::ShowSearchPage(int page) {
@@ -251,7 +263,7 @@ void ContactPanelController::FlushInfoRequests() {
         for (size_t i = first; i < std::min(infoQueue_.size(), first + kInfoIdsPerRequest); ++i) {
             uids += (uids.empty() ? "" : ",") + infoQueue_[i];
         }
-        context_.site.userInfo(uids, userInfoSink_);
+        context_.site.userInfo(uids, sinks_.userInfo);
     }
     infoQueue_.clear();
 }
@@ -436,7 +448,7 @@ void ContactPanelController::OnRefreshTimer() {
         }
         const std::string members = context_.contacts->MemberIdList();
         if (!members.empty()) {
-            context_.site.checkOnline(members, presenceSink_);
+            context_.site.checkOnline(members, sinks_.presence);
         }
     }
     if (moodPending_ && now - moodFinished_ > kMoodDelayMs) {
@@ -458,7 +470,7 @@ void ContactPanelController::CommitMood() {
     }
     moodSending_ = true;
     lastSentMood_ = text;
-    context_.site.editProfile(text, blogSink_);
+    context_.site.editProfile(text, sinks_.blog);
     moodChanged_ = context_.tick();
 }
 

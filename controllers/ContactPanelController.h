@@ -6,9 +6,11 @@
 //
 // Threads: the site observers and OnAvatarReady are called on worker threads through the
 // controller's ObserverSinks; they copy their data and hand the work to the view's
-// RunOnGuiThread. Everything else runs on the GUI thread. Each login and logout bumps a
-// session number, and work or retries of an earlier session are dropped when they come
-// due, so late answers never fill a logged-out panel. The destructor cancels every sink.
+// RunOnGuiThread. Everything else runs on the GUI thread. Each login and logout cancels
+// the sinks of the requests started before it, so an answer that comes later reaches
+// nobody, and bumps a session number, so work and retries already handed over are dropped
+// when they come due: late answers never fill a logged-out panel or the next login's
+// lists. The destructor cancels every sink.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -196,13 +198,23 @@ private:
     RetryBackoff searchRetry_;
     RetryBackoff collectionRetry_;
 
+    // The sinks of one login's requests.
+    struct RequestSinks {
+        explicit RequestSinks(ContactPanelController* observer);
+        void Cancel();
+
+        ObserverSinkPtr<IChatListObserver> chatList;
+        ObserverSinkPtr<IUserInfoObserver> userInfo;
+        ObserverSinkPtr<IUserPresenceObserver> presence;
+        ObserverSinkPtr<IMyProfileObserver> profile;
+        ObserverSinkPtr<ISearchUsersObserver> search;
+        ObserverSinkPtr<IGetCollectionListObserver> collection;
+        ObserverSinkPtr<ISendBlogObserver> blog;
+        ObserverSinkPtr<ICountersObserver> counters;
+    };
+    // A new session: earlier requests reach nobody, queued work of them is dropped.
+    void NewSession();
+
     ObserverSinkPtr<IAvatarWnd> avatarSink_;
-    ObserverSinkPtr<IChatListObserver> chatListSink_;
-    ObserverSinkPtr<IUserInfoObserver> userInfoSink_;
-    ObserverSinkPtr<IUserPresenceObserver> presenceSink_;
-    ObserverSinkPtr<IMyProfileObserver> profileSink_;
-    ObserverSinkPtr<ISearchUsersObserver> searchSink_;
-    ObserverSinkPtr<IGetCollectionListObserver> collectionSink_;
-    ObserverSinkPtr<ISendBlogObserver> blogSink_;
-    ObserverSinkPtr<ICountersObserver> countersSink_;
+    RequestSinks sinks_{this};
 };

@@ -127,8 +127,9 @@ TEST_F(ContactPanelControllerTest, AFailedRequestIsRepeatedAfterAGrowingPause) {
 
 TEST_F(ContactPanelControllerTest, ResultsAndRetriesOfAnEarlierLoginAreDropped) {
     h.LogIn();
-    const auto oldSearch = Site().searches.back().second;
-    // A failure of the first login schedules a retry; an answer arrives late.
+    const auto firstSearch = Site().searches.back().second;
+    const auto firstChatList = Site().chatLists.back();
+    // Answered before the logout but not yet handled: an item and a failure to retry.
     Site().collections.back()->Deliver([](IGetCollectionListObserver& o) {
         o.OnCollectionItem("10002");
         o.OnCollectionFinished(-100);
@@ -138,17 +139,16 @@ TEST_F(ContactPanelControllerTest, ResultsAndRetriesOfAnEarlierLoginAreDropped) 
     EXPECT_TRUE(Rows(MemberList::Cart).empty());
     EXPECT_TRUE(View().timers.empty());
 
+    // Answers of the first login that come while the next one runs.
     h.LogIn();
-    const size_t collections = Site().collections.size();
-    oldSearch->Deliver([](ISearchUsersObserver& o) { o.OnSearchUser("10003"); });
-    Site().chatLists.front()->Deliver([](IChatListObserver& o) { o.OnChatListFinished(-100); });
-    h.LoseLogin();
-    h.LogIn();
+    const size_t chatLists = Site().chatLists.size();
+    firstSearch->Deliver([](ISearchUsersObserver& o) { o.OnSearchUser("10003"); });
+    firstChatList->Deliver([](IChatListObserver& o) { o.OnChatListFinished(-100); });
     View().Pump();
     View().FireTimers();
     EXPECT_TRUE(Rows(MemberList::Online).empty());
-    EXPECT_EQ(Site().collections.size(), collections + 1);  // this login's own request only
-    EXPECT_EQ(h.pipelineLog, (std::vector<std::string>{"start", "stop", "start", "stop", "start"}));
+    EXPECT_EQ(Site().chatLists.size(), chatLists);
+    EXPECT_EQ(h.pipelineLog, (std::vector<std::string>{"start", "stop", "start"}));
 }
 
 TEST_F(ContactPanelControllerTest, UserInfoIsAskedForPerTurnInRequestsOfAHundred) {
