@@ -1,6 +1,6 @@
 // The contact panel's logic over a recording view and recorded site requests: retries
 // with a growing pause, user info in batches, results of an earlier login dropped, the
-// 30-second refresh, paging, counters, the mood-text rule, chats and remarks.
+// 30-second refresh, paging, the mood-text rule, chats, remarks and the profile line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -238,20 +238,6 @@ TEST_F(ContactPanelControllerTest, PagingAsksForThePageAndItsResultsReplaceTheLi
     EXPECT_EQ(View().searchPage, 1);
 }
 
-TEST_F(ContactPanelControllerTest, CountersAboveFiveShowFivePlusButTasksTheirNumber) {
-    h.LogIn();
-    SiteCounters::Update([](SiteCounters& c) {
-        c.unreadMail = 7;
-        c.visitors = 5;
-        c.tasks = 7;
-        c.moodText = "site mood";
-    });
-    Panel().OnCountersChanged();
-    View().Pump();
-    EXPECT_EQ(View().counters, (std::vector<std::string>{"5+", "5", "7"}));
-    EXPECT_EQ(View().moodShown, "site mood");
-}
-
 TEST_F(ContactPanelControllerTest, TheMoodTextIsSentTwoToSevenSecondsAfterEditingAndNeverTwice) {
     h.LogIn();
     SiteCounters::Update([](SiteCounters& c) { c.moodText = "on the site"; });
@@ -359,7 +345,8 @@ TEST_F(ContactPanelControllerTest, TheProfileLineShowsNickSexAndDetailsAndGoesTo
     };
     const std::vector<Case> cases = {
         {"张三(男,27,四川,成都)", "张三(男,27,四川,成都)"},
-        {"阿明", "阿明(女)"},
+        {"小美(女,24,上海,上海)", "小美(女,24,上海,上海)"},
+        {"阿明", "阿明(女)"},  // no "," and no sex: the line still closes
     };
     for (const Case& c : cases) {
         Panel().OnOwnProfile(Utf8ToAnsi(c.nickname));

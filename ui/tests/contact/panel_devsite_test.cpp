@@ -302,8 +302,7 @@ TEST_F(ContactPanelTest, RemarksReplaceTheNameAndSurviveUserInfo) {
     EXPECT_EQ(ToQt(ContactList::Instance().DisplayNameOf(target)), typed);
 
     // Later user info does not change the visible text.
-    RequestUserInfo(UserPart(target),
-                    ObserverSink<IUserInfoObserver>::Make(&panel_->Controller()));
+    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(&panel_->Controller()));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
     QTest::qWait(50);
     EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);
@@ -412,23 +411,13 @@ TEST_F(ContactPanelTest, TheMoodTextIsSentOnceTwoToSevenSecondsAfterEditing) {
 
 namespace {
 
+// The rule of the line itself is tested with the controller.
 TEST_F(ContactPanelTest, TheOwnProfileLineShowsNickSexAndDetails) {
     LogIn();
-    struct Case {
-        const char* nickname;
-        const char* line;
-    };
-    const std::vector<Case> cases = {
-        {"张三(男,27,四川,成都)", "张三(男,27,四川,成都)"},
-        {"小美(女,24,上海,上海)", "小美(女,24,上海,上海)"},
-        {"阿明", "阿明(女)"},  // no "," and no sex: the line still closes
-    };
     QLabel* line = panel_->findChild<QLabel*>(QString::number(kProfileLine));
-    for (const Case& c : cases) {
-        panel_->OnOwnProfile(Utf8ToAnsi(c.nickname));
-        EXPECT_EQ(line->text(), QString::fromUtf8(c.line)) << c.nickname;
-        EXPECT_EQ(ToQt(mainWnd_.tip), QString::fromUtf8(c.line));
-    }
+    panel_->OnOwnProfile(Utf8ToAnsi("小美(女,24,上海,上海)"));
+    EXPECT_EQ(line->text(), QStringLiteral("小美(女,24,上海,上海)"));
+    EXPECT_EQ(ToQt(mainWnd_.tip), QStringLiteral("小美(女,24,上海,上海)"));
     // A click on the line opens the member's own profile page.
     QTest::mouseClick(line, Qt::LeftButton);
     ASSERT_FALSE(opened_.empty());
