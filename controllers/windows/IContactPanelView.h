@@ -2,6 +2,7 @@
 // The contact panel's window as its controller drives it: three member lists, the
 // paging row, the counters, the mood text, the profile line, the own avatar and the two
 // questions the member answers. Every call but RunOnGuiThread is made on the GUI thread.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
