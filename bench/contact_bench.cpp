@@ -20,8 +20,8 @@
 #include "ui/CContactDlg.h"
 #include "ui/CContactTreeCtrl.h"
 #include "ui/CLastChatTreeCtrl.h"
+#include "ui/ClientParts.h"
 #include "web/CAvatarManage.h"
-#include "web/CountersThread.h"
 #include "web/RestCall.h"
 #include "web/SiteKeys.h"
 
@@ -111,14 +111,13 @@ void BM_PanelLogin(benchmark::State& state) {
     UserStore store(site.Folder());
     store.Open(settings.memberId);
 
-    ContactPanelHooks hooks = ContactPanelHooks::Process();
-    hooks.store = &store;
-    hooks.startCounters = [](ObserverSinkPtr<ICountersObserver> sink) {
-        StartCountersThread(std::move(sink));
-    };
-    hooks.pipelineLogin = [] {};
-    hooks.pipelineLogout = [] {};
-    hooks.openUrl = [](const std::string&) {};
+    // The program's parts over this store, without the message pipeline's loops.
+    SharedState shared = SharedState::Process();
+    shared.store = &store;
+    shared.pipeline = nullptr;
+    ClientParts parts(shared);
+    ContactPanelHooks hooks = parts.PanelHooks({});
+    hooks.context.openUrl = [](const std::string&) {};
     hooks.runTimers = false;
     NoMainWnd mainWnd;
     // Before the first panel: the stand-in (in this process), Qt and the application.

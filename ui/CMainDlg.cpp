@@ -11,6 +11,7 @@
 #include <chrono>
 #include <future>
 
+#include "controllers/LoginFlow.h"
 #include "platform/GlobalHotKey.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CCloseHintDlg.h"
@@ -210,22 +211,25 @@ void CMainDlg::OnLoginResult(bool succeeded, int code) {
 }
 
 void CMainDlg::HandleLoginResult(bool succeeded, int code) {
-    if (loginPanelShown_) {
-        if (succeeded) {
+    switch (context_.loginFlow->OnLoginResult(succeeded)) {
+        case LoginChange::LoggedIn:
             UpdateTrayTip(context_.settings->memberId, std::string());
             ShowContactPanel();
             contactPanel_->OnLoginReady();
-        }
-        loginPanel_->OnLoginResult(succeeded, code);
-        return;
+            loginPanel_->OnLoginResult(true, code);
+            break;
+        case LoginChange::Reconnected:
+            contactPanel_->OnLoginReady();
+            break;
+        case LoginChange::Lost:
+            contactPanel_->OnLoginLost();
+            ShowLoginPanel();
+            loginPanel_->OnLoginResult(false, code);
+            break;
+        case LoginChange::Failed:
+            loginPanel_->OnLoginResult(false, code);
+            break;
     }
-    if (succeeded) {
-        contactPanel_->OnLoginReady();
-        return;
-    }
-    contactPanel_->OnLoginLost();
-    ShowLoginPanel();
-    loginPanel_->OnLoginResult(false, code);
 }
 
 void CMainDlg::ShowLoginStatus(const std::string& text) {
@@ -268,11 +272,6 @@ void CMainDlg::AddUnread() {
 
 void CMainDlg::RemoveUnread() {
     --unread_;
-}
-
-int CMainDlg::ForwardToMessageBox(int64_t time, int type, const std::string& senderJid,
-                                  const std::string& body) {
-    return contactPanel_ ? contactPanel_->ForwardToMessageBox(time, type, senderJid, body) : 0;
 }
 
 void CMainDlg::PostChatActivity(const std::string& peerJid) {
@@ -373,8 +372,7 @@ void CMainDlg::Logout() {
     // The session answers a requested disconnect with OnLoginResult(false, 17), which
     // switches the panels; without a connection there is nothing to wait for.
     if (!context_.session->Logout()) {
-        ShowLoginPanel();
-        loginPanel_->OnLoginResult(false, 17);
+        HandleLoginResult(false, 17);
     }
 }
 
@@ -502,7 +500,7 @@ void CMainDlg::ExitProgram() {
     // logged-in session is then asked to end.
     detached_ = true;
     context_.session->Detach();
-    if (!loginPanelShown_) {
+    if (context_.loginFlow->LoggedIn()) {
         context_.session->Logout();
     }
     AppSettings& s = *context_.settings;

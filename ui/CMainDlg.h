@@ -51,9 +51,6 @@ public:
     void AddUnread() override;
     void RemoveUnread() override;
 
-    // Parks a message in the message box of the logged-in panel; 0 without one.
-    int ForwardToMessageBox(int64_t time, int type, const std::string& senderJid,
-                            const std::string& body);
     // UM_CHAT_ACTIVITY (any thread).
     void PostChatActivity(const std::string& peerJid);
 

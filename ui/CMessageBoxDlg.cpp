@@ -4,8 +4,6 @@
 #include <QScreen>
 
 #include "common/Jid.h"
-#include "controllers/ContactList.h"
-#include "controllers/MessagePipeline.h"
 #include "ui/CMsgBoxListBox.h"
 #include "ui/QtText.h"
 
@@ -28,17 +26,6 @@ std::int64_t SenderId(const std::string& from) {
 }
 
 }  // namespace
-
-MessageBoxHooks MessageBoxHooks::Process() {
-    MessageBoxHooks hooks;
-    hooks.nameOf = [](const std::string& jid) {
-        return ContactList::Instance().DisplayNameOf(jid);
-    };
-    hooks.deliver = [](const QueuedMessage& message) {
-        return MessagePipeline::Instance().RequestShowMessage(message);
-    };
-    return hooks;
-}
 
 CMessageBoxDlg::CMessageBoxDlg(MessageBoxHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),

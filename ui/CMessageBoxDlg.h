@@ -25,9 +25,6 @@ struct MessageBoxHooks {
     std::function<bool(const QueuedMessage&)> deliver;
     // The pause between two senders of "全部提取".
     int takeAllIntervalMs = 100;
-
-    // The contact list's display names and the pipeline's hand-over.
-    static MessageBoxHooks Process();
 };
 
 class CMessageBoxDlg : public QDialog, public IMessageBoxWnd {
@@ -38,11 +35,11 @@ public:
     static constexpr int kTakeAllId = 1039;
     static constexpr int kCountId = 1064;
 
-    explicit CMessageBoxDlg(MessageBoxHooks hooks = MessageBoxHooks::Process(),
-                            QWidget* parent = nullptr);
+    explicit CMessageBoxDlg(MessageBoxHooks hooks, QWidget* parent = nullptr);
 
     // Parks a message; 1.
     int AddMessage(const QueuedMessage& message);
+    // IMessageBoxWnd: the message pipeline parks a message here (GUI thread).
     int ForwardToMessageBox(const QueuedMessage& message) override { return AddMessage(message); }
     // Hands the line's messages over and removes the line; false when the processor did
     // not take them (they stay).

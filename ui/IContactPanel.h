@@ -2,7 +2,6 @@
 // The logged-in panel as the main window hosts it. The main window shows it after a
 // successful login and tells it about the session (UM_LOGIN_READY, UM_LOGIN_LOST), hands
 // it the session's forwards and asks it about its message box.
-#include <cstdint>
 #include <string>
 
 class QWidget;
@@ -32,7 +31,4 @@ public:
     // The message box of waiting messages.
     virtual bool MessageBoxVisible() const = 0;
     virtual void OpenMessageBox() = 0;
-    // Parks a message in the message box; its add result, 0 without a message box.
-    virtual int ForwardToMessageBox(int64_t time, int type, const std::string& senderJid,
-                                    const std::string& body) = 0;
 };

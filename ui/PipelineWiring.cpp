@@ -7,7 +7,8 @@
 #include "im/CIM.h"
 #include "ui/CMainDlg.h"
 
-PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipeline)
+PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipeline,
+                               IMessageBoxWnd& messageBox)
     : window_(window), im_(im), pipeline_(pipeline) {
     PipelineContext& context = pipeline_.Context();
     context.runOnGuiThread = [](std::function<void()> call) {
@@ -15,7 +16,7 @@ PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipel
     };
     context.mainWnd = &window_;
     context.chatActivity = this;
-    context.messageBox = this;
+    context.messageBox = &messageBox;
     context.bossKeyHidden = [&window] { return window.BossKeyHidden(); };
     im_.SetMessageIntake(&pipeline_.Intake());
 }
@@ -33,8 +34,4 @@ PipelineWiring::~PipelineWiring() {
 
 void PipelineWiring::PostChatActivity(const std::string& jid) {
     window_.PostChatActivity(jid);
-}
-
-int PipelineWiring::ForwardToMessageBox(const QueuedMessage& message) {
-    return window_.ForwardToMessageBox(message.time, message.type, message.from, message.body);
 }

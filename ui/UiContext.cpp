@@ -6,7 +6,6 @@
 
 #include "platform/Clock.h"
 #include "settings/SettingsFile.h"
-#include "ui/CContactDlg.h"
 
 UiContext DefaultUiContext() {
     UiContext context;
@@ -20,9 +19,6 @@ UiContext DefaultUiContext() {
     context.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     context.saveSettings = [](const AppSettings& settings) {
         return SaveSettings(settings, false);
-    };
-    context.makeContactPanel = [](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-        return new CContactDlg(parent, mainWnd, ContactPanelHooks::Process());
     };
     return context;
 }

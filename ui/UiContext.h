@@ -12,6 +12,7 @@
 #include "ui/ModalRunner.h"
 
 class ILoginSession;
+class LoginFlow;
 class IGlobalHotKey;
 class IContactPanel;
 class IMainWnd;
@@ -24,6 +25,8 @@ using ContactPanelFactory = std::function<IContactPanel*(QWidget* parent, IMainW
 struct UiContext {
     AppSettings* settings = nullptr;
     ILoginSession* session = nullptr;
+    // What a login and a logout change beyond the windows; the windows show its changes.
+    LoginFlow* loginFlow = nullptr;
     IGlobalHotKey* hotKey = nullptr;
     // Milliseconds of a monotonic clock.
     std::function<uint64_t()> tick;
@@ -45,5 +48,5 @@ struct UiContext {
 };
 
 // The context of the real program, over the process-wide settings; the session, hot key,
-// clean-up and end are filled in by the start-up.
+// clean-up, end and the contact panel's factory are filled in by the start-up.
 UiContext DefaultUiContext();

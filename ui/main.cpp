@@ -13,17 +13,16 @@
 #include "controllers/CommandLine.h"
 #include "controllers/CrashHandler.h"
 #include "controllers/ExitSequence.h"
-#include "controllers/MessagePipeline.h"
 #include "im/CIM.h"
 #include "im/GlooxCodes.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
-#include "ui/CContactDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
 #include "ui/ClientOptions.h"
+#include "ui/ClientParts.h"
 #include "ui/HotKeyEventFilter.h"
 #include "ui/PipelineWiring.h"
 #include "ui/QtText.h"
@@ -99,6 +98,9 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
 
+    // The process-wide parts, handed to the windows from here.
+    const SharedState shared = SharedState::Process();
+    ClientParts parts(shared);
     CimLoginSession session(*im);
     CMainDlg* window = nullptr;
     GlobalHotKey hotKey(GuiXcbConnection(), GuiXcbRootWindow(), [&window](int id) {
@@ -111,17 +113,17 @@ int main(int argc, char** argv) {
 
     UiContext context = DefaultUiContext();
     context.session = &session;
+    context.loginFlow = &parts.Flow();
     context.hotKey = &hotKey;
     context.releaseOnExit = [] { ReleaseOnExit({}); };
     context.ended = [] { QCoreApplication::quit(); };
-    context.makeContactPanel = [&im](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-        ContactPanelHooks hooks = ContactPanelHooks::Process();
-        hooks.sendPresence = [&im] { im->SendPresence(kPresenceChat, ""); };
-        return new CContactDlg(parent, mainWnd, hooks);
+    context.makeContactPanel = [&im, &parts](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
+        return new CContactDlg(parent, mainWnd,
+                               parts.PanelHooks([&im] { im->SendPresence(kPresenceChat, ""); }));
     };
     CMainDlg mainDlg(context);
     window = &mainDlg;
-    PipelineWiring pipelineWiring(mainDlg, *im, MessagePipeline::Instance());
+    PipelineWiring pipelineWiring(mainDlg, *im, *shared.pipeline, parts.MessageBox());
 
     // The end of the desktop session and SIGTERM end the program as its exit command does.
     TerminationSignals termination(&app);

@@ -1,7 +1,7 @@
 #pragma once
-// Where chat messages are parked while windows must not pop up: the message box, reached
-// through the main window and the contact panel (GUI thread). The member opens them
-// later, which hands them back with UM_SHOW_MESSAGE.
+// Where chat messages are parked while windows must not pop up: the message box itself,
+// which the pipeline calls on the GUI thread. The member opens them later, which hands
+// them back with UM_SHOW_MESSAGE.
 #include "controllers/QueuedMessage.h"
 
 class IMessageBoxWnd {

@@ -26,9 +26,6 @@ public:
     void OnChatActivity(const std::string&) override {}
     bool MessageBoxVisible() const override { return false; }
     void OpenMessageBox() override {}
-    int ForwardToMessageBox(int64_t, int, const std::string&, const std::string&) override {
-        return 0;
-    }
 
 signals:
     // A command of menu 132; the main window carries it out.

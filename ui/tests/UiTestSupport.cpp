@@ -103,6 +103,26 @@ int FakeHotKey::Register(int id, unsigned modifiers, unsigned virtualKey) {
     return 0;
 }
 
+namespace {
+
+LoginFlowContext FlowOver(TestSharedState& shared) {
+    LoginFlowContext context;
+    context.contacts = &shared.contacts;
+    context.queue = &shared.queue;
+    context.avatars = &shared.avatars;
+    context.blockList = &shared.blockList;
+    context.pendingOpenChat = &shared.pendingOpenChat;
+    return context;
+}
+
+}  // namespace
+
+TestSharedState::TestSharedState() : flow(FlowOver(*this)) {}
+
+TestSharedState::~TestSharedState() {
+    avatars.StopAvatarCache();
+}
+
 WindowTestBed::WindowTestBed() {
     LoadSettings(settings, folder_.Path());
 }
@@ -113,6 +133,7 @@ UiContext WindowTestBed::Context() {
     UiContext context;
     context.settings = &settings;
     context.session = &session;
+    context.loginFlow = &shared.flow;
     context.hotKey = &hotKey;
     context.tick = [this] { return now; };
     context.runModal = [this](QDialog& dialog) {

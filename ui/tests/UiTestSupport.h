@@ -5,19 +5,27 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "controllers/ContactList.h"
+#include "controllers/LoginFlow.h"
+#include "controllers/PendingOpenChat.h"
+#include "controllers/UnreadQueue.h"
 #include "platform/GlobalHotKey.h"
 #include "settings/AppSettings.h"
 #include "tests/support/TempFolder.h"
 #include "ui/ILoginSession.h"
 #include "ui/UiContext.h"
+#include "web/CAvatarManage.h"
+#include "web/CBlockUsersManage.h"
 
 class QWidget;
 
@@ -52,6 +60,20 @@ public:
     std::map<int, std::pair<unsigned, unsigned>> registered;  // id → modifiers, key
 };
 
+// The shared state a login changes, of the test's own, and its login flow (no pipeline).
+struct TestSharedState {
+    TestSharedState();
+    ~TestSharedState();
+
+    ContactList contacts;
+    UnreadQueue queue;
+    CAvatarManage avatars{CAvatarManage::Options{
+        std::chrono::hours(1), [](const std::string&) { return std::optional<std::string>(); }}};
+    CBlockUsersManage blockList;
+    PendingOpenChat pendingOpenChat;
+    LoginFlow flow;
+};
+
 // A settings record in a temporary program folder, a fake clock and the fakes above.
 class WindowTestBed {
 public:
@@ -62,6 +84,7 @@ public:
     std::string SetupIni() const { return settings.programFolder + "setup.ini"; }
 
     AppSettings settings;
+    TestSharedState shared;
     FakeSession session;
     FakeHotKey hotKey;
     uint64_t now = 5'000'000;

@@ -30,11 +30,11 @@
 #include "ui/CContactTreeCtrl.h"
 #include "ui/CLastChatTreeCtrl.h"
 #include "ui/CModifyRemarksDlg.h"
+#include "ui/ClientParts.h"
 #include "ui/ContactIds.h"
 #include "ui/QtText.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 #include "web/CAvatarManage.h"
-#include "web/CountersThread.h"
 #include "web/RestCall.h"
 #include "web/SiteKeys.h"
 
@@ -91,23 +91,19 @@ protected:
         store_ = std::make_unique<UserStore>(site_->Folder());
         store_->Open(settings.memberId);
 
-        hooks_.settings = &settings;
-        hooks_.store = store_.get();
-        hooks_.tick = [this] { return tick_.load(); };
-        hooks_.now = [this] { return now_++; };
-        hooks_.openUrl = [this](const std::string& url) { opened_.push_back(url); };
-        hooks_.sendPresence = [this] { ++presences_; };
-        hooks_.startCounters = [](ObserverSinkPtr<ICountersObserver> sink) {
-            StartCountersThread(std::move(sink));
-        };
-        hooks_.pipelineLogin = [] {};
-        hooks_.pipelineLogout = [] {};
-        hooks_.focusChat = [this](const std::string& jid, bool allowed) {
+        SharedState shared = SharedState::Process();
+        shared.store = store_.get();
+        shared.pipeline = nullptr;
+        parts_ = std::make_unique<ClientParts>(shared);
+        hooks_ = parts_->PanelHooks([this] { ++presences_; });
+        ContactPanelContext& context = hooks_.context;
+        context.tick = [this] { return tick_.load(); };
+        context.now = [this] { return now_++; };
+        context.openUrl = [this](const std::string& url) { opened_.push_back(url); };
+        context.focusChat = [this](const std::string& jid, bool allowed) {
             focused_.emplace_back(jid, allowed);
             return true;
         };
-        hooks_.openChat = [](const std::string&) {};
-        hooks_.showMessage = [](const QueuedMessage&) { return true; };
         hooks_.runTimers = false;
         hooks_.pluginFolder = LUMORA_PROGRAM_DIR "/";
     }
@@ -125,6 +121,8 @@ protected:
         panel_->ResetToLoggedOut();
         panel_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+        // As the main window passes the session's result on.
+        parts_->Flow().OnLoginResult(true);
         panel_->OnLoginReady();
         ASSERT_TRUE(WaitFor([&] {
             return panel_->OnlineTree()->topLevelItemCount() > 0 &&
@@ -155,6 +153,7 @@ protected:
 
     static DevSiteFixture* site_;
     std::unique_ptr<UserStore> store_;
+    std::unique_ptr<ClientParts> parts_;
     ContactPanelHooks hooks_;
     FakeMainWnd mainWnd_;
     std::atomic<std::uint64_t> tick_{100000};
@@ -247,6 +246,7 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     panel_->ContextMenu()->hide();
 
     // Logging out empties everything and stops the avatar cache.
+    parts_->Flow().OnLoginResult(false);
     panel_->OnLoginLost();
     EXPECT_EQ(panel_->RecentTree()->topLevelItemCount(), 0);
     EXPECT_EQ(CAvatarManage::Instance().EntryCount(), 0u);
@@ -304,7 +304,7 @@ TEST_F(ContactPanelTest, RemarksReplaceTheNameAndSurviveUserInfo) {
     EXPECT_EQ(ToQt(ContactList::Instance().DisplayNameOf(target)), typed);
 
     // Later user info does not change the visible text.
-    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(panel_.get()));
+    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(&panel_->Controller()));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
     QTest::qWait(50);
     EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);
@@ -413,23 +413,13 @@ TEST_F(ContactPanelTest, TheMoodTextIsSentOnceTwoToSevenSecondsAfterEditing) {
 
 namespace {
 
+// The rule of the line itself is tested with the controller.
 TEST_F(ContactPanelTest, TheOwnProfileLineShowsNickSexAndDetails) {
     LogIn();
-    struct Case {
-        const char* nickname;
-        const char* line;
-    };
-    const std::vector<Case> cases = {
-        {"张三(男,27,四川,成都)", "张三(男,27,四川,成都)"},
-        {"小美(女,24,上海,上海)", "小美(女,24,上海,上海)"},
-        {"阿明", "阿明(女)"},  // no "," and no sex: the line still closes
-    };
     QLabel* line = panel_->findChild<QLabel*>(QString::number(kProfileLine));
-    for (const Case& c : cases) {
-        panel_->OnOwnProfile(Utf8ToAnsi(c.nickname));
-        EXPECT_EQ(line->text(), QString::fromUtf8(c.line)) << c.nickname;
-        EXPECT_EQ(ToQt(mainWnd_.tip), QString::fromUtf8(c.line));
-    }
+    panel_->OnOwnProfile(Utf8ToAnsi("小美(女,24,上海,上海)"));
+    EXPECT_EQ(line->text(), QStringLiteral("小美(女,24,上海,上海)"));
+    EXPECT_EQ(ToQt(mainWnd_.tip), QStringLiteral("小美(女,24,上海,上海)"));
     // A click on the line opens the member's own profile page.
     QTest::mouseClick(line, Qt::LeftButton);
     ASSERT_FALSE(opened_.empty());

@@ -26,6 +26,7 @@
 #include "ui/CMainDlg.h"
 #include "ui/CMessageBoxDlg.h"
 #include "ui/CimLoginSession.h"
+#include "ui/ClientParts.h"
 #include "ui/ControlIds.h"
 #include "ui/PipelineWiring.h"
 #include "ui/res/ids.h"
@@ -67,13 +68,19 @@ protected:
         InstallSiteEnvironment(settings);
         im_ = std::make_unique<CIM>(ClientLoginStepsFor(AppSettings::Instance()));
         session_ = std::make_unique<CimLoginSession>(*im_);
+        parts_ = std::make_unique<ClientParts>(SharedState::Process());
         UiContext context = DefaultUiContext();
         context.session = session_.get();
+        context.loginFlow = &parts_->Flow();
+        context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
+            return new CContactDlg(parent, mainWnd, parts_->PanelHooks({}));
+        };
         context.runModal = [](QDialog&) { return 0; };
         context.releaseOnExit = [] { ReleaseOnExit({}); };
         context.ended = [] {};
         window_ = std::make_unique<CMainDlg>(context);
-        wiring_ = std::make_unique<PipelineWiring>(*window_, *im_, MessagePipeline::Instance());
+        wiring_ = std::make_unique<PipelineWiring>(*window_, *im_, MessagePipeline::Instance(),
+                                                   parts_->MessageBox());
         window_->show();
     }
     void TearDown() override {
@@ -82,6 +89,7 @@ protected:
         }
         wiring_.reset();
         window_.reset();
+        parts_.reset();
         session_.reset();
         im_.reset();
     }
@@ -99,6 +107,7 @@ protected:
     static DevSiteFixture* site_;
     std::unique_ptr<CIM> im_;
     std::unique_ptr<CimLoginSession> session_;
+    std::unique_ptr<ClientParts> parts_;
     std::unique_ptr<CMainDlg> window_;
     std::unique_ptr<PipelineWiring> wiring_;
 };
@@ -113,9 +122,8 @@ TEST_F(PipelineWiringTest, MailFromAnotherMemberWaitsInTheMessageBoxAndCountsAsU
         QTest::qWaitFor([] { return MessagePipeline::Instance().FirstFetchDone() == 1; }, kWaitMs));
     ASSERT_TRUE(site_->Site().AddMail(kSenderUid, DemoAccount::kUid, "你好,在吗?"));
 
-    auto* panel = dynamic_cast<CContactDlg*>(window_->ContactPanel());
-    ASSERT_NE(panel, nullptr);
-    CMessageBoxDlg* box = panel->MessageBox();
+    // The pipeline parks the message in the box itself, not through the windows.
+    CMessageBoxDlg* box = &parts_->MessageBox();
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->StoredCount() == 1; }, kWaitMs))
         << box->StoredCount() << " unread " << window_->UnreadCount();
     EXPECT_EQ(window_->UnreadCount(), 1);

@@ -1,0 +1,96 @@
+#include "ui/ClientParts.h"
+
+#include <chrono>
+
+#include "controllers/ContactList.h"
+#include "controllers/MessagePipeline.h"
+#include "controllers/PendingOpenChat.h"
+#include "controllers/UnreadQueue.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "settings/AppSettings.h"
+#include "store/UserStore.h"
+#include "ui/CAvatarImageLists.h"
+#include "web/CAvatarManage.h"
+#include "web/CBlockUsersManage.h"
+#include "web/SiteLinks.h"
+
+namespace {
+
+LoginFlowContext FlowContext(const SharedState& shared) {
+    LoginFlowContext context;
+    context.contacts = shared.contacts;
+    context.queue = shared.queue;
+    context.avatars = shared.avatars;
+    context.blockList = shared.blockList;
+    context.pendingOpenChat = shared.pendingOpenChat;
+    if (MessagePipeline* pipeline = shared.pipeline) {
+        context.startPipeline = [pipeline] { pipeline->Login(); };
+        context.stopPipeline = [pipeline] { pipeline->Logout(); };
+    }
+    return context;
+}
+
+MessageBoxHooks BoxHooks(const SharedState& shared) {
+    MessageBoxHooks hooks;
+    ContactList* contacts = shared.contacts;
+    hooks.nameOf = [contacts](const std::string& jid) { return contacts->DisplayNameOf(jid); };
+    if (MessagePipeline* pipeline = shared.pipeline) {
+        hooks.deliver = [pipeline](const QueuedMessage& message) {
+            return pipeline->RequestShowMessage(message);
+        };
+    }
+    return hooks;
+}
+
+}  // namespace
+
+SharedState SharedState::Process() {
+    SharedState shared;
+    shared.settings = &AppSettings::Instance();
+    shared.store = &TheUserStore();
+    shared.contacts = &ContactList::Instance();
+    shared.queue = &UnreadQueue::Instance();
+    shared.avatars = &CAvatarManage::Instance();
+    shared.pictures = CAvatarImageLists::Instance();
+    shared.blockList = &CBlockUsersManage::Instance();
+    shared.pendingOpenChat = &PendingOpenChat::Instance();
+    shared.pipeline = &MessagePipeline::Instance();
+    return shared;
+}
+
+ClientParts::ClientParts(SharedState shared)
+    : shared_(std::move(shared)), flow_(FlowContext(shared_)), messageBox_(BoxHooks(shared_)) {
+    shared_.avatars->SetImages(shared_.pictures);
+}
+
+ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
+    ContactPanelHooks hooks;
+    ContactPanelContext& context = hooks.context;
+    context.settings = shared_.settings;
+    context.store = shared_.store;
+    context.contacts = shared_.contacts;
+    context.avatars = shared_.avatars;
+    context.loginFlow = &flow_;
+    context.site = ContactPanelSite::Rest();
+    context.tick = [] { return TickCount(); };
+    context.now = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    context.openUrl = [](const std::string& url) { OpenSitePage(url); };
+    context.sendPresence = std::move(sendPresence);
+    if (MessagePipeline* pipeline = shared_.pipeline) {
+        context.focusChat = [pipeline](const std::string& jid, bool allowed) {
+            return pipeline->RequestFocusChat(jid, allowed);
+        };
+        context.openChat = [pipeline](const std::string& memberId) {
+            pipeline->RequestOpenChat(memberId);
+        };
+    }
+    hooks.messageBox = &messageBox_;
+    hooks.pictures = shared_.pictures.get();
+    hooks.pluginFolder = ProgramFolder();
+    return hooks;
+}
