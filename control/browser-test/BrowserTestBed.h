@@ -22,6 +22,8 @@ public:
     const std::string& Problem() const { return problem_; }
 
     bool InstallHost() const;
+    // With a trailing "/".
+    std::string ProgramFolder() const { return programFolder_.Path(); }
     DevSite& Site() { return *site_; }
     // "http://<host>:<stand-in port>" + path.
     std::string SiteUrl(const std::string& host, const std::string& path) const;
