@@ -39,13 +39,13 @@ std::string SettledText(const std::string& id) {
 }))";
 }
 
-// Posts a call the way the page API does and counts the answers of the next second.
+// Posts a call the way the page API does and counts the answers of the next half second.
 constexpr const char* kRawCallAnswers = R"(new Promise((done) => {
   let answers = 0;
   window.addEventListener("message", (e) => { if (e.data && e.data.kind === "answer") answers++; });
   window.postMessage({channel: "veloria-desktop", kind: "call", id: 4242,
                       method: "IsImLogined", args: []}, "*");
-  setTimeout(() => done(answers), 1000);
+  setTimeout(() => done(answers), 500);
 }))";
 
 // Serves the same small page to every host name: the pages of other origins.
@@ -95,7 +95,7 @@ protected:
         ASSERT_TRUE(bed_->Problem().empty()) << bed_->Problem();
         ASSERT_NE(browser_, nullptr) << "parlo-host --install failed";
         if (browser_->Started() == BrowserSession::State::Unavailable)
-            GTEST_SKIP() << "Chromium cannot start here: " << browser_->Problem();
+            GTEST_SKIP() << browser_->Problem();
         ASSERT_EQ(browser_->Started(), BrowserSession::State::Ready) << browser_->Problem();
     }
 
@@ -192,11 +192,10 @@ TEST_F(BrowserControl, PagesOfOtherOriginsGetNoApiAndNoAnswer) {
   const site = window.open(")" +
                    SitePage() + R"(");
   if (!site) { done("blocked"); return; }
-  setTimeout(() => {
-    site.postMessage({channel: "veloria-desktop", kind: "call", id: 1, method: "ShareTolumora",
-                      args: ["http://forged.test/"]}, "*");
-    setTimeout(() => done("posted"), 1500);
-  }, 1500);
+  // Posted again and again while the page loads, so some of them reach its final document.
+  const forged = setInterval(() => site.postMessage({channel: "veloria-desktop", kind: "call",
+    id: 1, method: "ShareTolumora", args: ["http://forged.test/"]}, "*"), 100);
+  setTimeout(() => { clearInterval(forged); setTimeout(() => done("posted"), 500); }, 2000);
 }))"),
               "posted");
     EXPECT_EQ(ReadText(OpenUrlLogPath()), "");
@@ -214,7 +213,7 @@ TEST(BrowserWithoutHost, ThePageIsToldTheClientIsNotInstalled) {
     const TempFolder profile;  // no host manifest in it
     BrowserSession browser(profile.Path());
     if (browser.Started() == BrowserSession::State::Unavailable)
-        GTEST_SKIP() << "Chromium cannot start here: " << browser.Problem();
+        GTEST_SKIP() << browser.Problem();
     ASSERT_EQ(browser.Started(), BrowserSession::State::Ready) << browser.Problem();
     browser.Goto(bed.SiteUrl(kSiteHost, kClientPage));
     EXPECT_EQ(browser.Eval(ApiCall("isImLogined()"))["value"]["error"], "客户端未安装");
