@@ -28,9 +28,7 @@ BrowserTestBed::BrowserTestBed() {
         problem_ = "the site stand-in did not start: " + problem_;
 }
 
-BrowserTestBed::~BrowserTestBed() {
-    site_->Stop();
-}
+BrowserTestBed::~BrowserTestBed() = default;
 
 bool BrowserTestBed::InstallHost() const {
     const std::string command = programFolder_.Path() + "parlo-host --install >/dev/null";
