@@ -201,6 +201,21 @@ TEST_F(BrowserControl, PagesOfOtherOriginsGetNoApiAndNoAnswer) {
     EXPECT_EQ(ReadText(OpenUrlLogPath()), "");
 }
 
+TEST_F(BrowserControl, OnlyTheThreeMethodsWithTextArgumentsAreCalled) {
+    Open(SitePage());
+    const std::string rawCall = R"(new Promise((done) => {
+  window.addEventListener("message", (e) => {
+    if (e.data && e.data.kind === "answer" && e.data.id === 77) done(e.data.error);
+  });
+  window.postMessage({channel: "veloria-desktop", kind: "call", id: 77, )";
+    for (const char* call :
+         {R"(method: "Quit", args: []})", R"(method: "constructor", args: []})",
+          R"(method: "SafeCheck", args: [10001]})", R"(method: "IsImLogined", args: ["extra"]})"}) {
+        EXPECT_EQ(Eval(rawCall + call + ", \"*\");\n})"), "调用参数错误") << call;
+    }
+    EXPECT_EQ(Eval(ApiCall("shareTolumora('x'.repeat(70000))"))["error"], "调用参数错误");
+}
+
 TEST_F(BrowserControl, AnAddressWithAUserPartIsRefused) {
     Open(bed_->SiteUrl("user:secret@www.veloria.com", kClientPage));
     const Json::Value answer = Eval(ApiCall("isImLogined()"));

@@ -12,6 +12,8 @@ const HOST_NAME = "com.veloria.parlo";
 // The methods pages may call, with their number of text arguments.
 const METHODS = { IsImLogined: 0, ShareTolumora: 1, SafeCheck: 1 };
 const CALL_LIMIT_MS = 15000;
+// The host skips a request above 1 MiB without being able to say which one it was.
+const MAX_ARGUMENT_CHARS = 65536;
 const IDLE_CLOSE_MS = 10000;
 
 const TEXT = {
@@ -96,7 +98,7 @@ function validArguments(message) {
     Object.hasOwn(METHODS, method) &&
     Array.isArray(args) &&
     args.length === METHODS[method] &&
-    args.every((arg) => typeof arg === "string");
+    args.every((arg) => typeof arg === "string" && arg.length <= MAX_ARGUMENT_CHARS);
 }
 
 chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
