@@ -39,10 +39,13 @@ std::string SettledText(const std::string& id) {
 }))";
 }
 
-// Posts a call the way the page API does and counts the answers of the next half second.
+// Posts a call the way the page API does and counts its answers in the next half second
+// (the stand-in's page makes calls of its own, with small ids).
 constexpr const char* kRawCallAnswers = R"(new Promise((done) => {
   let answers = 0;
-  window.addEventListener("message", (e) => { if (e.data && e.data.kind === "answer") answers++; });
+  window.addEventListener("message", (e) => {
+    if (e.data && e.data.kind === "answer" && e.data.id === 4242) answers++;
+  });
   window.postMessage({channel: "veloria-desktop", kind: "call", id: 4242,
                       method: "IsImLogined", args: []}, "*");
   setTimeout(() => done(answers), 500);
