@@ -10,21 +10,45 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   prosody openssl curl python3 xvfb xauth fonts-wqy-microhei
+  chromium nodejs
 )
 
+# The npm packages of the browser tests, installed from the committed lock file.
+NPM_FOLDERS=(control/browser-test)
+
+npm_deps() {
+  local folder
+  # Debian's own nodejs comes without npm; the NodeSource build carries it.
+  command -v npm >/dev/null || install_packages npm
+  for folder in "${NPM_FOLDERS[@]}"; do
+    if [ ! -f "$folder/node_modules/.package-lock.json" ] ||
+      [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ]; then
+      (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+  done
+}
+
 deps() {
+  apt_deps
+  npm_deps
+}
+
+apt_deps() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
-  if [ ${#missing[@]} -eq 0 ]; then
-    return 0
+  if [ ${#missing[@]} -gt 0 ]; then
+    install_packages "${missing[@]}"
   fi
-  echo "Installing: ${missing[*]}"
+}
+
+install_packages() {
+  echo "Installing: $*"
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@" >/dev/null
 }
 
 # The programs whose tests carry the label "unit": all that the sanitizer run builds.

@@ -45,3 +45,9 @@ struct Note {
     std::string content;  // UTF-8
     long long sentTime = 0;
 };
+
+// The last machine report the account-safety service accepted for a member.
+struct MachineReport {
+    std::string adapter;  // the "m" value: the adapter address
+    std::string disk;     // the "d" value: the disk serial
+};

@@ -24,6 +24,8 @@ CREATE TABLE IF NOT EXISTS chat_list(owner INTEGER, peer INTEGER, PRIMARY KEY(ow
 CREATE TABLE IF NOT EXISTS cart(owner INTEGER, peer INTEGER, PRIMARY KEY(owner, peer));
 CREATE TABLE IF NOT EXISTS blocks(owner INTEGER, peer INTEGER, PRIMARY KEY(owner, peer));
 CREATE TABLE IF NOT EXISTS visitors(visited INTEGER, visitor INTEGER, time INTEGER);
+CREATE TABLE IF NOT EXISTS machines(uid INTEGER PRIMARY KEY, adapter TEXT NOT NULL,
+  disk TEXT NOT NULL);
 )";
 
 constexpr const char* kMemberColumns =
@@ -338,4 +340,21 @@ MemberCounters SiteDatabase::Counters(int uid) {
         c.blockUsers += (c.blockUsers.empty() ? "" : ",") + std::to_string(peer);
     }
     return c;
+}
+
+bool SiteDatabase::SetMachine(int uid, const MachineReport& report) {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "INSERT OR REPLACE INTO machines(uid, adapter, disk) VALUES(?1, ?2, ?3)");
+    st.Bind(1, uid).Bind(2, report.adapter).Bind(3, report.disk);
+    return st.Done();
+}
+
+std::optional<MachineReport> SiteDatabase::Machine(int uid) {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "SELECT adapter, disk FROM machines WHERE uid = ?1");
+    st.Bind(1, uid);
+    if (!st.Row()) {
+        return std::nullopt;
+    }
+    return MachineReport{st.Text(0), st.Text(1)};
 }

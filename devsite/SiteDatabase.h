@@ -61,6 +61,9 @@ public:
 
     MemberCounters Counters(int uid);
 
+    bool SetMachine(int uid, const MachineReport& report);
+    std::optional<MachineReport> Machine(int uid);
+
 private:
     struct Statement;
     bool Exec(const char* sql);

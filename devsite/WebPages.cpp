@@ -1,8 +1,11 @@
 #include "devsite/WebPages.h"
 
+#include <json/json.h>
+
 #include <cstdlib>
 
 #include "common/Md5Hex.h"
+#include "devsite/MemberSeeder.h"
 
 namespace {
 
@@ -32,6 +35,50 @@ int ParseUid(const std::string& text) {
     }
     return std::atoi(text.c_str());
 }
+
+// The page of the site that reaches the desktop client through the browser extension's
+// window.veloriaDesktop; "@UID@" stands for the member it checks. The machine check answers
+// the page nothing, so the page asks the site for the report it received.
+constexpr const char* kDesktopClientContent = R"page(
+<p>桌面客户端: <span id="login-state">查询中…</span></p>
+<p><button id="share">分享本页到客户端</button> <span id="share-state"></span></p>
+<p><button id="safe-check">本机安全检查</button> <span id="check-state"></span></p>
+<script>
+(() => {
+  const uid = "@UID@";
+  const show = (id, text) => { document.getElementById(id).textContent = text; };
+  const desktop = window.veloriaDesktop;
+  if (!desktop) {
+    show("login-state", "未安装Veloria网桌面助手");
+    for (const id of ["share", "safe-check"]) document.getElementById(id).disabled = true;
+    return;
+  }
+  const failed = (id) => (error) => show(id, error.message);
+  function showReport(triesLeft) {
+    fetch("/?page=machine_state&uid=" + uid).then((answer) => answer.json()).then((state) => {
+      if (state.reported) {
+        show("check-state", "本机已登记: 网卡 " + state.adapter + ", 硬盘 " + (state.disk || "无"));
+      } else if (triesLeft > 0) {
+        setTimeout(() => showReport(triesLeft - 1), 250);
+      } else {
+        show("check-state", "站点没有收到新的报告(本机可能已经登记过)");
+      }
+    }, failed("check-state"));
+  }
+  desktop.isImLogined().then((on) => show("login-state", on ? "已登录" : "未登录"),
+                             failed("login-state"));
+  document.getElementById("share").onclick = () => {
+    show("share-state", "正在分享…");
+    desktop.shareTolumora(location.href).then(() => show("share-state", "已交给客户端"),
+                                              failed("share-state"));
+  };
+  document.getElementById("safe-check").onclick = () => {
+    show("check-state", "正在检查…");
+    desktop.safeCheck(uid).then(() => showReport(20), failed("check-state"));
+  };
+})();
+</script>
+)page";
 
 std::string Element(const char* name, const std::string& text) {
     return std::string("<") + name + ">" + HtmlEscape(text) + "</" + name + ">";
@@ -109,6 +156,9 @@ SiteAnswer WebPages::AccountSafety(const FormFields& query) const {
     const auto get = [&](const char* name) { return FindField(query, name).value_or(""); };
     const std::string expected = Md5Hex(settings_.authSalt + get("u") + get("m") + get("d"));
     const bool accepted = !get("u").empty() && get("key") == expected;
+    if (accepted && ParseUid(get("u")) != 0) {
+        db_.SetMachine(ParseUid(get("u")), MachineReport{get("m"), get("d")});
+    }
     return SiteAnswer{200, "text/plain; charset=utf-8", accepted ? "1" : "0"};
 }
 
@@ -119,8 +169,34 @@ SiteAnswer WebPages::PageFor(const std::string& title, const std::string& conten
                           HtmlEscape(title) + "</h1>" + content + "</body></html>\n"};
 }
 
+SiteAnswer WebPages::DesktopClientPage(const FormFields& query) const {
+    const int uid = ParseUid(FindField(query, "uid").value_or(""));
+    std::string content = kDesktopClientContent;
+    content.replace(content.find("@UID@"), 5, std::to_string(uid != 0 ? uid : DemoAccount::kUid));
+    return PageFor("桌面客户端", content);
+}
+
+SiteAnswer WebPages::MachineState(const FormFields& query) const {
+    const auto report = db_.Machine(ParseUid(FindField(query, "uid").value_or("")));
+    Json::Value state(Json::objectValue);
+    state["reported"] = report.has_value();
+    if (report) {
+        state["adapter"] = report->adapter;
+        state["disk"] = report->disk;
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return SiteAnswer{200, "application/json; charset=utf-8", Json::writeString(writer, state)};
+}
+
 SiteAnswer WebPages::Page(const FormFields& query) const {
     const std::string name = FindField(query, "page").value_or("");
+    if (name == "desktop_client") {
+        return DesktopClientPage(query);
+    }
+    if (name == "machine_state") {
+        return MachineState(query);
+    }
     for (const PageSpec& page : kPages) {
         if (name != page.name) {
             continue;

@@ -18,9 +18,12 @@ public:
     SiteAnswer MemberId(const FormFields& query) const;
     // "/messenger/client/client_api_my_update.php": the counters document (signed).
     SiteAnswer Counters(const FormFields& query) const;
-    // "/messenger/client/client_api_dsafety.php": "1" when the key matches, else "0".
+    // "/messenger/client/client_api_dsafety.php": "1" when the key matches, else "0"; an
+    // accepted report is kept as the member's machine.
     SiteAnswer AccountSafety(const FormFields& query) const;
     // "/?page=NAME...": a small page; the signed ones need a valid sign-on.
+    // "desktop_client[&uid=N]" is the page that uses the desktop client through the site's
+    // browser extension; "machine_state&uid=N" answers the member's machine as JSON.
     SiteAnswer Page(const FormFields& query) const;
     // "/messenger/client/client_api_newsfeed.php" (signed).
     SiteAnswer NewsFeed(const FormFields& query) const;
@@ -29,6 +32,8 @@ private:
     // The member of a valid client_usr_id/password/auth_mac triple, else 0.
     int SignedMember(const FormFields& query) const;
     SiteAnswer PageFor(const std::string& title, const std::string& content) const;
+    SiteAnswer DesktopClientPage(const FormFields& query) const;
+    SiteAnswer MachineState(const FormFields& query) const;
 
     SiteDatabase& db_;
     SiteSettings settings_;

@@ -14,14 +14,6 @@ const char* AbsoluteEnv(const char* name) {
     return value != nullptr && value[0] == '/' ? value : nullptr;
 }
 
-std::string HomeDir() {
-    if (const char* home = AbsoluteEnv("HOME")) {
-        return home;
-    }
-    const passwd* entry = getpwuid(getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/tmp";
-}
-
 // Creates every missing folder of the path; the last one gets mode 0700.
 void MakePrivateFolder(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -55,6 +47,14 @@ std::string RuntimeDir() {
     }
     MakePrivateFolder(folder);
     return folder;
+}
+
+std::string HomeDir() {
+    if (const char* home = AbsoluteEnv("HOME")) {
+        return home;
+    }
+    const passwd* entry = getpwuid(getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/tmp";
 }
 
 std::string XdgConfigHome() {

@@ -8,3 +8,6 @@ std::string RuntimeDir();
 std::string ConfigDir();
 // $XDG_CONFIG_HOME/ (else ~/.config/), not created. With a trailing "/".
 std::string XdgConfigHome();
+// $HOME when it is absolute, else the home folder of the user's account (else /tmp); without
+// a trailing "/".
+std::string HomeDir();

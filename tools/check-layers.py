@@ -22,7 +22,8 @@ SIDE = {
     "devsite": ["common", "platform"],
     "tests/support": [],
     "tests/integration": STACK + ["platform/com", "devsite", "control"],
-    "bench": STACK + ["platform/com", "devsite", "control", "updater", "tests/integration"],
+    "bench": STACK + ["platform/com", "devsite", "control", "updater", "tests/integration",
+                      "tests/support"],
 }
 # Every test program may use the shared helpers, the stand-in and an HTTP client to reach it.
 TEST_HELPERS = ["tests/support", "tests/integration", "devsite", "web/http"]
@@ -37,7 +38,7 @@ FOLDERS = sorted(set(STACK) | set(SIDE) | set(MEMBERS), key=len, reverse=True)
 def folder_of(path):
     """The layer folder a repository path belongs to, and whether it is test code."""
     text = path.as_posix()
-    test = any(f"/{part}/" in "/" + text for part in ("tests", "fuzz", "integration"))
+    test = any(f"/{part}/" in "/" + text for part in ("tests", "fuzz", "integration", "browser-test"))
     for folder in FOLDERS:
         if text.startswith(folder + "/"):
             return MEMBERS.get(folder, folder), test

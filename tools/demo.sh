@@ -45,6 +45,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 cat "$demo/devsite.log"
+web_port=$(sed -n 's/^www\.veloria\.com:80 = 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$demo/hosts.map")
+echo "demo: the site's desktop-client page is http://www.veloria.com:$web_port/?page=desktop_client"
+echo "      to open it with the extension: $demo/parlo-host --install, then"
+echo "      chromium --load-extension=$PWD/control/extension \\"
+echo "        --host-resolver-rules='MAP *.veloria.com 127.0.0.1' <that address>"
 
 client_args=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -18,6 +18,14 @@ HostProcess::HostProcess(const std::string& setupIni, const std::string& siteIni
     }
     WriteText(folder_.Path() + "setup.ini", setupIni);
     WriteText(folder_.Path() + "site.ini", siteIni);
+    Start(folder_.Path());
+}
+
+HostProcess::HostProcess(const std::string& programFolder) {
+    Start(programFolder);
+}
+
+void HostProcess::Start(const std::string& programFolder) {
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0)
@@ -31,7 +39,7 @@ HostProcess::HostProcess(const std::string& setupIni, const std::string& siteIni
     if (pid_ == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        const std::string program = folder_.Path() + "parlo-host";
+        const std::string program = programFolder + "parlo-host";
         // Browsers pass the calling extension's origin as the first argument.
         execl(program.c_str(), program.c_str(), "chrome-extension://test/", nullptr);
         _exit(127);

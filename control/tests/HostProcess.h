@@ -13,6 +13,8 @@
 class HostProcess {
 public:
     HostProcess(const std::string& setupIni, const std::string& siteIni);
+    // The host of a program folder that is already laid out (with a trailing "/").
+    explicit HostProcess(const std::string& programFolder);
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -29,6 +31,8 @@ public:
     int Wait();
 
 private:
+    void Start(const std::string& programFolder);
+
     TempFolder folder_;
     pid_t pid_ = -1;
     int toHost_ = -1;

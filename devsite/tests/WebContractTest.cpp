@@ -127,6 +127,23 @@ TEST(WebContract, AccountSafetyAcceptsOnlyTheRightKey) {
     EXPECT_EQ(Fetch(IM_HOST, noDisk, true).body, "1");
 }
 
+TEST(WebContract, TheMachineStateIsTheLastAcceptedReport) {
+    const std::string u = "10002", m = "02FC00000007", d = "SER 7";
+    const std::string path =
+        "/messenger/client/client_api_dsafety.php?u=" + u + "&m=" + m + "&d=SER%207&key=";
+    const auto state = [&] {
+        return ParseJson(Fetch(WEB_HOST, "/?page=machine_state&uid=" + u).body);
+    };
+    EXPECT_EQ(state()["reported"], false);
+    EXPECT_EQ(Fetch(IM_HOST, path + Md5Hex(u + m + d), true).body, "0");
+    EXPECT_EQ(state()["reported"], false);
+    EXPECT_EQ(Fetch(IM_HOST, path + Md5Hex(Salt() + u + m + d), true).body, "1");
+    const Json::Value reported = state();
+    EXPECT_EQ(reported["reported"], true);
+    EXPECT_EQ(reported["adapter"], m);
+    EXPECT_EQ(reported["disk"], d);
+}
+
 TEST(WebContract, ThumbnailsFollowThePathRule) {
     EXPECT_EQ(ThumbnailPath("1357"),
               "/" + std::string(MFS_HOST) +

@@ -1,0 +1,142 @@
+// The browser control as a site page reaches it: from the page's call to its answer through
+// the extension, its service worker and parlo-host, with the host already running (warm);
+// the same call straight over the host's pipes; and, apart, the host's own start, from
+// starting parlo-host to its first answer. Needs Chromium (./dev.sh deps) and a display-less
+// machine is fine. The run has its own HOME and XDG folders, since the host is installed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "control/browser-test/BrowserSession.h"
+#include "control/browser-test/BrowserTestBed.h"
+#include "control/tests/HostProcess.h"
+#include "tests/support/IsolatedUserFolders.h"
+
+namespace {
+constexpr const char* kSitePage = "http://www.veloria.com/";
+constexpr int kWarmUpCalls = 5;
+
+// Milliseconds of one call, as the page measures it.
+constexpr const char* kTimedCall = R"((async () => {
+  const start = performance.now();
+  await window.veloriaDesktop.isImLogined();
+  return performance.now() - start;
+})())";
+
+class Bench {
+public:
+    Bench() {
+        folders_.SetUp();
+        bed_ = std::make_unique<BrowserTestBed>();
+        if (!bed_->Problem().empty()) {
+            problem_ = bed_->Problem();
+            return;
+        }
+        if (!bed_->InstallHost()) {
+            problem_ = "parlo-host --install failed";
+            return;
+        }
+        browser_ = std::make_unique<BrowserSession>(BrowserTestBed::ProfileFolder());
+        if (browser_->Started() != BrowserSession::State::Ready) {
+            problem_ = browser_->Problem();
+            return;
+        }
+        browser_->Goto(bed_->SiteUrl("www.veloria.com", "/?page=desktop_client"));
+        firstCallMs_ = browser_->Eval(kTimedCall)["value"].asDouble();
+        for (int i = 1; i < kWarmUpCalls; ++i)
+            browser_->Eval(kTimedCall);
+    }
+    ~Bench() {
+        browser_.reset();
+        bed_.reset();
+        folders_.TearDown();
+    }
+
+    const std::string& Problem() const { return problem_; }
+    BrowserSession& Browser() { return *browser_; }
+    BrowserTestBed& Bed() { return *bed_; }
+    double FirstCallMs() const { return firstCallMs_; }
+
+private:
+    IsolatedUserFolders folders_;
+    std::unique_ptr<BrowserTestBed> bed_;
+    std::unique_ptr<BrowserSession> browser_;
+    std::string problem_;
+    double firstCallMs_ = 0;
+};
+
+Bench& TheBench() {
+    static Bench bench;
+    return bench;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PageCallThroughExtensionAndHost(benchmark::State& state) {
+    Bench& bench = TheBench();
+    if (!bench.Problem().empty()) {
+        state.SkipWithError(bench.Problem().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const Json::Value ms = bench.Browser().Eval(kTimedCall)["value"];
+        if (!ms.isNumeric()) {
+            state.SkipWithError("the page's call failed");
+            return;
+        }
+        state.SetIterationTime(ms.asDouble() / 1000);
+    }
+    // The page's very first call, which started the host.
+    state.counters["first_call_ms"] = bench.FirstCallMs();
+}
+BENCHMARK(BM_PageCallThroughExtensionAndHost)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(50)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HostCallOverPipes(benchmark::State& state) {
+    Bench& bench = TheBench();
+    if (!bench.Problem().empty()) {
+        state.SkipWithError(bench.Problem().c_str());
+        return;
+    }
+    HostProcess host(bench.Bed().ProgramFolder());
+    host.Call(kSitePage, "IsImLogined");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        host.Call(kSitePage, "IsImLogined");
+        state.SetIterationTime(SecondsSince(start));
+    }
+}
+BENCHMARK(BM_HostCallOverPipes)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void BM_HostStartToFirstAnswer(benchmark::State& state) {
+    Bench& bench = TheBench();
+    if (!bench.Problem().empty()) {
+        state.SkipWithError(bench.Problem().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        HostProcess host(bench.Bed().ProgramFolder());
+        if (!host.Call(kSitePage, "IsImLogined").isMember("result")) {
+            state.SkipWithError("the host did not answer");
+            return;
+        }
+        state.SetIterationTime(SecondsSince(start));
+    }
+}
+BENCHMARK(BM_HostStartToFirstAnswer)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();
