@@ -57,14 +57,7 @@ public:
         return got == expected;
     }
     void ShowLoginStatus(const std::string&) override {}
-    void OnRosterBegin() override {}
-    void OnRosterItem(const std::string&, const std::string&, const std::string&) override {}
-    void OnRosterEnd() override {}
-    void OnRosterEmpty() override {}
-    void OnRosterItemRemoved(const std::string&) override {}
-    void OnRosterPresence(const std::string&, int) override {}
     void OnOwnProfile(const std::string&) override {}
-    void OnAliasChanged(const std::string&, const std::string&) override {}
 
 private:
     std::mutex mutex_;

@@ -60,9 +60,6 @@ public:
     void ResetToLoggedOut() override;
     void ReshowSelectedPage() override;
     void OnOwnProfile(const std::string& nickname) override { controller_.OnOwnProfile(nickname); }
-    void OnAliasChanged(const std::string& userId, const std::string& remark) override {
-        controller_.ApplyAlias(userId, remark);
-    }
     void OnChatActivity(const std::string& peerJid) override {
         controller_.OnChatActivity(peerJid);
     }

@@ -248,14 +248,6 @@ void CMainDlg::OnOwnProfile(const std::string& nickname) {
     });
 }
 
-void CMainDlg::OnAliasChanged(const std::string& userId, const std::string& remark) {
-    CallOnGuiThread([this, userId, remark] {
-        if (contactPanel_) {
-            contactPanel_->OnAliasChanged(userId, remark);
-        }
-    });
-}
-
 void CMainDlg::UpdateTrayTip(std::string userId, std::string profileText) {
     const std::string nick = profileText.substr(0, profileText.find('('));
     const QString tip = QStringLiteral("Veloria网桌面\n") + ToQt(nick) + QStringLiteral("(") +

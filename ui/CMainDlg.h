@@ -37,14 +37,7 @@ public:
     // IUiWnd (any thread).
     void OnLoginResult(bool succeeded, int code) override;
     void ShowLoginStatus(const std::string& text) override;
-    void OnRosterBegin() override {}
-    void OnRosterItem(const std::string&, const std::string&, const std::string&) override {}
-    void OnRosterEnd() override {}
-    void OnRosterEmpty() override {}
-    void OnRosterItemRemoved(const std::string&) override {}
-    void OnRosterPresence(const std::string&, int) override {}
     void OnOwnProfile(const std::string& nickname) override;
-    void OnAliasChanged(const std::string& userId, const std::string& remark) override;
 
     // IMainWnd (any thread).
     void UpdateTrayTip(std::string userId, std::string profileText) override;

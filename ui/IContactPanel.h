@@ -24,7 +24,6 @@ public:
     virtual void ReshowSelectedPage() = 0;
 
     virtual void OnOwnProfile(const std::string& nickname) = 0;
-    virtual void OnAliasChanged(const std::string& userId, const std::string& remark) = 0;
     // A chat with the peer happened: the peer moves to the top of the recent chats.
     virtual void OnChatActivity(const std::string& peerJid) = 0;
 

@@ -116,7 +116,6 @@ TEST_F(CimLoginTest, LoginLooksUpTheIdSendsTheDigestAndReportsTheNickname) {
     EXPECT_EQ(AppSettings::Instance().memberId, "10002");
     LogOut(cim, ui);
     EXPECT_FALSE(cim.Logout());  // already asked
-    EXPECT_TRUE(ui.unexpected.All().empty());
     EXPECT_TRUE(ui.statuses.All().empty());
 }
 

@@ -83,22 +83,10 @@ public:
     void OnLoginResult(bool succeeded, int code) override { results.Put({succeeded, code}); }
     void ShowLoginStatus(const std::string& text) override { statuses.Put(AnsiToUtf8(text)); }
     void OnOwnProfile(const std::string& nickname) override { profiles.Put(AnsiToUtf8(nickname)); }
-    void OnRosterBegin() override { unexpected.Put("roster"); }
-    void OnRosterItem(const std::string&, const std::string&, const std::string&) override {
-        unexpected.Put("roster");
-    }
-    void OnRosterEnd() override { unexpected.Put("roster"); }
-    void OnRosterEmpty() override { unexpected.Put("roster"); }
-    void OnRosterItemRemoved(const std::string&) override { unexpected.Put("roster"); }
-    void OnRosterPresence(const std::string&, int) override { unexpected.Put("roster"); }
-    void OnAliasChanged(const std::string&, const std::string&) override {
-        unexpected.Put("alias");
-    }
 
     Mailbox<std::pair<bool, int>> results;
     Mailbox<std::string> statuses;  // UTF-8
     Mailbox<std::string> profiles;  // UTF-8
-    Mailbox<std::string> unexpected;
 };
 
 struct HandedStanza {

@@ -22,7 +22,6 @@ public:
     void ResetToLoggedOut() override;
     void ReshowSelectedPage() override {}
     void OnOwnProfile(const std::string& nickname) override;
-    void OnAliasChanged(const std::string&, const std::string&) override {}
     void OnChatActivity(const std::string&) override {}
     bool MessageBoxVisible() const override { return false; }
     void OpenMessageBox() override {}

@@ -20,7 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
-#include "tests/integration/DevSiteFixture.h"
+#include "tests/integration/DevSiteSuite.h"
 #include "ui/CContactDlg.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
@@ -39,23 +39,16 @@ namespace {
 constexpr int kWaitMs = 15000;
 constexpr int kSenderUid = 10002;
 
-class PipelineWiringTest : public testing::Test {
+class PipelineWiringTest : public DevSiteSuite {
 protected:
     static void SetUpTestSuite() {
-        site_ = new DevSiteFixture;
-        std::string error;
-        ASSERT_TRUE(site_->Start(&error)) << error;
-        SiteKeys::Install(SiteKeys::Load(site_->Folder() + "site.ini"));
+        StartSite();
+        ASSERT_NE(site_, nullptr);
         // The seeded mail is read, so the box holds only what the test sends.
         SiteDatabase& db = site_->Site().Database();
         for (const Note& note : db.FetchUnread(DemoAccount::kUid)) {
             db.MarkRead(DemoAccount::kUid, note.fromUid);
         }
-    }
-    static void TearDownTestSuite() {
-        RestCall::WaitUntilIdle(std::chrono::seconds(5));
-        delete site_;
-        site_ = nullptr;
     }
 
     void SetUp() override {
@@ -104,15 +97,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->LoginPanelShown(); }, kWaitMs));
     }
 
-    static DevSiteFixture* site_;
     std::unique_ptr<CIM> im_;
     std::unique_ptr<CimLoginSession> session_;
     std::unique_ptr<ClientParts> parts_;
     std::unique_ptr<CMainDlg> window_;
     std::unique_ptr<PipelineWiring> wiring_;
 };
-
-DevSiteFixture* PipelineWiringTest::site_ = nullptr;
 
 TEST_F(PipelineWiringTest, MailFromAnotherMemberWaitsInTheMessageBoxAndCountsAsUnread) {
     LogIn();

@@ -24,7 +24,7 @@
 #include "devsite/MemberSeeder.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
-#include "tests/integration/DevSiteFixture.h"
+#include "tests/integration/DevSiteSuite.h"
 #include "ui/CAvatarImageLists.h"
 #include "ui/CContactDlg.h"
 #include "ui/CContactTreeCtrl.h"
@@ -65,20 +65,9 @@ QString Expected(const Member& m) {
         .arg(QString::fromStdString(m.province), QString::fromStdString(m.city));
 }
 
-class ContactPanelTest : public testing::Test {
+class ContactPanelTest : public DevSiteSuite {
 protected:
-    static void SetUpTestSuite() {
-        site_ = new DevSiteFixture;
-        DevSiteFixture::Config config;
-        config.xmpp = false;
-        std::string error;
-        ASSERT_TRUE(site_->Start(config, &error)) << error;
-        SiteKeys::Install(SiteKeys::Load(site_->Folder() + "site.ini"));
-    }
-    static void TearDownTestSuite() {
-        RestCall::WaitUntilIdle(5s);
-        delete site_;
-    }
+    static void SetUpTestSuite() { StartSiteWithoutXmpp(); }
 
     void SetUp() override {
         AppSettings& settings = AppSettings::Instance();
@@ -151,7 +140,6 @@ protected:
         panel_->OnRefreshTimer();
     }
 
-    static DevSiteFixture* site_;
     std::unique_ptr<UserStore> store_;
     std::unique_ptr<ClientParts> parts_;
     ContactPanelHooks hooks_;
@@ -163,8 +151,6 @@ protected:
     std::vector<std::pair<std::string, bool>> focused_;
     std::unique_ptr<CContactDlg> panel_;
 };
-
-DevSiteFixture* ContactPanelTest::site_ = nullptr;
 
 TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     LogIn();
