@@ -16,7 +16,8 @@ class EmoticonList {
 public:
     using PictureCheck = std::function<bool(const std::string& path)>;
 
-    // The process-wide list.
+    // The process-wide list: one per process because the text rules read it on whatever
+    // thread converts a message; it is filled once at start-up.
     static EmoticonList& Instance();
 
     // Replaces the list with the usable lines of the file; a missing file leaves it empty.

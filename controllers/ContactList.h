@@ -13,7 +13,8 @@
 
 class ContactList {
 public:
-    // The process-wide list.
+    // The process-wide list: one per process because the pipeline's loop, the panel and the
+    // exit sequence share the members' windows.
     static ContactList& Instance();
 
     ContactList() = default;

@@ -20,7 +20,9 @@ public:
     MessagePipeline(const MessagePipeline&) = delete;
     MessagePipeline& operator=(const MessagePipeline&) = delete;
 
-    // The process-wide pipeline (PipelineContext::Process(); the windows fill in theirs).
+    // The process-wide pipeline (PipelineContext::Process(); the windows fill in theirs): one
+    // per process because the IM session, the command pipe and the windows reach it from
+    // their own threads.
     static MessagePipeline& Instance();
 
     PipelineContext& Context() { return context_; }

@@ -12,6 +12,8 @@ public:
     // Hands the member id to the running loop; false when no loop runs.
     using Post = std::function<bool(const std::string& memberId)>;
 
+    // One per process because the command-pipe thread records the request and the login,
+    // on another thread, serves it.
     static PendingOpenChat& Instance();
 
     void Set(const std::string& memberId);

@@ -11,7 +11,8 @@ inline constexpr const char* kClientVersion = "3.13";
 
 class AppSettings {
 public:
-    // The process-wide record.
+    // The process-wide record: one per process because the start-up, the login thread and
+    // the exit sequence all read and write it, and none of them owns the others.
     static AppSettings& Instance();
 
     // Paths, all with "/" separators; folders end in "/". Empty until LoadSettings.

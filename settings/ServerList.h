@@ -12,7 +12,8 @@ struct ServerEntry {
 
 class ServerList {
 public:
-    // The process-wide list.
+    // The process-wide list: one per process because every login attempt, on its own
+    // thread, takes the next server of the same walk.
     static ServerList& Instance();
 
     // The built-in entry, then [newserver] server0, server1, … of the file up to the

@@ -40,7 +40,8 @@ public:
         Downloader download;
     };
 
-    // The process-wide cache.
+    // The process-wide cache: one per process because it owns the one download thread and
+    // the picture files every window shares.
     static CAvatarManage& Instance();
 
     CAvatarManage();

@@ -14,7 +14,8 @@ public:
     CBlockUsersManage(const CBlockUsersManage&) = delete;
     CBlockUsersManage& operator=(const CBlockUsersManage&) = delete;
 
-    // The process-wide list.
+    // The process-wide list: one per process because the counters thread rebuilds it while
+    // the pipeline's threads read it.
     static CBlockUsersManage& Instance();
 
     // Exact comparison: letter case counts.
