@@ -1,5 +1,6 @@
 #include "controllers/RecvMessageManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <utility>
@@ -46,18 +47,52 @@ void RecvMessageManager::Handle(unsigned msg) {
 
 void RecvMessageManager::OnRecvMessage(const std::string& senderUid, const std::string& body,
                                        std::int64_t sentTime, std::int64_t noteId) {
-    CDbMessage& messages = *pipeline_.Context().messages;
     const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(noteId));
-    if (messages.HasId(id)) {
+    std::lock_guard lock(fetchMutex_);
+    fetched_.push_back(ReceivedMessage{id, sentTime, senderUid, body});
+}
+
+void RecvMessageManager::Show(const ReceivedMessage& note) {
+    pipeline_.EnqueueAndAnnounce(MakeJid(note.uid), note.body, note.Date, kMessageChat);
+}
+
+void RecvMessageManager::StoreAndShow(std::vector<ReceivedMessage> fetched) {
+    CDbMessage& messages = *pipeline_.Context().messages;
+    std::vector<ReceivedMessage> notes = unstored_;
+    notes.insert(notes.end(), fetched.begin(), fetched.end());
+    std::vector<ReceivedMessage> added;
+    if (messages.StoreReceived(notes, added)) {
+        // Those kept from before were shown when they came.
+        for (size_t i = 0; i < added.size(); ++i) {
+            const bool earlier =
+                std::any_of(unstored_.begin(), unstored_.end(),
+                            [&](const auto& kept) { return kept.id == added[i].id; });
+            if (!earlier) {
+                Show(added[i]);
+            }
+        }
+        unstored_.clear();
         return;
     }
-    messages.AddReceived(ReceivedMessage{id, sentTime, senderUid, body});
-    pipeline_.EnqueueAndAnnounce(MakeJid(senderUid), body, sentTime, kMessageChat);
+    DebugOutput("message store: " + std::to_string(fetched.size()) +
+                " fetched notes not written, kept for the next write");
+    for (const ReceivedMessage& note : fetched) {
+        if (!messages.HasId(note.id)) {
+            Show(note);
+            unstored_.push_back(note);
+        }
+    }
 }
 
 void RecvMessageManager::OnRecvFinished(int code) {
     bool again = false;
     std::uint32_t delayMs = 0;
+    std::vector<ReceivedMessage> fetched;
+    {
+        std::lock_guard lock(fetchMutex_);
+        fetched.swap(fetched_);
+    }
+    StoreAndShow(std::move(fetched));
     {
         std::lock_guard lock(fetchMutex_);
         fetching_ = false;

@@ -7,13 +7,19 @@
 // fetch, since each fetch brings every waiting mail. A fetch that fails (no answer, an
 // error or a malformed answer) is repeated after a growing pause (1, 2, 4 … 60 s), and
 // only a successful one counts as the first fetch, so waiting mail is never left hidden.
+//
+// The notes of one fetch are stored together when it ends, each once. When the store
+// cannot be written (a full disk) they are shown all the same and kept, and written with
+// the next fetch's notes: the site counts fetched mail as delivered, so it is never lost.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/MessageLoop.h"
+#include "store/DbRecords.h"
 #include "web/IRecvMessageObserver.h"
 #include "web/ObserverSink.h"
 #include "web/RetryBackoff.h"
@@ -41,6 +47,10 @@ private:
     void Handle(unsigned msg);
     // Posts a fetch once delayMs have passed, unless the manager ends first.
     void RetryAfter(std::uint32_t delayMs);
+    // Stores the fetch's notes with those an earlier write could not keep, and shows the
+    // new ones.
+    void StoreAndShow(std::vector<ReceivedMessage> fetched);
+    void Show(const ReceivedMessage& note);
 
     MessagePipeline& pipeline_;
     std::atomic<int> firstFetchDone_{0};
@@ -51,6 +61,10 @@ private:
     std::mutex fetchMutex_;
     bool fetching_ = false;
     bool followUp_ = false;
+    // The notes of the running fetch so far.
+    std::vector<ReceivedMessage> fetched_;
+    // Shown, but not yet in the store; only the thread of OnRecvFinished touches it.
+    std::vector<ReceivedMessage> unstored_;
     RetryBackoff backoff_;
     // Ends (and is joined) before the loop it posts to.
     std::jthread retry_;

@@ -25,11 +25,26 @@ bool IsFolderName(const std::string& uid) {
            uid.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-// Each folder on its own: the program folder must already exist.
+// Each folder on its own: the program folder must already exist. The member's history
+// is readable by the member alone.
 bool EnsureFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directory(folder, error);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
     return fs::is_directory(folder, error);
+}
+
+// The store and its journals are the member's alone; SQLite gives the journals it makes
+// later the store file's own mode.
+void TightenFileModes(const fs::path& file) {
+    std::error_code error;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const fs::path path = file.string() + suffix;
+        if (fs::exists(path, error)) {
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::replace, error);
+        }
+    }
 }
 
 // Creates "users/<uid>/" and gives the path of the store file, or an empty path.
@@ -50,6 +65,7 @@ fs::path PrepareStoreFile(const std::string& programFolder, const std::string& u
 std::shared_ptr<sqlite3_connection> OpenPrepared(const fs::path& file) {
     auto connection = std::make_shared<sqlite3_connection>();
     connection->open(file.u16string());
+    TightenFileModes(file);
     sqlite3* db = connection->db();
     // Serialized mode is what lets the UI, login and mail threads share the connection.
     if (sqlite3_db_mutex(db) == nullptr) {
@@ -62,10 +78,6 @@ std::shared_ptr<sqlite3_connection> OpenPrepared(const fs::path& file) {
     connection->executenonquery("PRAGMA journal_mode=WAL;");
     connection->executenonquery("PRAGMA synchronous=NORMAL;");
     return connection;
-}
-
-bool IsDamaged(const database_error& error) {
-    return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB;
 }
 
 std::string AsideSuffix() {
@@ -104,7 +116,7 @@ std::shared_ptr<sqlite3_connection> OpenOrReplace(const fs::path& file) {
         return OpenPrepared(file);
     } catch (const database_error& error) {
         DebugOutput("message store: " + file.string() + ": " + error.what());
-        if (!IsDamaged(error) || !MoveAside(file)) {
+        if (!IsDamagedStoreError(error) || !MoveAside(file)) {
             return nullptr;
         }
     }
@@ -112,6 +124,10 @@ std::shared_ptr<sqlite3_connection> OpenOrReplace(const fs::path& file) {
 }
 
 }  // namespace
+
+bool IsDamagedStoreError(const database_error& error) {
+    return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB;
+}
 
 CDbConnection::CDbConnection(std::string programFolder)
     : m_programFolder(std::move(programFolder)) {}
@@ -164,6 +180,42 @@ bool CDbConnection::IsOpen() const {
 std::shared_ptr<sqlite3x::sqlite3_connection> CDbConnection::Session() const {
     std::lock_guard lock(m_lock);
     return m_connection;
+}
+
+void CDbConnection::SetTableMaker(std::function<void()> makeTables) {
+    m_makeTables = std::move(makeTables);
+}
+
+bool CDbConnection::ReplaceDamaged(const std::shared_ptr<sqlite3_connection>& damaged) {
+    std::lock_guard replacing(m_replacing);
+    fs::path file;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_connection != damaged) {
+            return m_connection != nullptr;
+        }
+        file = fs::path(m_path);
+        m_connection.reset();
+    }
+    std::shared_ptr<sqlite3_connection> fresh;
+    try {
+        if (MoveAside(file)) {
+            fresh = OpenPrepared(file);
+        }
+    } catch (const std::exception& error) {
+        DebugOutput(std::string("message store: no new file: ") + error.what());
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_connection = fresh;
+        if (!fresh) {
+            m_path.clear();
+        }
+    }
+    if (fresh && m_makeTables) {
+        m_makeTables();
+    }
+    return fresh != nullptr;
 }
 
 std::string CDbConnection::UserId() const {

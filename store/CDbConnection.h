@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "store/DatabaseError.h"
 #include "store/Sqlite3xConnection.h"
 
 // The member's message store: "users/<member id>/msg.db" under the program folder.
@@ -26,6 +28,13 @@ public:
 
     // The open connection, or null when the store is closed.
     std::shared_ptr<sqlite3x::sqlite3_connection> Session() const;
+
+    // Makes the tables of a new file; the store's owner sets it before the first Open.
+    void SetTableMaker(std::function<void()> makeTables);
+    // A damaged file met during use (the open check reads only the schema, so damage in
+    // its other pages shows later): the file is moved aside as at open and a new one made,
+    // unless another operation replaced `damaged` already. True when a store is open.
+    bool ReplaceDamaged(const std::shared_ptr<sqlite3x::sqlite3_connection>& damaged);
     std::string UserId() const;
     std::u16string Path() const;
 
@@ -35,4 +44,9 @@ private:
     std::string m_uid;
     std::u16string m_path;
     std::shared_ptr<sqlite3x::sqlite3_connection> m_connection;  // null: closed
+    std::function<void()> m_makeTables;
+    std::mutex m_replacing;  // one replacement at a time
 };
+
+// SQLite found the file corrupt or not a database.
+bool IsDamagedStoreError(const sqlite3x::database_error& error);

@@ -1,9 +1,12 @@
 #include "store/CDbMessage.h"
 
+#include <sqlite3.h>
+
 #include "common/TextConv.h"
 #include "store/DbOperation.h"
 #include "store/IHisMsgDlg.h"
 #include "store/Sqlite3xCommand.h"
+#include "store/Sqlite3xLock.h"
 #include "store/Sqlite3xReader.h"
 
 using sqlite3x::sqlite3_command;
@@ -40,6 +43,42 @@ bool CDbMessage::AddReceived(const ReceivedMessage& message) {
         command.bind(4, AnsiToWide(message.uid));
         command.bind(5, AnsiToWide(message.body));
         command.executenonquery();
+        return true;
+    });
+}
+
+bool CDbMessage::StoreReceived(const std::vector<ReceivedMessage>& notes,
+                               std::vector<ReceivedMessage>& added) {
+    return RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        added.clear();
+        // No other thread's statement may fall into the transaction.
+        sqlite3x::connection_lock oneStep(db.db());
+        db.executenonquery("BEGIN IMMEDIATE;");
+        try {
+            sqlite3_command insert(db,
+                                   u"INSERT INTO history_1_3 (id, Date, IsSendto, uid, body) "
+                                   u"SELECT ?,?,0,?,? WHERE NOT EXISTS "
+                                   u"(SELECT 1 FROM history_1_3 WHERE id=?);");
+            for (const ReceivedMessage& note : notes) {
+                insert.bind(1, note.id);
+                insert.bind(2, note.Date);
+                insert.bind(3, AnsiToWide(note.uid));
+                insert.bind(4, AnsiToWide(note.body));
+                insert.bind(5, note.id);
+                insert.executenonquery();
+                if (sqlite3_changes(db.db()) > 0) {
+                    added.push_back(note);
+                }
+            }
+            db.executenonquery("COMMIT;");
+        } catch (...) {
+            added.clear();
+            sqlite3_exec(db.db(), "ROLLBACK;", nullptr, nullptr, nullptr);
+            throw;
+        }
+        // Keeps the write-ahead log from growing with every fetch; a reader that holds it
+        // only makes this one pass shorter.
+        sqlite3_wal_checkpoint_v2(db.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return true;
     });
 }

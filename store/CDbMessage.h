@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "store/DbRecords.h"
 
@@ -16,6 +17,11 @@ public:
     void EnsureTable();
     bool AddSent(const SentMessage& message);
     bool AddReceived(const ReceivedMessage& message);
+    // Stores the notes of one fetch in one transaction, each unless a received message
+    // with its note id is stored already; `added` gets those it stored, in order. False
+    // (nothing stored) when the store could not be written.
+    bool StoreReceived(const std::vector<ReceivedMessage>& notes,
+                       std::vector<ReceivedMessage>& added);
     // True when a received message with this note id is stored.
     bool HasId(std::int32_t id);
     // Page `page` (from 1) of the peer's history in ascending time; returns the rows read,

@@ -3,24 +3,35 @@
 #include <exception>
 #include <string>
 
+#include "platform/DebugOutput.h"
 #include "store/CDbConnection.h"
+#include "store/DatabaseError.h"
 #include "store/Sqlite3xConnection.h"
 
 // Runs `operation(connection)` on the open store. False when the store is closed or the
-// operation threw; otherwise the operation's own result.
+// operation threw; otherwise the operation's own result. An operation that finds the file
+// damaged runs once more on the new file that replaces it, so what it writes is kept.
 template <class Operation>
-bool RunOnStore(const CDbConnection& store, Operation&& operation) {
-    const auto connection = store.Session();
-    if (!connection) {
-        return false;
-    }
-    try {
-        return operation(*connection);
-    } catch (const std::exception&) {
-        return false;
+bool RunOnStore(CDbConnection& store, Operation&& operation) {
+    for (int attempt = 0;; ++attempt) {
+        const auto connection = store.Session();
+        if (!connection) {
+            return false;
+        }
+        try {
+            return operation(*connection);
+        } catch (const sqlite3x::database_error& error) {
+            DebugOutput(std::string("message store: ") + error.what());
+            if (attempt > 0 || !IsDamagedStoreError(error) || !store.ReplaceDamaged(connection)) {
+                return false;
+            }
+        } catch (const std::exception& error) {
+            DebugOutput(std::string("message store: ") + error.what());
+            return false;
+        }
     }
 }
 
 // Creates a table when the store has none of that name; existing tables are never altered.
-void EnsureTableExists(const CDbConnection& store, const std::u16string& existsQuery,
+void EnsureTableExists(CDbConnection& store, const std::u16string& existsQuery,
                        const std::u16string& createStatement);

@@ -51,7 +51,7 @@ int LatestSchemaVersion() {
     return static_cast<int>(Steps().size());
 }
 
-bool UpgradeSchema(const CDbConnection& store) {
+bool UpgradeSchema(CDbConnection& store) {
     return RunOnStore(store, [](sqlite3_connection& db) {
         // No statement of another thread may fall inside a step's transaction.
         sqlite3x::connection_lock oneAtATime(db.db());

@@ -10,4 +10,4 @@ int LatestSchemaVersion();
 
 // Runs every step above the file's version. False when a step failed: that step is rolled
 // back, the file keeps its last good version and the store keeps working without it.
-bool UpgradeSchema(const CDbConnection& store);
+bool UpgradeSchema(CDbConnection& store);

@@ -8,10 +8,16 @@ UserStore::UserStore(std::string programFolder)
       m_message(m_connection),
       m_lastChat(m_connection),
       m_aliase(m_connection),
-      m_searchCondition(m_connection) {}
+      m_searchCondition(m_connection) {
+    m_connection.SetTableMaker([this] { MakeTables(); });
+}
 
 void UserStore::Open(const std::string& uid) {
     m_connection.Open(uid);
+    MakeTables();
+}
+
+void UserStore::MakeTables() {
     m_lastChat.EnsureTable();
     m_message.EnsureTable();
     m_aliase.EnsureTable();

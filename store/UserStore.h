@@ -26,6 +26,9 @@ public:
     CDbSearchCondition& Search() { return m_searchCondition; }
 
 private:
+    // Creates the tables a file lacks and brings its schema up to date.
+    void MakeTables();
+
     CDbConnection m_connection;
     CDbMessage m_message;
     CDbLastChat m_lastChat;

@@ -311,4 +311,27 @@ TEST_F(PipelineTest, OneFetchRunsAtATimeAndNoticesMeanwhileMakeOneMore) {
     EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 1}));
 }
 
+TEST_F(PipelineTest, NotesTheStoreCannotTakeAreShownKeptAndWrittenWithTheNextFetch) {
+    // A full disk: the file may not grow by a single page.
+    const auto db = h.store.Connection().Session();
+    const int pages = db->executeint(std::string("PRAGMA page_count;"));
+    db->executenonquery("PRAGMA max_page_count=" + std::to_string(pages) + ";");
+    const std::string big(3000, 'x');
+    h.SetNotes({{"123", big, 1, 1}, {"124", big, 2, 2}});
+    LogIn();
+    EXPECT_EQ(h.StoredNotes("123") + h.StoredNotes("124"), 0);
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("123") + " " + big), 1u);
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("124") + " " + big), 1u);
+
+    // Room again: the next fetch writes them, and nothing is shown twice.
+    db->executenonquery("PRAGMA max_page_count=1073741823;");
+    h.SetNotes({});
+    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    ASSERT_TRUE(h.WaitForFetches(2));
+    h.Pump();
+    EXPECT_EQ(h.StoredNotes("123"), 1);
+    EXPECT_EQ(h.StoredNotes("124"), 1);
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("123") + " " + big), 1u);
+}
+
 }  // namespace

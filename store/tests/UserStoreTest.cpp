@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <sqlite3.h>
 
 #include <functional>
@@ -210,4 +212,86 @@ TEST_F(UserStoreTest, ClosedStoreFailsEveryOperationQuietly) {
     EXPECT_FALSE(store.Search().Load(condition));
     EXPECT_EQ(condition, callers);
     EXPECT_FALSE(store.Search().Save(condition));
+}
+
+namespace {
+
+std::vector<ReceivedMessage> Notes(std::int32_t first, int count, size_t bodyBytes = 40) {
+    std::vector<ReceivedMessage> notes;
+    for (int i = 0; i < count; ++i) {
+        notes.push_back({first + i, 1700000000 + i, std::to_string(10000 + i % 7),
+                         std::string(bodyBytes, static_cast<char>('a' + i % 26))});
+    }
+    return notes;
+}
+
+}  // namespace
+
+TEST_F(UserStoreTest, FetchedNotesAreStoredTogetherAndEachOnlyOnce) {
+    store.Open("6001");
+    std::vector<ReceivedMessage> added;
+    ASSERT_TRUE(store.Message().StoreReceived(Notes(1, 3), added));
+    EXPECT_EQ(added.size(), 3u);
+    // A second fetch brings two of them again and one new note.
+    ASSERT_TRUE(store.Message().StoreReceived(Notes(2, 3), added));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].id, 4);
+
+    // Two fetch workers storing the same notes at once leave one row each.
+    std::vector<ReceivedMessage> first;
+    std::vector<ReceivedMessage> second;
+    std::thread other([&] { store.Message().StoreReceived(Notes(100, 500), second); });
+    store.Message().StoreReceived(Notes(100, 500), first);
+    other.join();
+    EXPECT_EQ(first.size() + second.size(), 500u);
+    RawDb raw(StoreFile(folder, "6001"));
+    EXPECT_EQ(raw.One("SELECT count(*) FROM history_1_3 WHERE id >= 100"), "500");
+    EXPECT_EQ(raw.One("SELECT count(DISTINCT id) FROM history_1_3"),
+              raw.One("SELECT count(*) FROM history_1_3"));
+}
+
+TEST_F(UserStoreTest, ADamageFoundDuringUseIsMovedAsideAndTheWriteLandsInANewStore) {
+    const fs::path file = StoreFile(folder, "6002");
+    store.Open("6002");
+    std::vector<ReceivedMessage> added;
+    ASSERT_TRUE(store.Message().StoreReceived(Notes(1, 300, 400), added));
+    store.Connection().Close();
+    // The schema page stays whole, so the store opens; the history's pages do not.
+    std::string bytes = ReadText(file);
+    ASSERT_GT(bytes.size(), 16u * 4096);
+    std::fill(bytes.begin() + 2 * 4096, bytes.end(), '\xff');
+    WriteText(file, bytes);
+    store.Open("6002");
+    ASSERT_TRUE(store.Connection().IsOpen());
+
+    ASSERT_TRUE(store.Message().StoreReceived(Notes(1000, 1), added));
+    EXPECT_EQ(added.size(), 1u);
+    size_t aside = 0;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        aside += name.starts_with("msg.db.corrupt-") && !name.ends_with("-wal") &&
+                 !name.ends_with("-shm");
+    }
+    EXPECT_EQ(aside, 1u);
+    // The new store has every table and the note that met the damage.
+    RawDb raw(file);
+    EXPECT_EQ(Tables(raw), kTableStatements);
+    EXPECT_EQ(raw.One("SELECT id FROM history_1_3"), "1000");
+}
+
+TEST_F(UserStoreTest, TheHistoryIsTheMembersAlone) {
+    const fs::path file = StoreFile(folder, "6003");
+    store.Open("6003");
+    ASSERT_TRUE(store.Message().AddSent({1, "2", "hello"}));
+    const auto mode = [](const fs::path& path) {
+        return fs::status(path).permissions() & fs::perms::all;
+    };
+    EXPECT_EQ(mode(file.parent_path().parent_path()), fs::perms::owner_all);
+    EXPECT_EQ(mode(file.parent_path()), fs::perms::owner_all);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        const fs::path path = file.string() + suffix;
+        ASSERT_TRUE(fs::exists(path));
+        EXPECT_EQ(mode(path), fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
