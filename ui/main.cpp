@@ -25,6 +25,7 @@
 #include "ui/CimLoginSession.h"
 #include "ui/ClientOptions.h"
 #include "ui/HotKeyEventFilter.h"
+#include "ui/LoadEmoticons.h"
 #include "ui/PipelineWiring.h"
 #include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
+    LoadEmoticons(settings.emoticonListFile, settings.emoticonFolder);
 
     CimLoginSession session(*im);
     CMainDlg* window = nullptr;
