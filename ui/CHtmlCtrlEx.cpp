@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextFrame>
 
 #include "common/LeadingInt.h"
@@ -45,10 +46,35 @@ QTextFrameFormat RecordFormat(int id) {
     return format;
 }
 
-// Inserts inline html at the cursor. A line break that ends the html opens no empty line,
-// as in a browser, where a final <br/> of a block shows nothing.
-void InsertInline(QTextCursor& cursor, const QString& html) {
-    cursor.insertHtml(html);
+// Inserts html at the cursor. The html is read into a scratch document of its own and
+// copied over with the cursor's text and image calls: a fragment with pictures inserted
+// as html makes every later layout of the view walk the whole document, so appends would
+// slow down as the conversation grows. The scratch document loads nothing. Blocks, text,
+// links and pictures are copied; tables and lists (which no chat text holds) become their
+// text. A line break that ends the html opens no empty line, as in a browser.
+void InsertHtml(QTextCursor& cursor, const QString& html) {
+    QTextDocument scratch;
+    scratch.setResourceProvider([](const QUrl&) { return QVariant(); });
+    scratch.setDefaultStyleSheet(cursor.document()->defaultStyleSheet());
+    scratch.setHtml(html);
+    for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next()) {
+        if (block == scratch.begin()) {
+            cursor.setBlockFormat(block.blockFormat());
+        } else {
+            cursor.insertBlock(block.blockFormat(), block.charFormat());
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat()) {
+                cursor.insertText(fragment.text(), format);
+                continue;
+            }
+            for (int i = 0; i < fragment.length(); ++i) {
+                cursor.insertImage(format.toImageFormat());
+            }
+        }
+    }
     if (cursor.document()->characterAt(cursor.position() - 1) == QChar::LineSeparator) {
         cursor.deletePreviousChar();
     }
@@ -111,6 +137,7 @@ void CHtmlCtrlEx::AppendReceivedHeader(const std::string& html) {
 void CHtmlCtrlEx::AppendBlock(const Element& element, const std::string& html) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
     // The empty line a new page or a record leaves at the end takes the next element.
     const QTextBlock last = cursor.block();
     if (!last.text().isEmpty() || last.blockFormat().hasProperty(kTagProperty)) {
@@ -122,8 +149,9 @@ void CHtmlCtrlEx::AppendBlock(const Element& element, const std::string& html) {
         inner = QStringLiteral("<span style=\"color:%1\">%2</span>")
                     .arg(QLatin1String(element.color), inner);
     }
-    InsertInline(cursor, inner);
+    InsertHtml(cursor, inner);
     if (element.tag == nullptr) {
+        cursor.endEditBlock();
         Appended(html);
         return;
     }
@@ -136,14 +164,17 @@ void CHtmlCtrlEx::AppendBlock(const Element& element, const std::string& html) {
     format.setProperty(kIdProperty, QLatin1String(element.id));
     cursor.setPosition(start, QTextCursor::KeepAnchor);
     cursor.mergeBlockFormat(format);
+    cursor.endEditBlock();
     Appended(html);
 }
 
 void CHtmlCtrlEx::AppendRecord(int id, const std::string& html) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
     cursor.insertFrame(RecordFormat(id));
-    InsertInline(cursor, ToQt(html));
+    InsertHtml(cursor, ToQt(html));
+    cursor.endEditBlock();
     Appended(html);
 }
 
