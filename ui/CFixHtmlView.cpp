@@ -11,6 +11,37 @@
 #include "ui/ControlIds.h"
 #include "ui/QtText.h"
 
+namespace {
+
+// A document that takes every resource from its view alone: the plain document would read
+// any local file, "qrc:" and "data:" addresses by itself when the view gives nothing.
+// Each name is asked for once and kept as the document's own resource; a refused picture
+// becomes one transparent pixel (a missing one would be drawn as a file icon).
+class ViewDocument : public QTextDocument {
+public:
+    using Loader = std::function<QVariant(int type, const QUrl& name)>;
+
+    ViewDocument(Loader loader, QObject* parent)
+        : QTextDocument(parent), loader_(std::move(loader)) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant resource = loader_(type, name);
+        if (resource.isNull() && type == ImageResource) {
+            QImage nothing(1, 1, QImage::Format_ARGB32);
+            nothing.fill(Qt::transparent);
+            resource = nothing;
+        }
+        addResource(type, name, resource);
+        return resource;
+    }
+
+private:
+    Loader loader_;
+};
+
+}  // namespace
+
 HtmlViewHooks HtmlViewHooks::Process() {
     return {[](std::string_view url) { return OpenUrl(url); },
             AppSettings::Instance().emoticonFolder};
@@ -20,6 +51,8 @@ CFixHtmlView::CFixHtmlView(HtmlViewHooks hooks, QWidget* parent)
     : QTextBrowser(parent), hooks_(std::move(hooks)) {
     const QFileInfo folder(ToQt(hooks_.emoticonFolder));
     folder_ = folder.isDir() ? folder.canonicalFilePath() : QString();
+    setDocument(new ViewDocument(
+        [this](int type, const QUrl& name) { return LoadResource(type, name); }, this));
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -66,7 +99,7 @@ QString CFixHtmlView::EmoticonFile(const QUrl& name) const {
     return path.startsWith(folder_ + QLatin1Char('/')) ? path : QString();
 }
 
-QVariant CFixHtmlView::loadResource(int type, const QUrl& name) {
+QVariant CFixHtmlView::LoadResource(int type, const QUrl& name) {
     if (type != QTextDocument::ImageResource) {
         return {};
     }

@@ -33,8 +33,6 @@ public:
     CFixHtmlView(HtmlViewHooks hooks, QWidget* parent);
     ~CFixHtmlView() override;
 
-    // Pictures of the emoticon folder; nothing for any other source.
-    QVariant loadResource(int type, const QUrl& name) override;
     // How many emoticon animations run (paused ones not counted).
     int RunningAnimations() const;
 
@@ -55,6 +53,8 @@ private:
         QList<QUrl> names;  // the document's names for the picture
     };
 
+    // Pictures of the emoticon folder; nothing for any other source or resource type.
+    QVariant LoadResource(int type, const QUrl& name);
     void FollowLink(const QUrl& url);
     QString EmoticonFile(const QUrl& name) const;
     QImage EmoticonImage(const QString& file, const QUrl& name);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QTextBlock>
@@ -270,25 +271,33 @@ TEST(ConversationViewTest, PicturesOutsideTheEmoticonFolderShowNothingAndFetchNo
     LoopbackListener server;
     ASSERT_GT(server.Port(), 0);
     TempFolder elsewhere;
-    QImage(24, 24, QImage::Format_RGB32).save(ToQt(elsewhere.Path() + "other.png"));
+    QImage other(24, 24, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    other.save(ToQt(elsewhere.Path() + "other.png"));
+    QFile otherFile(ToQt(elsewhere.Path() + "other.png"));
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
     const std::string remote = "http://127.0.0.1:" + std::to_string(server.Port()) + "/face.gif";
-    const std::vector<std::string> sources = {remote, elsewhere.Path() + "other.png",
-                                              bed.folder.Path() + "../other.png",
-                                              "file://" + elsewhere.Path() + "other.png"};
+    const std::vector<std::string> sources = {
+        remote, elsewhere.Path() + "other.png", bed.folder.Path() + "../other.png",
+        "file://" + elsewhere.Path() + "other.png",
+        "data:image/png;base64," + otherFile.readAll().toBase64().toStdString()};
     for (const std::string& source : sources) {
         bed.view.AppendContent("<img src=\"" + source + "\">x");
     }
     bed.view.AppendContent("<img src=\"" + bed.emoticons[0].path + "\">");
     QApplication::processEvents();
     EXPECT_FALSE(server.Connected(300));
+    const auto picture = [&](const std::string& source) {
+        return bed.view.document()
+            ->resource(QTextDocument::ImageResource, QUrl(ToQt(source)))
+            .value<QImage>();
+    };
     for (const std::string& source : sources) {
-        EXPECT_TRUE(
-            bed.view.loadResource(QTextDocument::ImageResource, QUrl(ToQt(source))).isNull())
-            << source;
+        const QImage shown = picture(source);
+        ASSERT_EQ(shown.size(), QSize(1, 1)) << source.substr(0, 40);
+        EXPECT_EQ(shown.pixelColor(0, 0).alpha(), 0) << source.substr(0, 40);
     }
-    const QVariant own =
-        bed.view.loadResource(QTextDocument::ImageResource, QUrl(ToQt(bed.emoticons[0].path)));
-    EXPECT_EQ(own.value<QImage>().size(), QSize(24, 24));
+    EXPECT_EQ(picture(bed.emoticons[0].path).size(), QSize(24, 24));
 }
 
 TEST(ConversationViewTest, AnimatedEmoticonsPlayOnlyWhileTheViewIsShown) {
