@@ -61,8 +61,6 @@ CFixHtmlView::CFixHtmlView(HtmlViewHooks hooks, QWidget* parent)
     connect(this, &QTextBrowser::anchorClicked, this, &CFixHtmlView::FollowLink);
 }
 
-CFixHtmlView::~CFixHtmlView() = default;
-
 bool CFixHtmlView::ReplacePlaceholder(QWidget* dialog) {
     QWidget* placeholder = dialog != nullptr ? FindControl(dialog, kPlaceholderId) : nullptr;
     if (placeholder == nullptr) {

@@ -31,7 +31,6 @@ public:
     static constexpr int kPlaceholderId = 1035;
 
     CFixHtmlView(HtmlViewHooks hooks, QWidget* parent);
-    ~CFixHtmlView() override;
 
     // How many emoticon animations run (paused ones not counted).
     int RunningAnimations() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +177,23 @@ TEST(HistoryViewerTest, SentMessagesOfferOnlyCopyAndSelectAllAndLeftClickSelects
     };
     EXPECT_EQ(classOf(1).toString(), "UnSelected");
     EXPECT_EQ(classOf(2).toString(), "Selected");
+}
+
+TEST(HistoryViewerTest, MenuCopiesAndSelectsAll) {
+    HistoryBed bed(2);
+    auto dialog = bed.Open();
+    QApplication::clipboard()->clear();
+    const auto menuAt = [&](const QString& choice) {
+        bed.choose = choice;
+        const QPoint point(2, 2);  // the page's margin, outside every record
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, point, point);
+        QApplication::sendEvent(dialog->View()->viewport(), &menuEvent);
+    };
+    menuAt(QStringLiteral("全选"));
+    EXPECT_TRUE(dialog->View()->textCursor().selectedText().contains(QStringLiteral("消息 1")));
+    menuAt(QStringLiteral("复制"));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("消息 2")));
+    EXPECT_EQ(bed.menus, (std::vector<QStringList>(2, QStringList{"复制", "全选"})));
 }
 
 TEST(HistoryViewerTest, ClearAnsweredNoKeepsTheRowsAndYesRemovesThem) {
