@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "bench/HistoryFill.h"
 #include "store/UserStore.h"
 
 namespace fs = std::filesystem;
@@ -24,38 +25,6 @@ constexpr int kPeers = 1000;
 constexpr int kPageSize = 10;
 constexpr int kLastPage = kRows / kPeers / kPageSize;
 const std::string kMember = "1001";
-
-std::string PeerUid(int peer) {
-    return std::to_string(100000 + peer);
-}
-
-// Fills the store file in one transaction, as the store would have stored the notes.
-bool FillHistory(const fs::path& file) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_stmt* insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO history_1_3 (id, Date, IsSendto, uid, body) "
-                                  "VALUES (?,?,?,?,?);",
-                                  -1, &insert, nullptr) == SQLITE_OK;
-    for (int row = 0; ok && row < kRows; ++row) {
-        const std::string uid = PeerUid(row % kPeers);
-        const std::string body = "你好，今天过得怎么样？ note " + std::to_string(row);
-        sqlite3_bind_int64(insert, 1, row + 1);
-        sqlite3_bind_int64(insert, 2, 1700000000LL + row);
-        sqlite3_bind_int64(insert, 3, row % 3 == 0 ? 1 : 0);
-        sqlite3_bind_text(insert, 4, uid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 5, body.c_str(), -1, SQLITE_TRANSIENT);
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    ok = ok && sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr,
-                            nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 bool DropIndexes(const fs::path& file) {
     sqlite3* db = nullptr;
@@ -106,7 +75,7 @@ bool Prepare(Stores& stores) {
     }
     const fs::path indexedFile = fs::path(indexedFolder) / "users" / kMember / "msg.db";
     const fs::path plainFile = fs::path(plainFolder) / "users" / kMember / "msg.db";
-    if (!FillHistory(indexedFile)) {
+    if (!FillHistory(indexedFile, kRows, kPeers)) {
         return false;
     }
     fs::copy_file(indexedFile, plainFile);
@@ -150,7 +119,7 @@ void CountPages(benchmark::State& state, UserStore* store) {
     int peer = 0;
     for (auto _ : state) {
         peer = (peer + 37) % kPeers;
-        if (store->Message().CountPages(PeerUid(peer), kPageSize) != kLastPage) {
+        if (store->Message().CountPages(BenchPeerUid(peer), kPageSize) != kLastPage) {
             state.SkipWithError("unexpected page count");
             break;
         }
@@ -161,7 +130,8 @@ void LoadLastPage(benchmark::State& state, UserStore* store) {
     int peer = 0;
     for (auto _ : state) {
         peer = (peer + 37) % kPeers;
-        if (store->Message().LoadPage(PeerUid(peer), kPageSize, kLastPage, nullptr) != kPageSize) {
+        if (store->Message().LoadPage(BenchPeerUid(peer), kPageSize, kLastPage, nullptr) !=
+            kPageSize) {
             state.SkipWithError("unexpected page");
             break;
         }

@@ -24,6 +24,7 @@
 #include "ui/ClientOptions.h"
 #include "ui/ClientParts.h"
 #include "ui/HotKeyEventFilter.h"
+#include "ui/LoadEmoticons.h"
 #include "ui/PipelineWiring.h"
 #include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
+    LoadEmoticons(settings.emoticonListFile, settings.emoticonFolder);
 
     // The process-wide parts, handed to the windows from here.
     const SharedState shared = SharedState::Process();

@@ -1,0 +1,235 @@
+#include "ui/CHisMsgDlg.h"
+
+#include <QContextMenuEvent>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "chat/ChatHtml.h"
+#include "common/LeadingInt.h"
+#include "store/CDbMessage.h"
+#include "ui/CHtmlCtrlEx.h"
+#include "ui/ControlIds.h"
+#include "ui/QtText.h"
+#include "ui/UiResources.h"
+
+namespace {
+
+constexpr int kBottomBand = 30;
+
+std::string NameBeforeParenthesis(const std::string& name) {
+    return name.substr(0, name.find('('));
+}
+
+// "%4d-%02d-%02d %02d:%02d:%02d" in local time; empty when the time has no local form.
+std::string LocalTimeText(std::int64_t date) {
+    const std::time_t time = static_cast<std::time_t>(date);
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr) {
+        return {};
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "%4d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+// A member's name is text, never markup.
+std::string EscapedName(const std::string& name) {
+    return FromQt(ToQt(name).toHtmlEscaped());
+}
+
+QAction* RunMenuAtPoint(QMenu& menu, QPoint screenPoint) {
+    return menu.exec(screenPoint);
+}
+
+}  // namespace
+
+CHisMsgDlg::CHisMsgDlg(std::string peerUid, const std::string& peerName, std::string ownName,
+                       CDbMessage& history, QRect ownerGeometry, HistoryViewerHooks hooks,
+                       QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      peerUid_(std::move(peerUid)),
+      peerName_(NameBeforeParenthesis(peerName)),
+      ownName_(std::move(ownName)),
+      history_(history),
+      hooks_(std::move(hooks)) {
+    if (!hooks_.runMenu) {
+        hooks_.runMenu = RunMenuAtPoint;
+    }
+    setObjectName(QString::number(kDialogId));
+    setWindowIcon(ResourceIcon(225));
+    resize(DluSize(284, 181));
+    if (ownerGeometry.isValid()) {
+        move(ownerGeometry.x() + ownerGeometry.width(), ownerGeometry.y());
+        resize(width(), ownerGeometry.height());
+    }
+    MakeControls();
+    setWindowTitle(QStringLiteral("与 %1(%2) 的消息记录").arg(ToQt(peerName_), ToQt(peerUid_)));
+    FirstLoad();
+}
+
+void CHisMsgDlg::MakeControls() {
+    MakeControl<QLabel>(this, CFixHtmlView::kPlaceholderId, QRect(0, 0, 283, 148),
+                        QStringLiteral("静态"));
+    view_ = new CHtmlCtrlEx(hooks_.view);
+    view_->CreateInPlace(this);
+    view_->viewport()->installEventFilter(this);
+    connect(view_, &QWidget::customContextMenuRequested, this, &CHisMsgDlg::ShowMenu);
+
+    const QRect button(0, 0, 50, 14);
+    auto* previous = MakeControl<QPushButton>(this, kPreviousId, button, QStringLiteral("上一页"));
+    auto* next = MakeControl<QPushButton>(this, kNextId, button, QStringLiteral("下一页"));
+    auto* clear = MakeControl<QPushButton>(this, kClearId, button, QStringLiteral("清空"));
+    for (QPushButton* b : {previous, next, clear}) {
+        b->setAutoDefault(false);
+    }
+    pageEdit_ = MakeControl<QLineEdit>(this, kPageEditId, QRect(0, 0, 30, 12));
+    pageEdit_->setValidator(new QIntValidator(0, 999999999, pageEdit_));
+    pageEdit_->setAlignment(Qt::AlignRight);
+    pageEdit_->installEventFilter(this);
+    pageCountLabel_ = MakeControl<QLabel>(this, kPageCountId, button, QStringLiteral(".."));
+    connect(previous, &QPushButton::clicked, this, &CHisMsgDlg::PreviousPage);
+    connect(next, &QPushButton::clicked, this, &CHisMsgDlg::NextPage);
+    connect(clear, &QPushButton::clicked, this, &CHisMsgDlg::AskToClear);
+}
+
+void CHisMsgDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int h = height();
+    const QSize button = FindControl(this, kNextId)->size();
+    const QSize edit = pageEdit_->size();
+    const int w = button.width();
+    const int ew = edit.width();
+    view_->setGeometry(0, 0, width(), h - kBottomBand);
+    FindControl(this, kPreviousId)->move(5, h - 25);
+    FindControl(this, kNextId)->move(w + 10, h - 25);
+    pageEdit_->move(2 * w + 15, h - 22);
+    pageCountLabel_->move(ew + 2 * w + 15, h - 21);
+    FindControl(this, kClearId)->move(3 * w + ew + 15, h - 25);
+}
+
+void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t IsSendto,
+                              std::string, std::string body) {
+    std::string header = EscapedName(IsSendto != 0 ? ownName_ : peerName_) + " ";
+    header += LocalTimeText(Date) + "\r\n";
+    if (IsSendto != 0) {
+        view_->AppendSentHeader(header);
+    } else {
+        view_->AppendReceivedHeader(header);
+    }
+    // Stored bodies hold what members wrote; only the chat whitelist reaches the view.
+    view_->AppendRecord(id, ReceivedChatHtml(" " + body + "\r\n"));
+}
+
+void CHisMsgDlg::FirstLoad() {
+    pageCount_ = history_.CountPages(peerUid_, kPageSize);
+    ShowPage(pageCount_);
+}
+
+void CHisMsgDlg::ShowPage(int page) {
+    view_->ClearView();
+    selected_ = 0;
+    currentPage_ = page;
+    if (page > 0) {
+        history_.LoadPage(peerUid_, kPageSize, page, this);
+    }
+    UpdateLabels();
+}
+
+void CHisMsgDlg::UpdateLabels() {
+    pageEdit_->setText(QString::number(currentPage_));
+    pageCountLabel_->setText(QStringLiteral("/%1").arg(pageCount_));
+}
+
+void CHisMsgDlg::NextPage() {
+    if (currentPage_ < pageCount_) {
+        ShowPage(currentPage_ + 1);
+    }
+}
+
+void CHisMsgDlg::PreviousPage() {
+    if (currentPage_ >= 2) {
+        ShowPage(currentPage_ - 1);
+    }
+}
+
+void CHisMsgDlg::OnPageEditLeft() {
+    const int page = LeadingInt(FromQt(pageEdit_->text()));
+    if (page == currentPage_ || page < 1 || page > pageCount_) {
+        return;  // what was typed stays
+    }
+    ShowPage(page);
+}
+
+void CHisMsgDlg::AskToClear() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("请确认你是否要清空与 ") + ToQt(peerName_) +
+                        QStringLiteral(" 的所有聊天记录吗?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (hooks_.runModal(box) == QMessageBox::Yes) {
+        history_.RemoveByUid(peerUid_);
+        FirstLoad();
+    }
+}
+
+void CHisMsgDlg::SelectRecord(int id) {
+    if (selected_ > 0) {
+        view_->MarkRecord(selected_, false);
+    }
+    view_->MarkRecord(id, true);
+    selected_ = id;
+}
+
+bool CHisMsgDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pageEdit_ && event->type() == QEvent::FocusOut) {
+        OnPageEditLeft();
+    } else if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const int id = view_->RecordIdAt(press->position().toPoint());
+        if (press->button() == Qt::LeftButton && id > 0) {
+            SelectRecord(id);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CHisMsgDlg::ShowMenu(QPoint viewPoint) {
+    const int id = view_->RecordIdAt(viewPoint);
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("复制"))->setData(kCmdCopy);
+    menu.addAction(QStringLiteral("全选"))->setData(kCmdSelectAll);
+    if (id > 0) {
+        SelectRecord(id);
+        menu.addAction(QStringLiteral("删除记录"))->setData(kCmdDeleteRecord);
+    }
+    if (QAction* chosen = hooks_.runMenu(menu, view_->viewport()->mapToGlobal(viewPoint))) {
+        RunCommand(chosen->data().toInt());
+    }
+}
+
+void CHisMsgDlg::RunCommand(int command) {
+    if (command == kCmdCopy) {
+        view_->copy();
+    } else if (command == kCmdSelectAll) {
+        view_->selectAll();
+    } else if (command == kCmdDeleteRecord) {
+        DeleteSelectedRecord();
+    }
+}
+
+void CHisMsgDlg::DeleteSelectedRecord() {
+    if (selected_ < 1) {
+        return;
+    }
+    history_.RemoveById(selected_);
+    pageCount_ = history_.CountPages(peerUid_, kPageSize);
+    ShowPage(std::min(currentPage_, pageCount_));
+}

@@ -1,0 +1,12 @@
+#include "ui/LoadEmoticons.h"
+
+#include <QImageReader>
+
+#include "chat/EmoticonList.h"
+#include "ui/QtText.h"
+
+void LoadEmoticons(const std::string& listFile, const std::string& folder) {
+    EmoticonList::Instance().Load(listFile, folder, [](const std::string& path) {
+        return !QImageReader(ToQt(path)).read().isNull();
+    });
+}

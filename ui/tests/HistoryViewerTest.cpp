@@ -1,0 +1,224 @@
+// The history viewer over a real message store: the newest page first, paging, the page
+// edit, deleting a record, the two context menus and the "清空" question.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include "store/UserStore.h"
+#include "tests/support/TempFolder.h"
+#include "ui/CHisMsgDlg.h"
+#include "ui/CHtmlCtrlEx.h"
+#include "ui/ControlIds.h"
+#include "ui/LoadEmoticons.h"
+#include "ui/QtText.h"
+#include "ui/tests/UiTestSupport.h"
+
+namespace {
+
+constexpr std::int64_t kFirstDate = 1'790'000'000;  // 2026
+
+struct HistoryBed {
+    // received: ids 1..received; then sent rows after them.
+    explicit HistoryBed(int received, int sent = 0) {
+        store.Open("10001");
+        for (int i = 1; i <= received; ++i) {
+            store.Message().AddReceived(
+                {i, kFirstDate + i * 60, "20002", FromQt(QStringLiteral("消息 %1").arg(i))});
+        }
+        for (int i = 1; i <= sent; ++i) {
+            store.Message().AddSent({kFirstDate + (received + i) * 60, "20002",
+                                     FromQt(QStringLiteral("回复 /微笑 好的"))});
+        }
+    }
+    std::unique_ptr<CHisMsgDlg> Open() {
+        HistoryViewerHooks hooks;
+        hooks.runModal = [this](QDialog&) { return answer; };
+        hooks.runMenu = [this](QMenu& menu, QPoint) -> QAction* {
+            menus.emplace_back();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu.actions()) {
+                menus.back().push_back(action->text());
+                chosen = action->text() == choose ? action : chosen;
+            }
+            return chosen;
+        };
+        hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
+        auto dialog = std::make_unique<CHisMsgDlg>("20002", FromQt(QStringLiteral("小红(24岁)")),
+                                                   FromQt(QStringLiteral("我")), store.Message(),
+                                                   QRect(100, 50, 400, 500), hooks);
+        dialog->show();
+        QApplication::processEvents();
+        return dialog;
+    }
+
+    TempFolder folder;
+    UserStore store{folder.Path()};
+    int answer = QMessageBox::No;
+    QString choose;
+    std::vector<QStringList> menus;
+};
+
+std::vector<int> ShownRecords(const CHisMsgDlg& dialog) {
+    std::vector<int> ids;
+    for (QTextFrame* frame : dialog.View()->document()->rootFrame()->childFrames()) {
+        ids.push_back(frame->frameFormat().property(CHtmlCtrlEx::kIdProperty).toInt());
+    }
+    return ids;
+}
+
+std::pair<QString, QString> Labels(const CHisMsgDlg& dialog) {
+    return {FindControl<QLineEdit>(&dialog, CHisMsgDlg::kPageEditId)->text(),
+            FindControl<QLabel>(&dialog, CHisMsgDlg::kPageCountId)->text()};
+}
+
+void Click(CHisMsgDlg& dialog, int id) {
+    FindControl<QPushButton>(&dialog, id)->click();
+}
+
+// The viewport point over the text of the record's body.
+QPoint OverRecordText(const CHisMsgDlg& dialog, const QString& text) {
+    QTextCursor cursor = dialog.View()->document()->find(text);
+    cursor.setPosition(cursor.selectionStart() + 1);
+    const QRect rect = dialog.View()->cursorRect(cursor);
+    return {rect.left() + 2, rect.center().y()};
+}
+
+TEST(HistoryViewerTest, OpensOnTheNewestPageAndPagesWithinBounds) {
+    HistoryBed bed(25);
+    auto dialog = bed.Open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("与 小红(20002) 的消息记录"));
+    EXPECT_EQ(dialog->frameGeometry().topLeft(), QPoint(500, 50));
+    EXPECT_EQ(ShownRecords(*dialog), (std::vector<int>{21, 22, 23, 24, 25}));
+    EXPECT_EQ(Labels(*dialog), std::make_pair(QString("3"), QString("/3")));
+    Click(*dialog, CHisMsgDlg::kNextId);
+    EXPECT_EQ(dialog->CurrentPage(), 3);
+    EXPECT_EQ(ShownRecords(*dialog).size(), 5u);
+    Click(*dialog, CHisMsgDlg::kPreviousId);
+    Click(*dialog, CHisMsgDlg::kPreviousId);
+    EXPECT_EQ(dialog->CurrentPage(), 1);
+    EXPECT_EQ(ShownRecords(*dialog).front(), 1);
+    EXPECT_EQ(Labels(*dialog), std::make_pair(QString("1"), QString("/3")));
+    Click(*dialog, CHisMsgDlg::kPreviousId);
+    EXPECT_EQ(dialog->CurrentPage(), 1);
+    EXPECT_EQ(ShownRecords(*dialog).size(), 10u);
+}
+
+TEST(HistoryViewerTest, PageEditIgnoresZeroTheCurrentPageAndTooLargeNumbers) {
+    HistoryBed bed(25);
+    auto dialog = bed.Open();
+    auto* edit = FindControl<QLineEdit>(dialog.get(), CHisMsgDlg::kPageEditId);
+    const auto typeAndLeave = [&](const QString& text) {
+        edit->setFocus();
+        edit->setText(text);
+        FindControl<QPushButton>(dialog.get(), CHisMsgDlg::kClearId)->setFocus();
+        QApplication::processEvents();
+    };
+    for (const QString& typed : {QString("0"), QString("3"), QString("4"), QString("")}) {
+        typeAndLeave(typed);
+        EXPECT_EQ(dialog->CurrentPage(), 3) << typed.toStdString();
+        EXPECT_EQ(edit->text(), typed);
+        EXPECT_EQ(ShownRecords(*dialog).front(), 21);
+    }
+    typeAndLeave("2");
+    EXPECT_EQ(dialog->CurrentPage(), 2);
+    EXPECT_EQ(ShownRecords(*dialog).front(), 11);
+}
+
+TEST(HistoryViewerTest, DeletingTheOnlyRecordOfTheLastPageMovesToTheNewLastPage) {
+    HistoryBed bed(21);
+    auto dialog = bed.Open();
+    ASSERT_EQ(ShownRecords(*dialog), std::vector<int>{21});
+    bed.choose = QStringLiteral("删除记录");
+    const QPoint point = OverRecordText(*dialog, QStringLiteral("消息 21"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, point,
+                                dialog->View()->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(dialog->View()->viewport(), &menuEvent);
+    ASSERT_EQ(bed.menus.size(), 1u);
+    EXPECT_EQ(bed.menus[0], (QStringList{"复制", "全选", "删除记录"}));
+    EXPECT_EQ(dialog->CurrentPage(), 2);
+    EXPECT_EQ(Labels(*dialog), std::make_pair(QString("2"), QString("/2")));
+    EXPECT_EQ(ShownRecords(*dialog).back(), 20);
+    EXPECT_EQ(dialog->SelectedRecord(), 0);
+    EXPECT_EQ(bed.store.Message().LoadPage("20002", 10, 3, nullptr), 0);
+}
+
+TEST(HistoryViewerTest, SentMessagesOfferOnlyCopyAndSelectAllAndLeftClickSelects) {
+    HistoryBed bed(3, 1);
+    auto dialog = bed.Open();
+    const QPoint sent = OverRecordText(*dialog, QStringLiteral("回复"));
+    QContextMenuEvent onSent(QContextMenuEvent::Mouse, sent, sent);
+    QApplication::sendEvent(dialog->View()->viewport(), &onSent);
+    ASSERT_EQ(bed.menus.size(), 1u);
+    EXPECT_EQ(bed.menus[0], (QStringList{"复制", "全选"}));
+    EXPECT_EQ(dialog->SelectedRecord(), 0);
+    QTest::mouseClick(dialog->View()->viewport(), Qt::LeftButton, {},
+                      OverRecordText(*dialog, QStringLiteral("消息 2")));
+    EXPECT_EQ(dialog->SelectedRecord(), 2);
+    QTest::mouseClick(dialog->View()->viewport(), Qt::LeftButton, {},
+                      OverRecordText(*dialog, QStringLiteral("消息 3")));
+    EXPECT_EQ(dialog->SelectedRecord(), 3);
+    const auto classOf = [&](int index) {
+        return dialog->View()
+            ->document()
+            ->rootFrame()
+            ->childFrames()[index]
+            ->frameFormat()
+            .property(CHtmlCtrlEx::kClassProperty);
+    };
+    EXPECT_EQ(classOf(1).toString(), "UnSelected");
+    EXPECT_EQ(classOf(2).toString(), "Selected");
+}
+
+TEST(HistoryViewerTest, MenuCopiesAndSelectsAll) {
+    HistoryBed bed(2);
+    auto dialog = bed.Open();
+    QApplication::clipboard()->clear();
+    const auto menuAt = [&](const QString& choice) {
+        bed.choose = choice;
+        const QPoint point(2, 2);  // the page's margin, outside every record
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, point, point);
+        QApplication::sendEvent(dialog->View()->viewport(), &menuEvent);
+    };
+    menuAt(QStringLiteral("全选"));
+    EXPECT_TRUE(dialog->View()->textCursor().selectedText().contains(QStringLiteral("消息 1")));
+    menuAt(QStringLiteral("复制"));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("消息 2")));
+    EXPECT_EQ(bed.menus, (std::vector<QStringList>(2, QStringList{"复制", "全选"})));
+}
+
+TEST(HistoryViewerTest, ClearAnsweredNoKeepsTheRowsAndYesRemovesThem) {
+    HistoryBed bed(12);
+    auto dialog = bed.Open();
+    Click(*dialog, CHisMsgDlg::kClearId);
+    EXPECT_EQ(bed.store.Message().CountPages("20002", 10), 2);
+    EXPECT_EQ(ShownRecords(*dialog).size(), 2u);
+    bed.answer = QMessageBox::Yes;
+    Click(*dialog, CHisMsgDlg::kClearId);
+    EXPECT_EQ(bed.store.Message().CountPages("20002", 10), 0);
+    EXPECT_TRUE(ShownRecords(*dialog).empty());
+    EXPECT_EQ(Labels(*dialog), std::make_pair(QString("0"), QString("/0")));
+}
+
+TEST(HistoryViewerTest, ScreenshotOfPageOneWithASelectedRecord) {
+    LoadEmoticons(LUMORA_SOURCE_DIR "/dist/emoticon/emoticon.ini",
+                  LUMORA_SOURCE_DIR "/dist/emoticon/");
+    HistoryBed bed(6, 2);
+    auto dialog = bed.Open();
+    Click(*dialog, CHisMsgDlg::kPreviousId);
+    QTest::mouseClick(dialog->View()->viewport(), Qt::LeftButton, {},
+                      OverRecordText(*dialog, QStringLiteral("消息 5")));
+    EXPECT_EQ(dialog->SelectedRecord(), 5);
+    SaveScreenshot(*dialog, "history-viewer");
+}
+
+}  // namespace
