@@ -1,5 +1,6 @@
 #include "control/MachineCheck.h"
 
+#include <atomic>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -87,13 +88,21 @@ MachineCheckResult RunMachineCheck(const std::string& uid, const std::string& sa
 }
 
 void StartMachineCheck(std::string uid, std::string salt) {
+    // One check at a time: a page that calls again and again while one runs starts
+    // neither threads nor reports; what the running check learns serves them all.
+    static std::atomic<bool> running{false};
+    if (running.exchange(true)) {
+        return;
+    }
     ComModule::Lock();
     try {
         std::thread([uid = std::move(uid), salt = std::move(salt)] {
             RunMachineCheck(uid, salt);
+            running = false;
             ComModule::Unlock();
         }).detach();
     } catch (const std::system_error&) {
+        running = false;
         ComModule::Unlock();
     }
 }

@@ -17,6 +17,23 @@ std::string Lower(std::string_view text) {
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
+
+// Lower-case letters, digits and "-" in labels that "." separates, none of them empty: an
+// escape such as "%2f" could name another host to whoever decodes it.
+bool IsHostName(std::string_view host) {
+    if (host.empty() || host.front() == '.' || host.back() == '.' ||
+        host.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (const char c : host) {
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 bool IsSiteOrigin(std::string_view pageUrl) {
@@ -36,5 +53,6 @@ bool IsSiteOrigin(std::string_view pageUrl) {
         return false;
     const std::string_view host = authority.substr(0, authority.find(':'));
     const std::string_view suffix = SITE_DOMAIN_SUFFIX;
-    return (EndsWith(host, suffix) && host.size() > suffix.size()) || host == suffix.substr(1);
+    return IsHostName(host) &&
+           ((EndsWith(host, suffix) && host.size() > suffix.size()) || host == suffix.substr(1));
 }

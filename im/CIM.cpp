@@ -235,6 +235,10 @@ void CIM::RunLogin(LoginAttempt& attempt) {
     attempt.digest = Md5Hex(attempt.password);
     std::string host;
     int port = kXmppPort;
+    // A newer attempt takes the next server itself; this one must not move the walk on.
+    if (Superseded(attempt)) {
+        return;
+    }
     if (steps_.pickServer) {
         steps_.pickServer(host, port);
     }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/RuntimeDir.h"
@@ -119,60 +120,80 @@ bool LocalPipeServer::Create(std::string_view name) {
     return true;
 }
 
-void LocalPipeServer::Serve(size_t maxRequest, const Handler& handler) {
+void LocalPipeServer::Serve(size_t maxRequest, const Handler& handler, int idleMs) {
     int listenFd;
     {
         std::lock_guard lock(mutex_);
         listenFd = listenFd_;
     }
+    std::vector<char> buffer(maxRequest);
+    std::vector<Client> clients;
     while (listenFd >= 0 && !Stopping()) {
-        const int client = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) {
-                continue;
+        std::vector<pollfd> ready{{listenFd, POLLIN, 0}};
+        for (const Client& client : clients) {
+            ready.push_back({client.fd, POLLIN, 0});
+        }
+        if (poll(ready.data(), ready.size(), kWakeMs) < 0 && errno != EINTR) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWakeMs));
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = clients.size(); i-- > 0;) {
+            Client& client = clients[i];
+            const bool keep = ready[i + 1].revents != 0 ? ServeRequest(client.fd, buffer, handler)
+                                                        : now < client.deadline;
+            if (keep) {
+                client.deadline = ready[i + 1].revents != 0
+                                      ? now + std::chrono::milliseconds(idleMs)
+                                      : client.deadline;
+            } else {
+                close(client.fd);
+                clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
             }
-            break;
         }
-        {
-            std::lock_guard lock(mutex_);
-            clientFd_ = client;
+        if ((ready[0].revents & POLLIN) != 0) {
+            Accept(listenFd, clients, idleMs);
         }
-        if (SameUser(client) && !Stopping()) {
-            ServeClient(client, maxRequest, handler);
-        }
-        std::lock_guard lock(mutex_);
-        clientFd_ = -1;
-        close(client);
+    }
+    for (const Client& client : clients) {
+        close(client.fd);
     }
 }
 
-void LocalPipeServer::ServeClient(int client, size_t maxRequest, const Handler& handler) {
-    std::vector<char> buffer(maxRequest);
-    while (!Stopping()) {
-        const ssize_t got = recv(client, buffer.data(), buffer.size(), 0);
-        if (got < 0 && errno == EINTR) {
-            continue;
+void LocalPipeServer::Accept(int listenFd, std::vector<Client>& clients, int idleMs) {
+    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+        // Out of descriptors and the like: the next pass tries again, after a pause so a
+        // lasting error does not spin.
+        if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWakeMs));
         }
-        if (got <= 0) {
-            return;
-        }
-        const std::string reply =
-            handler(std::string_view(buffer.data(), static_cast<size_t>(got)));
-        if (send(client, reply.data(), reply.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(reply.size())) {
-            return;
-        }
+        return;
     }
+    if (!SameUser(fd)) {
+        close(fd);
+        return;
+    }
+    clients.push_back({fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(idleMs)});
+}
+
+bool LocalPipeServer::ServeRequest(int fd, std::vector<char>& buffer, const Handler& handler) {
+    const ssize_t got = recv(fd, buffer.data(), buffer.size(), 0);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return true;
+    }
+    if (got <= 0 || Stopping()) {
+        return false;
+    }
+    const std::string reply = handler(std::string_view(buffer.data(), static_cast<size_t>(got)));
+    return send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
 }
 
 void LocalPipeServer::Close() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    if (clientFd_ >= 0) {
-        shutdown(clientFd_, SHUT_RDWR);
-    }
     if (listenFd_ >= 0) {
-        // Wakes a blocked accept; Serve then ends and the descriptor is closed below.
+        // Serve notices within one wake-up period and ends.
         shutdown(listenFd_, SHUT_RDWR);
     }
     if (!path_.empty()) {

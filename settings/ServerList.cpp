@@ -33,19 +33,27 @@ ServerList& ServerList::Instance() {
 }
 
 void ServerList::Load(const std::string& updateIniPath) {
-    entries_.assign(1, ServerEntry{IM_LOGIN_HOST, kBuiltInPort});
-    next_ = 0;
+    std::vector<ServerEntry> entries{ServerEntry{IM_LOGIN_HOST, kBuiltInPort}};
     const ProfileFile ini(updateIniPath);
     for (int i = 0; i < kMaxServers; ++i) {
         const std::string text = ini.GetString("newserver", "server" + std::to_string(i));
         if (text.empty()) {
             break;
         }
-        entries_.push_back(ParseServer(text));
+        entries.push_back(ParseServer(text));
     }
+    std::lock_guard lock(mutex_);
+    entries_ = std::move(entries);
+    next_ = 0;
+}
+
+std::vector<ServerEntry> ServerList::Entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
 }
 
 bool ServerList::Pick(std::string& host, int& port) {
+    std::lock_guard lock(mutex_);
     if (entries_.empty()) {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The IM server list: the built-in login host first, then the servers that the updater
 // left in "update.ini". Login attempts walk it in turn and wrap around.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,11 @@ public:
     // The next entry in turn, wrapping around; false when the list is empty.
     bool Pick(std::string& host, int& port);
 
-    const std::vector<ServerEntry>& Entries() const { return entries_; }
+    std::vector<ServerEntry> Entries() const;
 
 private:
+    // Login attempts of different threads may pick while the list is read.
+    mutable std::mutex mutex_;
     std::vector<ServerEntry> entries_;
     size_t next_ = 0;
 };

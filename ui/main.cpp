@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "controllers/ClientLoginStepsFor.h"
@@ -28,6 +30,7 @@
 #include "ui/PipelineWiring.h"
 #include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
+#include "web/CAvatarManage.h"
 
 namespace {
 
@@ -117,7 +120,9 @@ int main(int argc, char** argv) {
     context.session = &session;
     context.loginFlow = &parts.Flow();
     context.hotKey = &hotKey;
-    context.releaseOnExit = [] { ReleaseOnExit({}); };
+    context.releaseOnExit = [] {
+        ReleaseOnExit([] { CAvatarManage::Instance().StopAvatarCache(); });
+    };
     context.ended = [] { QCoreApplication::quit(); };
     context.makeContactPanel = [&im, &parts](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
         return new CContactDlg(parent, mainWnd,
@@ -140,5 +145,9 @@ int main(int argc, char** argv) {
     app.exec();
     window = nullptr;
     app.removeNativeEventFilter(&hotKeyFilter);
-    return 0;
+    // The exit sequence has saved and closed everything. A login thread past its bound or
+    // an avatar download still waiting on the network ends with the process instead of
+    // holding up the exit in a destructor.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

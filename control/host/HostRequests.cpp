@@ -37,12 +37,21 @@ const char* CallError(HRESULT hr) {
     return "call failed";
 }
 
+// A request is one flat object with a list of texts; deeper nesting is refused before it
+// can exhaust the stack (the parser reports it by an exception).
+constexpr int kMaxRequestDepth = 8;
+
 bool ParseRequest(std::string_view text, Json::Value& request) {
     Json::CharReaderBuilder builder;
+    builder["stackLimit"] = kMaxRequestDepth;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &request, &errors) &&
-           request.isObject();
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &request, &errors) &&
+               request.isObject();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The arguments in the program's 8-bit text; false when one is not a string.

@@ -234,6 +234,11 @@ TEST(SiteOrigin, OnlyTheSitesOwnHostsOverHttpCount) {
              {"file:///home/www.veloria.com", false},
              {"javascript://www.veloria.com", false},
              {"http://.veloria.com/", false},
+             {"https://evil.example%2f.veloria.com/", false},
+             {"https://evil.example%2F.veloria.com/", false},
+             {"http://a..veloria.com/", false},
+             {"http://a_b.veloria.com/", false},
+             {"http://xn--fiq228c.veloria.com/", true},
              {"", false},
          }) {
         EXPECT_EQ(IsSiteOrigin(c.url), c.site) << c.url;

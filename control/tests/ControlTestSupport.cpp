@@ -37,6 +37,7 @@ std::string OpenUrlLogPath() {
 FakeSafetyService::FakeSafetyService() {
     server_.Post("/messenger/client/client_api_dsafety.php",
                  [this](const httplib::Request& request, httplib::Response& response) {
+                     std::this_thread::sleep_for(DelayOf());
                      std::lock_guard lock(mutex_);
                      targets_.push_back(request.target);
                      lastParams_ = request.params;
@@ -64,6 +65,16 @@ void FakeSafetyService::Answer(int status, std::string body) {
     std::lock_guard lock(mutex_);
     status_ = status;
     body_ = std::move(body);
+}
+
+void FakeSafetyService::Delay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
+std::chrono::milliseconds FakeSafetyService::DelayOf() const {
+    std::lock_guard lock(mutex_);
+    return delay_;
 }
 
 std::vector<std::string> FakeSafetyService::Targets() const {

@@ -4,6 +4,7 @@
 // account-safety service on loopback and a fake device tree for the machine identity.
 #include <httplib.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,16 +25,21 @@ public:
     ~FakeSafetyService();
 
     void Answer(int status, std::string body);
+    // Each answer waits this long first.
+    void Delay(std::chrono::milliseconds delay);
     std::vector<std::string> Targets() const;
     // The decoded query parameters of the last report.
     httplib::Params LastParams() const;
 
 private:
+    std::chrono::milliseconds DelayOf() const;
+
     httplib::Server server_;
     std::thread thread_;
     TempFolder mapFolder_;
     mutable std::mutex mutex_;
     int status_ = 200;
+    std::chrono::milliseconds delay_{0};
     std::string body_ = "1";
     std::vector<std::string> targets_;
     httplib::Params lastParams_;

@@ -121,3 +121,18 @@ TEST_F(MachineCheckFixture, StartedCheckRunsOnItsOwnThreadAndHoldsTheModule) {
     EXPECT_EQ(ComModule::LockCount(), before);
     EXPECT_EQ(Reported(), "777");
 }
+
+TEST_F(MachineCheckFixture, CallsWhileACheckRunsStartNoOther) {
+    service_.Answer(200, "0");  // refused: every check that runs would report again
+    service_.Delay(std::chrono::milliseconds(300));
+    const int32_t before = ComModule::LockCount();
+    for (int call = 0; call < 50; ++call) {
+        StartMachineCheck("888", kSalt);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ComModule::LockCount() != before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ComModule::LockCount(), before);
+    EXPECT_EQ(service_.Targets().size(), 1u);
+}

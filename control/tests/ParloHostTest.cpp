@@ -65,6 +65,8 @@ TEST(ParloHost, BadRequestsGetAnErrorAndTheHostCarriesOn) {
               "unknown method"},
              {R"({"origin":"https://www.veloria.com/","method":"SafeCheck","args":[]})",
               "bad arguments"},
+             // Nested far beyond any request: refused, not a crash of the host.
+             {std::string(100000, '[') + std::string(100000, ']'), "bad request"},
          }) {
         ASSERT_TRUE(host.Send(c.frame));
         EXPECT_EQ(host.Next()["error"], c.error) << c.frame;

@@ -257,16 +257,16 @@ TEST_F(StartupTest, PipeRequestsAndReplies) {
                                                longId.substr(0, 255)}));
 }
 
-TEST_F(StartupTest, ABusyOrMissingFirstInstanceAnswersZero) {
+TEST_F(StartupTest, AMissingFirstInstanceAnswersZeroAndAConnectedClientHoldsUpNobody) {
     EXPECT_EQ(ForwardToFirstInstance("1"), 0);
     BeFirstInstance();
     {
-        RawClient busy;  // the server is held by this client until it hangs up
-        EXPECT_EQ(busy.Call(Request(100, "1")), 1);
-        EXPECT_EQ(ForwardToFirstInstance("2", 200), 0);
+        RawClient connected;  // keeps its connection open after its request
+        EXPECT_EQ(connected.Call(Request(100, "1")), 1);
+        EXPECT_EQ(ForwardToFirstInstance("2", 200), 1);
     }
     EXPECT_EQ(ForwardToFirstInstance("3"), 1);
-    EXPECT_EQ(Ids().back(), "3");
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"1", "2", "3"}));
 }
 
 TEST_F(StartupTest, ARequestBeforeLoginIsServedAfterLogin) {

@@ -1,7 +1,13 @@
 // The local request/reply channel over a Unix socket in the private runtime folder.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/LocalPipe.h"
@@ -53,6 +59,30 @@ TEST_F(LocalPipeTest, NoServerAndAClosedServerFail) {
     server_.Close();
     thread_.join();
     EXPECT_FALSE(CallLocalPipe("TestPipe", "x", reply, 8, 200));
+}
+
+TEST_F(LocalPipeTest, AClientThatSaysNothingHoldsUpNobodyAndIsDroppedAfterItsWait) {
+    Serve(8);
+    // A connection that never sends a request.
+    const int idle = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = LocalPipeServer::PathFor("TestPipe");
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(idle, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::string reply;
+    ASSERT_TRUE(CallLocalPipe("TestPipe", "hi", reply, 64, 1000));
+    EXPECT_EQ(reply, "got 2:hi");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    // After its wait the silent client is hung up on.
+    pollfd hangUp{idle, POLLIN, 0};
+    ASSERT_EQ(poll(&hangUp, 1, 3000), 1);
+    char byte = 0;
+    EXPECT_EQ(recv(idle, &byte, 1, 0), 0);
+    close(idle);
 }
 
 }  // namespace

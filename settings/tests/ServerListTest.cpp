@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Hosts.h"
@@ -99,4 +102,30 @@ TEST(ServerList, ProcessWideListIsBuiltFromTheProgramFolderAndTheFileConsumed) {
     EXPECT_EQ((ServerEntry{host, port}), kBuiltIn);
     ASSERT_TRUE(PickServer(host, port));
     EXPECT_EQ((ServerEntry{host, port}), (ServerEntry{"a.com", 7000}));
+}
+
+TEST(ServerList, AttemptsOnManyThreadsWalkTheListInTurn) {
+    SettingsTestFolder dir;
+    dir.Write("update.ini", "[newserver]\nserver0=a.com\nserver1=b.com\n");
+    ServerList list;
+    list.Load(dir.PathOf("update.ini"));
+    std::map<std::string, int> picked;
+    std::mutex mutex;
+    std::vector<std::thread> attempts;
+    for (int t = 0; t < 8; ++t) {
+        attempts.emplace_back([&] {
+            for (int i = 0; i < 3000; ++i) {
+                std::string host;
+                int port = 0;
+                list.Pick(host, port);
+                std::lock_guard lock(mutex);
+                ++picked[host];
+            }
+        });
+    }
+    for (std::thread& attempt : attempts) {
+        attempt.join();
+    }
+    EXPECT_EQ(picked, (std::map<std::string, int>{
+                          {IM_LOGIN_HOST, 8000}, {"a.com", 8000}, {"b.com", 8000}}));
 }

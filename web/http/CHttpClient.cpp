@@ -42,6 +42,7 @@ public:
         curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http");
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     }
 
     ~Impl() {

@@ -15,6 +15,9 @@ struct HttpClientOptions {
     bool postForcesReload = true;
     // Connect time-out in milliseconds, so a dead host cannot hold a worker thread.
     long connectTimeoutMs = 5000;
+    // The whole exchange, from connecting to the end of the body, in milliseconds: a server
+    // that keeps sending a byte now and then cannot hold a worker thread either.
+    long totalTimeoutMs = 30000;
 };
 
 class CHttpClient {

@@ -5,6 +5,9 @@
 
 class CUpdaterHttpClient : private CHttpClient {
 public:
+    // A release's files may be large: a download may take two minutes in all.
+    static constexpr long kDownloadLimitMs = 120000;
+
     CUpdaterHttpClient();
 
     // 1 when the whole body is in the file (also an empty one), else 0; a partial file

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,28 @@ TEST(HttpClientFailure, RequestsWithoutAUsableAnswerFailWithinTheirBound) {
         std::string text;
         EXPECT_EQ(client.ReadToString(text), 0u);
     }
+}
+
+TEST(HttpClientFailure, AServerThatDripsBytesIsCutOffAtTheWholeExchangesLimit) {
+    std::atomic<bool> done{false};
+    LoopbackServer server([&done](int fd) {
+        LoopbackServer::ReadUntil(fd, "\r\n\r\n");
+        LoopbackServer::WriteAll(fd, Headers(1000));
+        // A byte well within every per-read time-out, but never the whole body.
+        while (!done && LoopbackServer::WriteAll(fd, "x")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTimeoutMs / 4));
+        }
+    });
+    CHttpClient client(HttpClientOptions{.totalTimeoutMs = 4 * kTimeoutMs});
+    client.SetTimeout(kTimeoutMs);
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
+    const auto start = steady_clock::now();
+    ASSERT_TRUE(client.SendGet("/"));
+    std::string text;
+    EXPECT_EQ(client.ReadToString(text), 0u);
+    EXPECT_LT(steady_clock::now() - start, kBound);
+    done = true;
+    client.Close();
 }
 
 TEST(HttpClientFailure, UnreachableServerFails) {
