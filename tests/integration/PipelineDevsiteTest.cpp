@@ -6,6 +6,7 @@
 #include "common/Jid.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/tests/PipelineHarness.h"
+#include "devsite/FaultSwitches.h"
 #include "settings/AppSettings.h"
 #include "tests/integration/DevSiteSuite.h"
 
@@ -48,6 +49,32 @@ TEST_F(PipelineDevsiteTest, OfflineMailFirstThenNewMailAndNothingTwice) {
     h.Pump();
     EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(h.log.Count("own message "), offline + 1);
+}
+
+TEST_F(PipelineDevsiteTest, AFailedMailAnswerAtLoginIsAskedForAgainAndTheMailArrives) {
+    struct Case {
+        const char* fault;
+        const char* text;
+    };
+    for (const Case& c : {Case{"malformed,times=1", "after a malformed answer"},
+                          Case{"status=500,times=1", "after a server error"},
+                          Case{"drop,times=1", "after a cut answer"}}) {
+        SCOPED_TRACE(c.fault);
+        const auto fault = FaultSwitches::Parse(c.fault);
+        ASSERT_TRUE(fault);
+        site_->Site().Faults().Set("email.getOfflineMessage", *fault);
+        ASSERT_TRUE(site_->Site().AddMail(10005, 10001, c.text));
+        PipelineHarness h;
+        h.UseSiteFetch();
+        h.pipeline->Login();
+        // The failed first fetch is repeated after its pause, still for the offline mail.
+        ASSERT_TRUE(h.WaitForFetches(2, std::chrono::seconds(5)));
+        h.Pump();
+        EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 0}));
+        EXPECT_EQ(h.pipeline->FirstFetchDone(), 1);
+        EXPECT_EQ(h.log.Count("own message " + MakeJid("10005") + " " + c.text), 1u);
+        EXPECT_EQ(h.StoredNotes("10005"), h.log.Count("own message " + MakeJid("10005")));
+    }
 }
 
 }  // namespace
