@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/ResidentMemory.h"
 #include "common/Jid.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/windows/IMainWnd.h"
@@ -38,17 +39,6 @@ public:
     void AddUnread() override {}
     void RemoveUnread() override {}
 };
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
 
 // 200 more members: the first 100 are recent chats of the demo account, the next 100
 // join its cart (the seeded recent chats are taken out of that list first).

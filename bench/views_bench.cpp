@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/HistoryFill.h"
+#include "bench/ResidentMemory.h"
 #include "chat/ChatHtml.h"
 #include "store/UserStore.h"
 #include "ui/CHisMsgDlg.h"
@@ -35,17 +36,6 @@ constexpr int kAppends = 1000;
 constexpr int kRows = 1000000;
 constexpr int kPeers = 1000;
 const std::string kEmoticons = LUMORA_SOURCE_DIR "/dist/emoticon/";
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
 
 long HeapBytes() {
     return static_cast<long>(mallinfo2().uordblks);
