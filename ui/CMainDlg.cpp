@@ -370,6 +370,9 @@ void CMainDlg::Logout() {
     // The session answers a requested disconnect with OnLoginResult(false, 17), which
     // switches the panels; without a connection there is nothing to wait for.
     if (!context_.session->Logout()) {
+        if (!loginPanelShown_) {
+            contactPanel_->OnLoginLost();  // a disconnect still pending ends the session here
+        }
         ShowLoginPanel();
         loginPanel_->OnLoginResult(false, 17);
     }

@@ -1,5 +1,6 @@
 #include "ui/UiContext.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
@@ -24,5 +25,6 @@ UiContext DefaultUiContext() {
     context.makeContactPanel = [](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
         return new CContactDlg(parent, mainWnd, ContactPanelHooks::Process());
     };
+    context.beep = [] { QApplication::beep(); };
     return context;
 }
