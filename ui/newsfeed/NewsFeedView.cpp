@@ -15,7 +15,8 @@ namespace {
 
 // The web engine draws into GL contexts shared with one global context, which Qt makes at
 // start only when asked before the application exists. The client does not ask, so that no
-// GL driver is loaded before the feed is first shown; the context is made here instead.
+// GL driver is loaded before the feed is first shown; the context is made here instead. One
+// that cannot be made leaves the engine to its own fallback, as Qt's set-up would.
 void ShareGlContexts() {
     if (qt_gl_global_share_context() != nullptr) {
         return;

@@ -46,13 +46,13 @@ std::vector<std::string> MappedGlDrivers(pid_t pid) {
     std::vector<std::string> found;
     std::string line;
     while (std::getline(maps, line)) {
-        for (const char* library : kGlDriverLibraries) {
-            const std::string path =
-                line.substr(line.find('/') == std::string::npos ? line.size() : line.find('/'));
-            if (path.find(library) != std::string::npos &&
-                std::find(found.begin(), found.end(), path) == found.end()) {
-                found.push_back(path);
-            }
+        const size_t slash = line.find('/');
+        const std::string path = slash == std::string::npos ? std::string() : line.substr(slash);
+        const bool driver = std::any_of(
+            std::begin(kGlDriverLibraries), std::end(kGlDriverLibraries),
+            [&path](const char* library) { return path.find(library) != std::string::npos; });
+        if (driver && std::find(found.begin(), found.end(), path) == found.end()) {
+            found.push_back(path);
         }
     }
     return found;
