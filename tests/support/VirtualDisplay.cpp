@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ VirtualDisplay::VirtualDisplay() {
     }
     pid_ = fork();
     if (pid_ == 0) {
+        // A test that crashes takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         // Xvfb reports every display number it finds taken while it looks for a free one.
         const int devNull = open("/dev/null", O_WRONLY);
