@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Developer entry point: ./dev.sh deps | build [preset] | test | demo
+# Developer entry point: ./dev.sh deps | build [preset] | test | demo | bench-client
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -94,8 +94,12 @@ case "${1:-}" in
     echo "The demo is not there yet." >&2
     exit 1
     ;;
+  bench-client)
+    # The client on an Xvfb against the stand-in, paired with a bare library client.
+    deps; build default; shift; exec bench/client_bench.py --build build/default "$@"
+    ;;
   *)
-    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | demo" >&2
+    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | demo | bench-client" >&2
     exit 2
     ;;
 esac

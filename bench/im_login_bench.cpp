@@ -5,17 +5,13 @@
 //
 // Run: build/<preset>/bench/im_login_bench [google benchmark flags]
 #include <benchmark/benchmark.h>
-#include <gloox/client.h>
-#include <gloox/connectionlistener.h>
-#include <gloox/connectiontcpclient.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 
-#include "common/Hosts.h"
-#include "common/Md5Hex.h"
+#include "bench/BareXmppClient.h"
 #include "controllers/ClientLoginStepsFor.h"
 #include "im/CIM.h"
 #include "settings/AppSettings.h"
@@ -88,39 +84,21 @@ void BM_CimStartLoginToResult(benchmark::State& state) {
 }
 BENCHMARK(BM_CimStartLoginToResult)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
-class BareClient : public gloox::ConnectionListener {
-public:
-    void onConnect() override { connected = true; }
-    void onDisconnect(gloox::ConnectionError) override { ended = true; }
-    bool onTLSConnect(const gloox::CertInfo&) override { return false; }
-    bool connected = false;
-    bool ended = false;
-};
-
 void BM_BareGlooxConnectToOnConnect(benchmark::State& state) {
     if (Site().XmppPort() == 0) {
         state.SkipWithError("the site stand-in did not start");
         return;
     }
     for (auto _ : state) {
-        BareClient listener;
-        gloox::JID jid(std::string(kMember) + "@" + IM_HOST + "/bench");
-        gloox::Client client(jid, Md5Hex(kPassword));
-        client.disableRoster();
-        client.registerConnectionListener(&listener);
-        client.setConnectionImpl(new gloox::ConnectionTCPClient(&client, client.logInstance(),
-                                                                "127.0.0.1", Site().XmppPort()));
+        BareXmppClient client(kMember, kPassword, "bench");
         const auto start = Clock::now();
-        bool up = client.connect(false);
-        while (up && !listener.connected && !listener.ended) {
-            up = client.recv(5000) == gloox::ConnNoError;
-        }
+        const bool connected = client.Connect("127.0.0.1", Site().XmppPort());
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!listener.connected) {
+        if (!connected) {
             state.SkipWithError("bare login failed");
             return;
         }
-        client.disconnect();
+        client.Disconnect();
     }
 }
 BENCHMARK(BM_BareGlooxConnectToOnConnect)

@@ -37,6 +37,8 @@ public:
 
     int HttpPort() const { return httpPort_; }
     int XmppPort() const { return prosody_.Port(); }
+    // prosody's config and data, with binds.log (kBindStampFile).
+    const std::string& DataDir() const { return dataDir_; }
     pid_t ProsodyPid() const { return prosody_.Pid(); }
     const SiteSettings& Settings() const { return settings_; }
     SiteDatabase& Database() { return db_; }

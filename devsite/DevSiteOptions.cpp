@@ -26,7 +26,8 @@ Usage: veloria-devsite [options]
   --xmpp-port N          prosody's client port on 127.0.0.1 (default 0: a free port)
   --no-xmpp              do not start prosody and the system account
   --data-dir DIR         folder for prosody's config and data (default: a new temporary
-                         folder, removed at stop)
+                         folder, removed at stop); its binds.log has a line per bound
+                         XMPP session: the time (seconds since 1970) and the address
   --db FILE              SQLite file of the site's data (default :memory:); an empty
                          database is seeded
   --site-ini FILE        the shared keys (default: site.ini of the program folder)

@@ -22,6 +22,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// One line per bound client session, "<seconds since 1970, to the microsecond> <full
+// address>", written as the server binds it: benchmarks time a client's login from outside
+// its process with it.
+constexpr const char* kBindStampModule = R"(local now = require "util.time".now;
+local file = assert(io.open(module:get_option_string("bind_stamp_file"), "a"));
+file:setvbuf("line");
+module:hook("resource-bind", function(event)
+	file:write(string.format("%.6f %s\n", now(), event.session.full_jid));
+end);
+)";
+
 bool MakeFolder(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
@@ -126,14 +137,23 @@ bool ProsodyServer::WriteConfig(const std::string& folder, std::string* error) c
         "allow_unencrypted_plain_auth = true\n"
         "authentication = \"internal_plain\"\n"
         "storage = \"internal\"\n"
-        "modules_enabled = { \"saslauth\"; \"disco\"; \"ping\"; \"vcard\"; \"roster\"; }\n"
+        "plugin_paths = { " +
+        LuaQuote(folder + "/plugins") +
+        " }\n"
+        "bind_stamp_file = " +
+        LuaQuote(folder + "/" + kBindStampFile) +
+        "\n"
+        "modules_enabled = { \"saslauth\"; \"disco\"; \"ping\"; \"vcard\"; \"roster\"; "
+        "\"bind_stamp\"; }\n"
         "modules_disabled = { \"s2s\"; }\n"
         "log = { warn = " +
         LuaQuote(folder + "/prosody.log") +
         " }\n"
         "VirtualHost " +
         LuaQuote(IM_HOST) + "\n";
-    if (!MakeFolder(folder + "/certs") || !WriteText(folder + "/prosody.cfg.lua", config)) {
+    if (!MakeFolder(folder + "/certs") || !MakeFolder(folder + "/plugins") ||
+        !WriteText(folder + "/plugins/mod_bind_stamp.lua", kBindStampModule) ||
+        !WriteText(folder + "/prosody.cfg.lua", config)) {
         *error = "cannot write the prosody config in " + folder;
         return false;
     }

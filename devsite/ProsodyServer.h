@@ -46,5 +46,9 @@ private:
     int port_ = 0;
 };
 
+// In prosody's folder: when each client session was bound, one line each (seconds since
+// 1970 to the microsecond, a space, the full address).
+inline constexpr const char* kBindStampFile = "binds.log";
+
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int FindFreePort();

@@ -31,6 +31,7 @@ constexpr int kLogoHeight = 124;
 constexpr int kAnimationTop = 180;
 constexpr int kSpinnerTop = 230;
 constexpr int kLinksMinHeight = 445;
+constexpr int kBalloonMs = 5000;
 const char* const kSpinner[] = {"/", "—", "\\", "|"};
 
 // Codes after which the panel does not reconnect by itself and keeps the status line.
@@ -116,9 +117,9 @@ void CLoginDlg::BuildControls() {
                                             QString::fromUtf8(links[i].second));
         links_[i]->setAlignment(Qt::AlignCenter);
     }
-    connect(links_[0], &CHyperLink::clicked, this, [] { OpenSitePage(JoinPageUrl()); });
-    connect(links_[1], &CHyperLink::clicked, this, [] { OpenSitePage(ForgotPageUrl()); });
-    connect(links_[2], &CHyperLink::clicked, this, [] { OpenSitePage(FeedbackPageUrl()); });
+    connect(links_[0], &CHyperLink::clicked, this, [this] { OpenLink(JoinPageUrl()); });
+    connect(links_[1], &CHyperLink::clicked, this, [this] { OpenLink(ForgotPageUrl()); });
+    connect(links_[2], &CHyperLink::clicked, this, [this] { OpenLink(FeedbackPageUrl()); });
     connect(links_[3], &CHyperLink::clicked, this, &CLoginDlg::OpenConnectionSettings);
 
     connect(loginButton_, &QPushButton::clicked, this, &CLoginDlg::Login);
@@ -221,11 +222,12 @@ void CLoginDlg::OnLoginResult(bool succeeded, int code) {
             status_->setText(ToQt(ErrorText(code)));
         }
         loginState_.Close();
-        if (code == kConnAuthenticationFailed) {
-            ShowAccountBalloon();
-        }
     }
     ShowIdleLook();
+    // Once the account edit is back on screen: a tip over a hidden edit is never seen.
+    if (!succeeded && code == kConnAuthenticationFailed) {
+        ShowAccountBalloon();
+    }
 }
 
 void CLoginDlg::ShowStatus(const std::string& text) {
@@ -236,8 +238,16 @@ void CLoginDlg::ShowAccountBalloon() {
     balloon_ = QStringLiteral(
         "如果您使用的非Veloria网注册帐号（比如：人人网帐号），请先登录网站进入“账户设置”，"
         "修改“邮箱地址”和“修改密码”后就可以登录了。");
+    // It stays until the member types or clicks, or for kBalloonMs.
     QToolTip::showText(account_->mapToGlobal(QPoint(account_->width() / 2, account_->height())),
-                       QStringLiteral("<b>登录提示</b><br>") + balloon_, account_);
+                       QStringLiteral("<b>登录提示</b><br>") + balloon_, account_, QRect(),
+                       kBalloonMs);
+}
+
+void CLoginDlg::OpenLink(const std::string& url) {
+    if (!OpenSitePage(url) && context_.beep) {
+        context_.beep();
+    }
 }
 
 void CLoginDlg::OpenConnectionSettings() {

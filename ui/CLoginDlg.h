@@ -61,6 +61,8 @@ private:
     void BuildControls();
     void ShowIdleLook();
     void ShowLoggingInLook();
+    // A failed open only beeps.
+    void OpenLink(const std::string& url);
     void OpenConnectionSettings();
     void ShowAccountBalloon();
 

@@ -22,6 +22,7 @@
 #include "ui/HotKeyValue.h"
 #include "ui/IContactPanel.h"
 #include "ui/ILoginSession.h"
+#include "ui/MainWindowPlacement.h"
 #include "ui/QtText.h"
 #include "ui/UiResources.h"
 #include "ui/res/ids.h"
@@ -132,19 +133,15 @@ void CMainDlg::BuildTrayMenu() {
 
 void CMainDlg::RestorePosition() {
     AppSettings& s = *context_.settings;
-    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    if (s.x <= 0 || s.y <= 0 || s.x >= desktop.right() || s.y >= desktop.bottom()) {
-        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const MainWindowPlace place =
+        PlaceMainWindow({s.x, s.y, s.width, s.height}, size(), kMinWidth, screen->virtualGeometry(),
+                        screen->availableGeometry());
+    if (place.savedSize) {
+        s.width = place.geometry.width();
     }
-    if (s.width > 0 && s.height > 0) {
-        if (s.width < kMinWidth) {
-            s.width = kMinWidth;
-        }
-        move(s.x, s.y);
-        resize(s.width, s.height);
-    } else {
-        move(s.x, s.y);
-    }
+    move(place.geometry.topLeft());
+    resize(place.geometry.size());
 }
 
 void CMainDlg::RegisterBossKey() {

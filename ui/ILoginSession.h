@@ -13,7 +13,8 @@ public:
     // The cancel button: nothing in the first seconds of a login; true when the login
     // thread was stopped.
     virtual bool CancelLogin() = 0;
-    // Asks the connection to end; false when nothing was connected.
+    // Asks the connection to end; false when nothing was connected or a disconnect is
+    // already pending.
     virtual bool Logout() = 0;
     // No IUiWnd call reaches the window any more.
     virtual void Detach() = 0;

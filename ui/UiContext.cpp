@@ -1,5 +1,6 @@
 #include "ui/UiContext.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
@@ -20,5 +21,6 @@ UiContext DefaultUiContext() {
     context.saveSettings = [](const AppSettings& settings) {
         return SaveSettings(settings, false);
     };
+    context.beep = [] { QApplication::beep(); };
     return context;
 }

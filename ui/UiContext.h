@@ -1,7 +1,7 @@
 #pragma once
 // What the client's windows are given by their owner: the settings record, the session,
 // the boss-key service and the few seams that tests replace (clock, modal runner, proxy
-// test, cursor, tray availability, timers).
+// test, cursor, tray availability, beep, timers).
 #include <QPoint>
 #include <cstdint>
 #include <functional>
@@ -41,6 +41,8 @@ struct UiContext {
     std::function<void()> releaseOnExit;
     std::function<void()> ended;
     ContactPanelFactory makeContactPanel;
+    // The system's warning sound (a site link that could not be opened).
+    std::function<void()> beep;
     // false: the windows' one-second timers do not run; tests call their steps.
     bool runTimers = true;
     // How long the exit waits for the login thread.

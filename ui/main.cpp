@@ -96,8 +96,6 @@ int main(int argc, char** argv) {
     }
     InstallCrashHandler();
 
-    // The news feed's web view shares the windows' GL contexts; set before the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);

@@ -84,6 +84,6 @@ std::string FeedbackPageUrl() {
     return UnsignedPageUrl("feedback");
 }
 
-void OpenSitePage(std::string_view url) {
-    OpenUrl(url);
+bool OpenSitePage(std::string_view url) {
+    return OpenUrl(url);
 }

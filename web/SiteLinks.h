@@ -30,5 +30,5 @@ std::string JoinPageUrl();
 std::string ForgotPageUrl();
 std::string FeedbackPageUrl();
 
-// Opens the address in the default browser; a failure is not reported.
-void OpenSitePage(std::string_view url);
+// Opens the address in the default browser; false when no browser could be started.
+bool OpenSitePage(std::string_view url);

@@ -10,12 +10,16 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "common/AgeFromBirthDate.h"
 #include "common/Base64.h"
 #include "common/Hosts.h"
 #include "common/Md5Hex.h"
 #include "devsite/MemberSeeder.h"
 #include "devsite/Notice.h"
+#include "devsite/ProsodyServer.h"
 #include "devsite/tests/SiteTestSupport.h"
 
 namespace {
@@ -50,6 +54,22 @@ TEST(XmppContract, SendEmailNotifiesTheRecipientFromTheSystemAccount) {
     const std::string text = Decoded(*notice, &bom);
     EXPECT_NE(text.find(kSendEmailMarker), std::string::npos) << text;
     EXPECT_TRUE(bom);
+}
+
+TEST(XmppContract, EveryBoundSessionIsStampedWithItsTime) {
+    const double before =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ASSERT_TRUE(Site().LoginMember(10034, kMemberPassword));
+    std::ifstream binds(Site().Site().DataDir() + "/" + kBindStampFile);
+    double stamp = 0;
+    std::string address;
+    bool found = false;
+    while (!found && binds >> stamp >> address) {
+        found = address == std::string("10034@") + IM_HOST + "/test";
+    }
+    ASSERT_TRUE(found);
+    EXPECT_GE(stamp, before - 1);
+    EXPECT_LT(stamp, before + 10);
 }
 
 TEST(XmppContract, WrongPasswordsCannotLogIn) {

@@ -1,76 +1,43 @@
 // The boss-key grab on a real X server (Xvfb on a free display number) when one can be
 // started; without X every registration fails with the "not supported" code.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/GlobalHotKey.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
-// An Xvfb of its own for the test, stopped at the end.
-class VirtualDisplay {
+// The test's own X server and a connection to it.
+class XConnection {
 public:
-    VirtualDisplay() {
-        if (!std::filesystem::exists("/usr/bin/Xvfb")) {
+    XConnection() {
+        if (display_.Name().empty()) {
             return;
         }
-        for (int number = 91; number < 110 && !connection_; ++number) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
-                continue;
-            }
-            const std::string display = ":" + std::to_string(number);
-            pid_ = fork();
-            if (pid_ == 0) {
-                execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !connection_; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-                if (xcb_connection_has_error(c)) {
-                    xcb_disconnect(c);
-                    continue;
-                }
-                connection_ = c;
-                display_ = display;
-            }
-            if (!connection_) {
-                Stop();
-            }
+        connection_ = Connect();
+        if (xcb_connection_has_error(connection_)) {
+            xcb_disconnect(connection_);
+            connection_ = nullptr;
         }
     }
-    ~VirtualDisplay() {
+    ~XConnection() {
         if (connection_) {
             xcb_disconnect(connection_);
         }
-        Stop();
     }
     xcb_connection_t* Connection() const { return connection_; }
-    xcb_connection_t* Connect() const { return xcb_connect(display_.c_str(), nullptr); }
+    xcb_connection_t* Connect() const { return xcb_connect(display_.Name().c_str(), nullptr); }
     static uint32_t Root(xcb_connection_t* c) {
         return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     }
 
 private:
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    pid_t pid_ = -1;
+    VirtualDisplay display_;
     xcb_connection_t* connection_ = nullptr;
-    std::string display_;
 };
 
 TEST(GlobalHotKeyTest, WithoutXEveryRegistrationFails) {
@@ -80,12 +47,12 @@ TEST(GlobalHotKeyTest, WithoutXEveryRegistrationFails) {
 }
 
 TEST(GlobalHotKeyTest, GrabsReportsPressesAndRefusesAKeyTakenElsewhere) {
-    VirtualDisplay x;
+    XConnection x;
     if (!x.Connection()) {
         GTEST_SKIP() << "no X server could be started";
     }
     std::vector<int> pressed;
-    GlobalHotKey hotKey(x.Connection(), VirtualDisplay::Root(x.Connection()),
+    GlobalHotKey hotKey(x.Connection(), XConnection::Root(x.Connection()),
                         [&pressed](int id) { pressed.push_back(id); });
     EXPECT_EQ(hotKey.Register(112233, kHotKeyModControl | kHotKeyModAlt, 'K'), 0);
     EXPECT_EQ(hotKey.Register(7, 0, 200), kHotKeyBadKey);  // not a key the boss key takes
@@ -93,7 +60,7 @@ TEST(GlobalHotKeyTest, GrabsReportsPressesAndRefusesAKeyTakenElsewhere) {
     // Another program (connection) cannot take the same key.
     xcb_connection_t* other = x.Connect();
     {
-        GlobalHotKey second(other, VirtualDisplay::Root(other), nullptr);
+        GlobalHotKey second(other, XConnection::Root(other), nullptr);
         EXPECT_EQ(second.Register(1, kHotKeyModControl | kHotKeyModAlt, 'K'), kHotKeyAlreadyTaken);
         EXPECT_EQ(second.Register(2, kHotKeyModShift, 116), 0);  // F5 with Shift is free
     }
@@ -119,7 +86,7 @@ TEST(GlobalHotKeyTest, GrabsReportsPressesAndRefusesAKeyTakenElsewhere) {
 
     // Once unregistered the key is free for others.
     hotKey.Unregister(112233);
-    GlobalHotKey third(other, VirtualDisplay::Root(other), nullptr);
+    GlobalHotKey third(other, XConnection::Root(other), nullptr);
     EXPECT_EQ(third.Register(1, kHotKeyModControl | kHotKeyModAlt, 'K'), 0);
     xcb_disconnect(other);
 }

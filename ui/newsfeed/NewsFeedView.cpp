@@ -1,8 +1,32 @@
 #include "ui/newsfeed/NewsFeedView.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QWebEngineProfile>
 
 #include "ui/newsfeed/NewsFeedPage.h"
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
+
+namespace {
+
+// The web engine draws into GL contexts shared with one global context, which Qt makes at
+// start only when asked before the application exists. The client does not ask, so that no
+// GL driver is loaded before the feed is first shown; the context is made here instead. One
+// that cannot be made leaves the engine to its own fallback, as Qt's set-up would.
+void ShareGlContexts() {
+    if (qt_gl_global_share_context() != nullptr) {
+        return;
+    }
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+}  // namespace
 
 NewsFeedView::NewsFeedView(QWidget* parent, const OpenExternal& openExternal)
     : QWebEngineView(parent) {
@@ -21,5 +45,6 @@ void NewsFeedView::Clear() {
 
 extern "C" __attribute__((visibility("default"))) INewsFeedView* CreateNewsFeedView(
     QWidget* parent, const INewsFeedView::OpenExternal& openExternal) {
+    ShareGlContexts();
     return new NewsFeedView(parent, openExternal);
 }

@@ -42,6 +42,7 @@ void FakeContactPanel::OnLoginReady() {
 }
 
 void FakeContactPanel::OnLoginLost() {
+    ++loginsLost_;
     state_->setText(QStringLiteral("离线"));
 }
 

@@ -19,6 +19,7 @@ public:
     QWidget* Widget() override { return this; }
     void OnLoginReady() override;
     void OnLoginLost() override;
+    int LoginsLost() const { return loginsLost_; }
     void ResetToLoggedOut() override;
     void ReshowSelectedPage() override {}
     void OnOwnProfile(const std::string& nickname) override;
@@ -38,4 +39,5 @@ private:
     QLabel* profileLine_;
     QLabel* state_;
     std::string nickname_;
+    int loginsLost_ = 0;
 };

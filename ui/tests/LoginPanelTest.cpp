@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "im/ErrorText.h"
 #include "platform/NamedMutex.h"
@@ -147,6 +148,10 @@ TEST_F(LoginPanelTest, AWrongPasswordShowsTheBalloonAndDoesNotReconnect) {
     panel->OnLoginResult(false, kConnAuthenticationFailed);
     EXPECT_EQ(Control<QLabel>(ids::kLoginStatus)->text(), QStringLiteral("无效的用户名!"));
     EXPECT_TRUE(panel->BalloonText().startsWith(QStringLiteral("如果您使用的非Veloria网注册帐号")));
+    // On the account edit, which is on screen again by then.
+    EXPECT_TRUE(Control<QLineEdit>(ids::kLoginAccount)->isVisible());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(panel->BalloonText()));
     EXPECT_EQ(bed.settings.run, 0);
     SaveScreenshot(*panel, "login-panel-wrong-password");
     AdvanceSeconds(25);
@@ -223,9 +228,16 @@ TEST_F(LoginPanelTest, LinksOpenTheSitePagesAndTheConnectionDialog) {
     for (int id : {ids::kLinkJoin, ids::kLinkForgot, ids::kLinkFeedback}) {
         QTest::mouseClick(Control<CHyperLink>(id), Qt::LeftButton);
     }
-    unsetenv("LUMORA_OPEN_URL_LOG");
     EXPECT_EQ(ReadLines(log),
               (std::vector<std::string>{JoinPageUrl(), ForgotPageUrl(), FeedbackPageUrl()}));
+    EXPECT_EQ(bed.beeps, 0);
+    EXPECT_TRUE(bed.dialogsRun.isEmpty());
+
+    // A page that cannot be opened (here: the opener's log cannot be written) only beeps.
+    setenv("LUMORA_OPEN_URL_LOG", (log + ".missing/opened.txt").c_str(), 1);
+    QTest::mouseClick(Control<CHyperLink>(ids::kLinkJoin), Qt::LeftButton);
+    unsetenv("LUMORA_OPEN_URL_LOG");
+    EXPECT_EQ(bed.beeps, 1);
     EXPECT_TRUE(bed.dialogsRun.isEmpty());
 
     QTest::mouseClick(Control<CHyperLink>(ids::kLinkConnSettings), Qt::LeftButton);

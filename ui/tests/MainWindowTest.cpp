@@ -17,6 +17,7 @@
 #include "ui/HotKeyValue.h"
 #include "ui/IContactPanel.h"
 #include "ui/res/ids.h"
+#include "ui/tests/FakeContactPanel.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {
@@ -94,9 +95,14 @@ TEST_F(MainWindowTest, LogoutAsksTheSessionOrShowsTheLoginPanelAtOnce) {
     TrayAction(ids::kCmdLogout)->trigger();
     EXPECT_EQ(bed.session.logouts, 1);
     EXPECT_FALSE(w.LoginPanelShown());  // the session's result swaps the panels
+    // Asked again while that disconnect is pending: the panels go back at once, and the
+    // logged-in panel ends its session as after a lost connection.
     bed.session.logoutResult = false;
     TrayAction(ids::kCmdLogout)->trigger();
     EXPECT_TRUE(w.LoginPanelShown());
+    EXPECT_EQ(static_cast<FakeContactPanel*>(w.ContactPanel())->LoginsLost(), 1);
+    TrayAction(ids::kCmdLogout)->trigger();  // logged out already: nothing more to end
+    EXPECT_EQ(static_cast<FakeContactPanel*>(w.ContactPanel())->LoginsLost(), 1);
 }
 
 TEST_F(MainWindowTest, BossKeyHidesWindowAndTrayIconAndBringsBothBack) {

@@ -154,6 +154,7 @@ UiContext WindowTestBed::Context() {
     context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
         return new FakeContactPanel(parent, mainWnd, settings);
     };
+    context.beep = [this] { ++beeps; };
     context.runTimers = false;
     return context;
 }

@@ -91,6 +91,7 @@ public:
     bool trayAvailable = true;
     QPoint cursor{-100, -100};
     bool ended = false;
+    int beeps = 0;
     // Answers each modal dialog; by default every dialog is cancelled.
     std::function<int(QDialog&)> answer;
     // The object names (resource numbers) of the dialogs that were run, and the texts of

@@ -1,6 +1,7 @@
 #pragma once
-// What the contact-panel tests share: one application for the program (made ready for
-// the news-feed web view before it starts) and screenshots under the build tree.
+// What the contact-panel tests share: one application for the program (made as the
+// client makes it: the news feed's plugin sets up what its web engine needs) and
+// screenshots under the build tree.
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
@@ -24,7 +25,6 @@ public:
         if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         }
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override { app_.reset(); }
