@@ -11,6 +11,7 @@
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "ui/CAvatarImageLists.h"
+#include "ui/CSearchUsersDlg.h"
 #include "web/CAvatarManage.h"
 #include "web/CBlockUsersManage.h"
 #include "web/SiteLinks.h"
@@ -89,6 +90,11 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
             pipeline->RequestOpenChat(memberId);
         };
     }
+    hooks.editSearchCondition = [store = shared_.store,
+                                 settings = shared_.settings](QWidget* parent) {
+        CSearchUsersDlg dialog(parent, store->Search(), settings->programFolder);
+        return dialog.exec() == QDialog::Accepted;
+    };
     hooks.messageBox = &messageBox_;
     hooks.pictures = shared_.pictures.get();
     hooks.pluginFolder = ProgramFolder();

@@ -17,6 +17,7 @@ PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipel
     context.mainWnd = &window_;
     context.chatActivity = this;
     context.messageBox = &messageBox;
+    context.notices = &notices_;
     context.bossKeyHidden = [&window] { return window.BossKeyHidden(); };
     im_.SetMessageIntake(&pipeline_.Intake());
 }
@@ -28,6 +29,7 @@ PipelineWiring::~PipelineWiring() {
     context.mainWnd = nullptr;
     context.chatActivity = nullptr;
     context.messageBox = nullptr;
+    context.notices = nullptr;
     context.bossKeyHidden = nullptr;
     context.runOnGuiThread = nullptr;
 }

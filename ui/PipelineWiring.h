@@ -2,12 +2,13 @@
 // Connects the process-wide received-message pipeline to the running program: the IM
 // session hands it the site's stanzas, and its window parts are the main window (unread
 // count, flashing, boss-key state, recent chats through the contact panel), the message
-// box and the GUI thread's event loop. Until chat windows and notice pop-ups exist, what
+// box, the notice pop-ups and the GUI thread's event loop. Until chat windows exist, what
 // they would show waits in the message box. Undone when destroyed, before the window,
 // the box and the session go.
 #include <string>
 
 #include "controllers/windows/IChatActivityTarget.h"
+#include "ui/NoticePopups.h"
 
 class CIM;
 class CMainDlg;
@@ -28,4 +29,5 @@ private:
     CMainDlg& window_;
     CIM& im_;
     MessagePipeline& pipeline_;
+    NoticePopups notices_;
 };

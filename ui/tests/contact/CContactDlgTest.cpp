@@ -3,6 +3,7 @@
 // counters and the mood text; screenshots of every page, a context menu.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -30,9 +32,12 @@
 #include "ui/CContactTreeCtrl.h"
 #include "ui/CLastChatTreeCtrl.h"
 #include "ui/CModifyRemarksDlg.h"
+#include "ui/CSearchUsersDlg.h"
 #include "ui/ClientParts.h"
 #include "ui/ContactIds.h"
+#include "ui/ControlIds.h"
 #include "ui/QtText.h"
+#include "ui/res/ids.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 #include "web/CAvatarManage.h"
 #include "web/RestCall.h"
@@ -482,6 +487,33 @@ TEST_F(ContactPanelTest, WithoutItsPluginTheNewsFeedTabShowsANoteInstead) {
     tabs->setCurrentIndex(0);
     EXPECT_FALSE(note->isVisible());
     panel_->OnLoginLost();
+}
+
+TEST_F(ContactPanelTest, SettingsSearchesAgainOnlyForAChangedCondition) {
+    LogIn();
+    ASSERT_TRUE(WaitFor([&] { return Button(kRefresh)->isEnabled(); }));
+    struct Case {
+        bool tickOnline;
+        bool searches;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        // The dialog runs modally; it is answered from inside its own event loop.
+        QTimer::singleShot(0, [c] {
+            auto* dialog = qobject_cast<CSearchUsersDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (c.tickOnline) {
+                FindControl<QCheckBox>(dialog, CSearchUsersDlg::kOnline)->setChecked(true);
+            }
+            FindControl<QPushButton>(dialog, ids::kIdOk)->click();
+        });
+        Button(kSearchSettings)->click();
+        // A search keeps the paging row disabled until it answers.
+        EXPECT_EQ(Button(kRefresh)->isEnabled(), !c.searches) << c.tickOnline;
+        ASSERT_TRUE(WaitFor([&] { return Button(kRefresh)->isEnabled(); }));
+    }
+    SearchCondition stored;
+    ASSERT_TRUE(store_->Search().Load(stored));
+    EXPECT_EQ(stored.Online, 1);
 }
 
 }  // namespace

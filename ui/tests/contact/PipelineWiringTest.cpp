@@ -1,8 +1,10 @@
 // The program's wiring of the received-message pipeline, against the site stand-in and its
 // prosody: a member logs in with the real session, main window and contact panel; mail
 // another member sends reaches it as the site's XMPP notice, is fetched, and with no chat
-// window to show it waits in the message box, counted as unread.
+// window to show it waits in the message box, counted as unread; a notice of the site
+// pushed through the stand-in's admin endpoint comes up in a pop-up.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +23,9 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
 #include "tests/integration/DevSiteSuite.h"
+#include "ui/CBroadcastDlg.h"
 #include "ui/CContactDlg.h"
+#include "ui/CHtmlCtrl.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CMessageBoxDlg.h"
@@ -124,6 +128,36 @@ TEST_F(PipelineWiringTest, MailFromAnotherMemberWaitsInTheMessageBoxAndCountsAsU
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
     SaveScreenshot(*box, "message-box-received-mail");
+}
+
+std::vector<CBroadcastDlg*> NoticePopupsShown() {
+    std::vector<CBroadcastDlg*> popups;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* popup = qobject_cast<CBroadcastDlg*>(window); popup && popup->isVisible()) {
+            popups.push_back(popup);
+        }
+    }
+    return popups;
+}
+
+TEST_F(PipelineWiringTest, ANoticeOfTheSiteComesUpInAPopup) {
+    LogIn();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return MessagePipeline::Instance().FirstFetchDone() == 1; }, kWaitMs));
+    httplib::Client admin("127.0.0.1", site_->HttpPort());
+    const auto answer =
+        admin.Post("/_admin/notice",
+                   httplib::Params{{"to", std::to_string(DemoAccount::kUid)},
+                                   {"html",
+                                    "<p>系统通知:您的资料已通过审核。<a "
+                                    "href=\"http://www.veloria.com/profile\">查看资料</a></p>"}});
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200);
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return NoticePopupsShown().size() == 1; }, kWaitMs));
+    CBroadcastDlg* popup = NoticePopupsShown().front();
+    EXPECT_TRUE(popup->View()->toPlainText().contains(QStringLiteral("您的资料已通过审核")));
+    EXPECT_EQ(parts_->MessageBox().StoredCount(), 0u);
 }
 
 }  // namespace
