@@ -24,6 +24,7 @@
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
+#include "ui/CAvatarImageLists.h"
 #include "ui/CHisMsgDlg.h"
 #include "ui/CHtmlCtrlEx.h"
 #include "ui/CMessageDlg.h"
@@ -32,6 +33,7 @@
 #include "ui/QtText.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/tests/UiTestSupport.h"
+#include "web/CAvatarManage.h"
 #include "web/CBlockUsersManage.h"
 #include "web/RestCodes.h"
 
@@ -52,9 +54,13 @@ struct ChatBed {
         store.Open("10001");
         own.name = Utf8ToAnsi("我");
         own.sex = 0;
+        avatars.SetImages(pictures);
+        avatars.ResetAvatarCache();
         LoadEmoticons(LUMORA_SOURCE_DIR "/dist/emoticon/emoticon.ini",
                       LUMORA_SOURCE_DIR "/dist/emoticon/");
     }
+
+    ~ChatBed() { avatars.StopAvatarCache(); }
 
     ChatWindowHooks Hooks() {
         ChatWindowHooks hooks;
@@ -63,6 +69,8 @@ struct ChatBed {
         hooks.queue = &queue;
         hooks.mainWnd = &mainWnd;
         hooks.store = &store;
+        hooks.avatars = &avatars;
+        hooks.pictures = pictures.get();
         hooks.ownProfile = [this] { return own; };
         hooks.memberLevel = [] { return 1; };
         hooks.sendEmail = [this](const std::string& uid, const std::string& text,
@@ -113,6 +121,9 @@ struct ChatBed {
     CBlockUsersManage blockList;
     UnreadQueue queue;
     CountingMainWnd mainWnd;
+    std::shared_ptr<CAvatarImageLists> pictures = std::make_shared<CAvatarImageLists>();
+    CAvatarManage avatars{CAvatarManage::Options{
+        std::chrono::hours(1), [](const std::string&) { return std::optional<std::string>(); }}};
     TempFolder folder;
     UserStore store{folder.Path()};
     MyProfile own;
