@@ -146,5 +146,6 @@ std::string ReceivedHeader(bool notice, const std::string& from, const std::stri
     if (notice) {
         return Utf8ToAnsi("提醒:") + "<br/>";
     }
-    return (from == peerJid ? displayName : peerJid) + ChatTimeSuffix(time) + "<br/>";
+    return HtmlEscapedText(from == peerJid ? displayName : peerJid) + ChatTimeSuffix(time) +
+           "<br/>";
 }

@@ -62,6 +62,6 @@ OutgoingText ConvertForSending(std::string text, const ContentFilter& filter, in
 // " HH:MM:SS" of the local time; empty when the time cannot be converted.
 std::string ChatTimeSuffix(std::int64_t time);
 // The header of a received message: "提醒:" for a notice, the display name for the peer,
-// the sender's jid for anyone else, then the time.
+// the peer's jid for anyone else (escaped: names are the members' own), then the time.
 std::string ReceivedHeader(bool notice, const std::string& from, const std::string& peerJid,
                            const std::string& displayName, std::int64_t time);

@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "chat/ChatHtml.h"
+#include "chat/ChatTextConversions.h"
 #include "chat/ContentFilter.h"
 #include "chat/EmoticonList.h"
 #include "common/Jid.h"
@@ -319,7 +320,8 @@ void CMessageDlg::AppendMessage(const std::string& header, bool sent, const std:
 
 void CMessageDlg::ShowSentMessage(const std::string& text) {
     const std::int64_t now = hooks_.now ? hooks_.now() : 0;
-    AppendMessage(Own().name + ChatTimeSuffix(now) + "<br/>", true, TextToChatHtml(text));
+    AppendMessage(HtmlEscapedText(Own().name) + ChatTimeSuffix(now) + "<br/>", true,
+                  TextToChatHtml(text));
 }
 
 void CMessageDlg::ShowReceivedMessage(std::int64_t time, const std::string& from,
@@ -365,7 +367,8 @@ void CMessageDlg::Block() {
     if (hooks_.setBlack) {
         hooks_.setBlack(peerUid_);
     }
-    view_->AppendRedLine(FromQt(WithName("%1 加入黑名单成功!", displayName_)));
+    view_->AppendRedLine(
+        FromQt(Chinese("%1 加入黑名单成功!").arg(ToQt(HtmlEscapedText(displayName_)))));
 }
 
 void CMessageDlg::OpenEmoticons() {

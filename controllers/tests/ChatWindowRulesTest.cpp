@@ -94,6 +94,9 @@ TEST(ChatWindowRulesTest, ReceivedHeaders) {
     EXPECT_EQ(own.size(), std::string("Ann 00:00:00<br/>").size());
     EXPECT_EQ(ReceivedHeader(false, "30003@veloria.com", peer, "Ann", 1'790'000'000).rfind(peer, 0),
               0u);
+    // A member's name is text, never markup.
+    EXPECT_EQ(ReceivedHeader(false, peer, peer, "<b>A&B\"", 0).rfind("&lt;b&gt;A&amp;B&quot; ", 0),
+              0u);
 }
 
 }  // namespace

@@ -384,8 +384,18 @@ TEST(ChatWindowTest, HistoryOpensBesideTheWindowThenCloses) {
     QApplication::processEvents();
     EXPECT_EQ(window->History()->x(), window->frameGeometry().right() + 1);
     EXPECT_EQ(window->History()->CurrentPage(), 1);
-    SaveScreenshot(*window, "chat_window_with_history");
-    SaveScreenshot(*window->History(), "chat_window_history_viewer");
+    // Both windows side by side, as the member sees them.
+    const QPixmap chat = window->grab();
+    const QPixmap history = window->History()->grab();
+    QWidget beside;
+    beside.resize(chat.width() + history.width(), std::max(chat.height(), history.height()));
+    QLabel* left = new QLabel(&beside);
+    left->setPixmap(chat);
+    left->setGeometry(0, 0, chat.width(), chat.height());
+    QLabel* right = new QLabel(&beside);
+    right->setPixmap(history);
+    right->setGeometry(chat.width(), 0, history.width(), history.height());
+    SaveScreenshot(beside, "chat_window_with_history");
     button->click();
     EXPECT_EQ(window->History(), nullptr);
 }
