@@ -79,6 +79,30 @@ size_t AddressStart(std::string_view text, size_t end) {
 
 }  // namespace
 
+std::string HtmlEscapedText(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
 bool EscapeHtml(std::string& text) {
     if (!Contains(text, "<") || !Contains(text, ">")) {
         return false;

@@ -8,6 +8,9 @@
 // Outgoing text: replaces "<", ">" and "&" by entities, but only when the text holds both
 // a "<" and a ">"; a lone one is left as it is. true when the text was changed.
 bool EscapeHtml(std::string& text);
+// Text shown as is inside html (names in headers): "&", "<", ">" and '"' always become
+// entities. None of them is ever the second byte of a two-byte character.
+std::string HtmlEscapedText(std::string_view text);
 
 // Full-width letters and digits become lower-case ASCII, "。" and "、" become ".", spaces,
 // line breaks and ideographic spaces vanish, ASCII letters are lower-cased and any other

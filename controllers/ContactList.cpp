@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "common/Jid.h"
+#include "controllers/ChatWindowRules.h"
 #include "controllers/DescribeMember.h"
 
 namespace {
 
 constexpr int kPresenceOnline = 1;
 constexpr int kPresenceUnavailable = 6;
-
-std::string NameBeforeParenthesis(const std::string& name) {
-    return name.substr(0, name.find('('));
-}
 
 }  // namespace
 

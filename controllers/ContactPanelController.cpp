@@ -345,6 +345,9 @@ void ContactPanelController::OnMyProfile(int code, const MyProfile* profile) {
         }
         profileRetry_.OnSuccess();
         profile_ = *copy;
+        if (context_.ownProfileChanged) {
+            context_.ownProfileChanged(profile_);
+        }
     });
 }
 

@@ -72,6 +72,8 @@ struct ContactPanelContext {
     // The message pipeline's posts.
     std::function<bool(const std::string& jid, bool allowed)> focusChat;
     std::function<void(const std::string& memberId)> openChat;
+    // The member's own profile was read (GUI thread): the chat windows' name and sex.
+    std::function<void(const MyProfile&)> ownProfileChanged;
 };
 
 class ContactPanelController : public IContactWnd,

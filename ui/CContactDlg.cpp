@@ -15,6 +15,7 @@
 #include "settings/AppSettings.h"
 #include "ui/CAvatarImageLists.h"
 #include "ui/CContactTreeCtrl.h"
+#include "ui/CInputEdit.h"
 #include "ui/CLastChatTreeCtrl.h"
 #include "ui/CMessageBoxDlg.h"
 #include "ui/CModifyRemarksDlg.h"
@@ -86,10 +87,7 @@ void CContactDlg::CreateControls() {
     moodText_->setObjectName(QString::number(kMoodText));
     moodEdit_->setToolTip(QStringLiteral("我的签名"));
     moodText_->setToolTip(QStringLiteral("我的签名"));
-    connect(moodEdit_, &QLineEdit::returnPressed, this, [this] {
-        controller_.OnMoodFinished();
-        LeaveMoodEdit();
-    });
+    new CInputEdit(moodEdit_, this);
     connect(moodEdit_, &QLineEdit::editingFinished, this, [this] {
         if (!moodEdit_->hasFocus() && moodEdit_->isVisible()) {
             LeaveMoodEdit();
@@ -492,6 +490,11 @@ bool CContactDlg::ConfirmRemoveRecent(const std::string& name) {
 }
 
 // ---- mood editor -----------------------------------------------------------------------
+
+void CContactDlg::OnEditEnter(CInputEdit*) {
+    controller_.OnMoodFinished();
+    LeaveMoodEdit();
+}
 
 void CContactDlg::StartMoodEdit() {
     if (moodEdit_->isHidden()) {

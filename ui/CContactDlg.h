@@ -14,6 +14,7 @@
 #include "controllers/ContactPanelController.h"
 #include "controllers/windows/IContactPanelView.h"
 #include "ui/IContactPanel.h"
+#include "ui/IEditParentWnd.h"
 #include "ui/ModalRunner.h"
 
 class CAvatarImageLists;
@@ -47,7 +48,10 @@ struct ContactPanelHooks {
     std::string pluginFolder;
 };
 
-class CContactDlg : public QWidget, public IContactPanel, public IContactPanelView {
+class CContactDlg : public QWidget,
+                    public IContactPanel,
+                    public IContactPanelView,
+                    public IEditParentWnd {
     Q_OBJECT
 public:
     CContactDlg(QWidget* parent, IMainWnd* mainWnd, ContactPanelHooks hooks);
@@ -137,6 +141,8 @@ private:
     void OpenChat(MemberList list, QTreeWidgetItem* item);
     bool ShowContextMenu(MemberList list, const QPoint& pos);
     void ShowNewsFeed();
+    // Return in the mood editor ends editing and sends the text.
+    void OnEditEnter(CInputEdit* edit) override;
     void StartMoodEdit();
     void LeaveMoodEdit();
     void LoadOwnAvatar(const QImage& picture);

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "chat/ChatHtml.h"
+#include "chat/ChatTextConversions.h"
 #include "common/LeadingInt.h"
 #include "store/CDbMessage.h"
 #include "ui/CHtmlCtrlEx.h"
@@ -39,11 +40,6 @@ std::string LocalTimeText(std::int64_t date) {
     std::snprintf(text, sizeof text, "%4d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return text;
-}
-
-// A member's name is text, never markup.
-std::string EscapedName(const std::string& name) {
-    return FromQt(ToQt(name).toHtmlEscaped());
 }
 
 QAction* RunMenuAtPoint(QMenu& menu, QPoint screenPoint) {
@@ -118,7 +114,7 @@ void CHisMsgDlg::resizeEvent(QResizeEvent* event) {
 
 void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t IsSendto,
                               std::string, std::string body) {
-    std::string header = EscapedName(IsSendto != 0 ? ownName_ : peerName_) + " ";
+    std::string header = HtmlEscapedText(IsSendto != 0 ? ownName_ : peerName_) + " ";
     header += LocalTimeText(Date) + "\r\n";
     if (IsSendto != 0) {
         view_->AppendSentHeader(header);

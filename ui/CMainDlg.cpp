@@ -259,8 +259,11 @@ void CMainDlg::AddUnread() {
     ++unread_;
 }
 
+// Never below zero: the tray may have reset the count while these messages waited.
 void CMainDlg::RemoveUnread() {
-    --unread_;
+    int count = unread_.load();
+    while (count > 0 && !unread_.compare_exchange_weak(count, count - 1)) {
+    }
 }
 
 void CMainDlg::PostChatActivity(const std::string& peerJid) {

@@ -6,6 +6,7 @@
 #include "controllers/MessagePipeline.h"
 #include "controllers/PendingOpenChat.h"
 #include "controllers/UnreadQueue.h"
+#include "controllers/windows/IMainWnd.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
@@ -37,10 +38,28 @@ MessageBoxHooks BoxHooks(const SharedState& shared) {
     ContactList* contacts = shared.contacts;
     hooks.nameOf = [contacts](const std::string& jid) { return contacts->DisplayNameOf(jid); };
     if (MessagePipeline* pipeline = shared.pipeline) {
+        // A message the processor took is shown in its window: no longer unread.
         hooks.deliver = [pipeline](const QueuedMessage& message) {
-            return pipeline->RequestShowMessage(message);
+            if (!pipeline->RequestShowMessage(message)) {
+                return false;
+            }
+            if (IMainWnd* mainWnd = pipeline->Context().mainWnd) {
+                mainWnd->RemoveUnread();
+            }
+            return true;
         };
     }
+    return hooks;
+}
+
+ChatWindowHooks ChatHooks(const SharedState& shared) {
+    ChatWindowHooks hooks = ChatWindowFactory::SiteHooks();
+    hooks.settings = shared.settings;
+    hooks.blockList = shared.blockList;
+    hooks.queue = shared.queue;
+    hooks.store = shared.store;
+    hooks.avatars = shared.avatars;
+    hooks.pictures = shared.pictures.get();
     return hooks;
 }
 
@@ -61,8 +80,23 @@ SharedState SharedState::Process() {
 }
 
 ClientParts::ClientParts(SharedState shared)
-    : shared_(std::move(shared)), flow_(FlowContext(shared_)), messageBox_(BoxHooks(shared_)) {
+    : shared_(std::move(shared)),
+      flow_(FlowContext(shared_)),
+      messageBox_(BoxHooks(shared_)),
+      chatWindows_(ChatHooks(shared_),
+                   shared_.pipeline != nullptr ? &shared_.pipeline->Context() : nullptr) {
     shared_.avatars->SetImages(shared_.pictures);
+    shared_.contacts->SetChatWindowFactory(&chatWindows_);
+    if (shared_.pipeline != nullptr) {
+        shared_.pipeline->Context().ownChatWindows = &chatWindows_;
+    }
+}
+
+ClientParts::~ClientParts() {
+    shared_.contacts->SetChatWindowFactory(nullptr);
+    if (shared_.pipeline != nullptr) {
+        shared_.pipeline->Context().ownChatWindows = nullptr;
+    }
 }
 
 ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
@@ -82,6 +116,9 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     };
     context.openUrl = [](const std::string& url) { OpenSitePage(url); };
     context.sendPresence = std::move(sendPresence);
+    context.ownProfileChanged = [this](const MyProfile& profile) {
+        chatWindows_.SetOwnProfile(profile);
+    };
     if (MessagePipeline* pipeline = shared_.pipeline) {
         context.focusChat = [pipeline](const std::string& jid, bool allowed) {
             return pipeline->RequestFocusChat(jid, allowed);

@@ -1,13 +1,15 @@
 #pragma once
 // The parts the client's windows are handed, made once by the program's start-up: the
 // login flow over the shared state, the message box that the message pipeline parks
-// messages in, and the contact panel's hooks over both.
+// messages in, the chat windows' factory that the contact list and the pipeline open
+// windows with, and the contact panel's hooks over them.
 #include <functional>
 #include <memory>
 
 #include "controllers/LoginFlow.h"
 #include "ui/CContactDlg.h"
 #include "ui/CMessageBoxDlg.h"
+#include "ui/ChatWindowFactory.h"
 
 class AppSettings;
 class CAvatarImageLists;
@@ -41,6 +43,8 @@ class ClientParts {
 public:
     // After the application exists (the message box is a window).
     explicit ClientParts(SharedState shared);
+    // The chat-window factories are withdrawn.
+    ~ClientParts();
     ClientParts(const ClientParts&) = delete;
     ClientParts& operator=(const ClientParts&) = delete;
 
@@ -48,9 +52,11 @@ public:
     ContactPanelHooks PanelHooks(std::function<void()> sendPresence);
     CMessageBoxDlg& MessageBox() { return messageBox_; }
     LoginFlow& Flow() { return flow_; }
+    ChatWindowFactory& ChatWindows() { return chatWindows_; }
 
 private:
     SharedState shared_;
     LoginFlow flow_;
     CMessageBoxDlg messageBox_;
+    ChatWindowFactory chatWindows_;
 };

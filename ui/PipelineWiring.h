@@ -2,9 +2,8 @@
 // Connects the process-wide received-message pipeline to the running program: the IM
 // session hands it the site's stanzas, and its window parts are the main window (unread
 // count, flashing, boss-key state, recent chats through the contact panel), the message
-// box, the notice pop-ups and the GUI thread's event loop. Until chat windows exist, what
-// they would show waits in the message box. Undone when destroyed, before the window,
-// the box and the session go.
+// box, the notice pop-ups and the GUI thread's event loop (the chat windows' factory is the
+// client parts'). Undone when destroyed, before the window, the box and the session go.
 #include <string>
 
 #include "controllers/windows/IChatActivityTarget.h"

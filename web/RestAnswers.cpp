@@ -311,6 +311,11 @@ void ReadSendBlogAnswer(std::string_view answer, ObserverSink<ISendBlogObserver>
     sink.Deliver([&](ISendBlogObserver& o) { o.OnBlogSent(code); });
 }
 
+void ReadSendEmailAnswer(std::string_view answer, ObserverSink<ISendEmailObserver>& sink) {
+    const int code = ReadErrCodeAnswer(answer);
+    sink.Deliver([&](ISendEmailObserver& o) { o.OnEmailSent(code); });
+}
+
 void ReadChatListAnswer(std::string_view answer, ObserverSink<IChatListObserver>& sink) {
     const int code = Guarded([&] {
         return ReadUsers(answer, [&](const SiteUser& user) {

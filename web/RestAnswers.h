@@ -11,6 +11,7 @@
 #include "web/IRecvMessageObserver.h"
 #include "web/ISearchUsersObserver.h"
 #include "web/ISendBlogObserver.h"
+#include "web/ISendEmailObserver.h"
 #include "web/IUserInfoObserver.h"
 #include "web/IUserPresenceObserver.h"
 #include "web/ObserverSink.h"
@@ -19,6 +20,7 @@
 // chat.setChatList, email.sendEmail, blackFilters.setBlack, account.editProfile.
 int ReadErrCodeAnswer(std::string_view answer);
 void ReadSendBlogAnswer(std::string_view answer, ObserverSink<ISendBlogObserver>& sink);
+void ReadSendEmailAnswer(std::string_view answer, ObserverSink<ISendEmailObserver>& sink);
 void ReadChatListAnswer(std::string_view answer, ObserverSink<IChatListObserver>& sink);
 void ReadUserInfoAnswer(std::string_view answer, ObserverSink<IUserInfoObserver>& sink);
 void ReadSearchAnswer(std::string_view answer, ObserverSink<ISearchUsersObserver>& sink);

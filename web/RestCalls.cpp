@@ -100,13 +100,15 @@ void RequestMail(int firstFetchDone, ObserverSinkPtr<IRecvMessageObserver> sink)
                   });
 }
 
-void RequestSendEmail(const std::string& peerUid, const std::string& text) {
+void RequestSendEmail(const std::string& peerUid, const std::string& text,
+                      ObserverSinkPtr<ISendEmailObserver> sink) {
     const SiteAccount account = SiteAccount::Current();
-    StartUnreported(MakeAccountCall("email.sendEmail", account,
-                                    {{"to_usr_id", peerUid},
-                                     {"content", AnsiToUtf8(text)},
-                                     {"consumption_model", "2"},
-                                     {"with_resource", kOwnResourcePrefix + account.memberId}}));
+    StartReported(MakeAccountCall("email.sendEmail", account,
+                                  {{"to_usr_id", peerUid},
+                                   {"content", AnsiToUtf8(text)},
+                                   {"consumption_model", "2"},
+                                   {"with_resource", kOwnResourcePrefix + account.memberId}}),
+                  std::move(sink), ReadSendEmailAnswer);
 }
 
 void RequestCheckOnlineUser(const std::string& uids, ObserverSinkPtr<IUserPresenceObserver> sink) {

@@ -11,6 +11,7 @@
 #include "web/IRecvMessageObserver.h"
 #include "web/ISearchUsersObserver.h"
 #include "web/ISendBlogObserver.h"
+#include "web/ISendEmailObserver.h"
 #include "web/IUserInfoObserver.h"
 #include "web/IUserPresenceObserver.h"
 #include "web/ObserverSink.h"
@@ -38,7 +39,8 @@ void RequestUserInfo(const std::string& uids, ObserverSinkPtr<IUserInfoObserver>
 // firstFetchDone 0 fetches the offline messages, 1 the new mail.
 void RequestMail(int firstFetchDone, ObserverSinkPtr<IRecvMessageObserver> sink);
 // text: the message in the ANSI code page.
-void RequestSendEmail(const std::string& peerUid, const std::string& text);
+void RequestSendEmail(const std::string& peerUid, const std::string& text,
+                      ObserverSinkPtr<ISendEmailObserver> sink);
 void RequestCheckOnlineUser(const std::string& uids, ObserverSinkPtr<IUserPresenceObserver> sink);
 void RequestMakeRead(const std::string& peerUid);
 void RequestMyProfile(ObserverSinkPtr<IMyProfileObserver> sink);

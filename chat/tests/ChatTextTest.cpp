@@ -59,6 +59,11 @@ TEST(ChatTextTest, MaskForeignLinks) {
     }
 }
 
+TEST(ChatTextTest, HtmlEscapedTextEscapesEveryMarkupCharacter) {
+    EXPECT_EQ(HtmlEscapedText("<b>\"A&B\"</b>"), "&lt;b&gt;&quot;A&amp;B&quot;&lt;/b&gt;");
+    EXPECT_EQ(HtmlEscapedText(Gbk("小红")), Gbk("小红"));
+}
+
 TEST(ChatTextTest, LinkifySiteUrls) {
     const auto link = [](const std::string& url) {
         return "<a href=\"" + url + "\" target=\"_blank\">" + url + "</a>";

@@ -116,8 +116,10 @@ TEST_F(RestDevsiteTest, MailTravelsFromOneMemberToAnotherAndIsRead) {
 
     // "你好 & a=b+c" in the ANSI code page: every byte must arrive.
     const std::string text = "\xC4\xE3\xBA\xC3 & a=b+c";
-    RequestSendEmail("10006", text);
-    ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    EXPECT_EQ(
+        Collect([&](auto& r) { RequestSendEmail("10006", text, SinkOf<ISendEmailObserver>(r)); },
+                "sent"),
+        (std::vector<std::string>{"sent 0"}));
 
     SignIn("10006", kMemberPassword);
     const auto received = Collect([](auto& r) { RequestMail(0, SinkOf<IRecvMessageObserver>(r)); });

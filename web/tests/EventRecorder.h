@@ -17,6 +17,7 @@ class EventRecorder : public IChatListObserver,
                       public ISearchUsersObserver,
                       public IGetCollectionListObserver,
                       public ISendBlogObserver,
+                      public ISendEmailObserver,
                       public IRecvMessageObserver,
                       public ICountersObserver {
 public:
@@ -36,6 +37,7 @@ public:
     void OnCollectionItem(const std::string& uid) override { Add("cart " + uid); }
     void OnCollectionFinished(int code) override { Add("end " + std::to_string(code)); }
     void OnBlogSent(int code) override { Add("blog " + std::to_string(code)); }
+    void OnEmailSent(int code) override { Add("sent " + std::to_string(code)); }
     void OnRecvMessage(const std::string& sender, const std::string& body, int64_t sent,
                        int64_t noteId) override {
         Add("mail " + sender + " " + body + " " + std::to_string(sent) + " " +

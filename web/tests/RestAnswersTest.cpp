@@ -35,6 +35,9 @@ const Reader kMail = [](const std::string& a, EventRecorder& r) {
 const Reader kBlog = [](const std::string& a, EventRecorder& r) {
     ReadSendBlogAnswer(a, *SinkOf<ISendBlogObserver>(r));
 };
+const Reader kEmail = [](const std::string& a, EventRecorder& r) {
+    ReadSendEmailAnswer(a, *SinkOf<ISendEmailObserver>(r));
+};
 
 struct Case {
     const char* what;
@@ -112,6 +115,9 @@ TEST(RestAnswers, ReportEachAnswerAsTheCallerExpects) {
         {"blog sent", kBlog, R"({"err_code":"0"})", {"blog 0"}},
         {"blog without err_code", kBlog, R"({"ok":1})", {"blog -97"}},
         {"blog array", kBlog, "[]", {"blog -97"}},
+        {"mail sent", kEmail, R"({"err_code":"0"})", {"sent 0"}},
+        {"mail refused", kEmail, R"({"err_code":"104"})", {"sent 104"}},
+        {"mail without answer", kEmail, "", {"sent -98"}},
     };
     for (const auto& c : cases) {
         EventRecorder recorder;

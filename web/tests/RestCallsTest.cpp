@@ -90,8 +90,8 @@ TEST_F(RestCallsTest, EveryMethodSendsItsSignedFormInOrder) {
          "email.getOfflineMessage", with({})},
         {[](auto& r) { RequestMail(1, SinkOf<IRecvMessageObserver>(r)); },
          "email.getEmailFromNginx", with({})},
-        {[](auto&) { RequestSendEmail("45", "hi"); }, "email.sendEmail",
-         with({"to_usr_id", "content", "consumption_model", "with_resource"})},
+        {[](auto& r) { RequestSendEmail("45", "hi", SinkOf<ISendEmailObserver>(r)); },
+         "email.sendEmail", with({"to_usr_id", "content", "consumption_model", "with_resource"})},
         {[](auto& r) { RequestCheckOnlineUser("45,46", SinkOf<IUserPresenceObserver>(r)); },
          "account.checkOnlineUser",
          {"uids"}},
@@ -127,7 +127,7 @@ TEST_F(RestCallsTest, EveryMethodSendsItsSignedFormInOrder) {
 
 TEST_F(RestCallsTest, ValuesArriveAsTheMemberWroteThem) {
     // "你好 & =+" in the ANSI code page; the service must see it as UTF-8, whole.
-    RequestSendEmail("45", "\xC4\xE3\xBA\xC3 & =+");
+    RequestSendEmail("45", "\xC4\xE3\xBA\xC3 & =+", nullptr);
     const auto request = OnlyRequest();
     const auto value = [&](const char* name) { return request.params.find(name)->second; };
     EXPECT_EQ(value("content"), "\xE4\xBD\xA0\xE5\xA5\xBD & =+");

@@ -1,11 +1,13 @@
 // The program's wiring of the received-message pipeline, against the site stand-in and its
 // prosody: a member logs in with the real session, main window and contact panel; mail
-// another member sends reaches it as the site's XMPP notice, is fetched, and with no chat
-// window to show it waits in the message box, counted as unread; a notice of the site
-// pushed through the stand-in's admin endpoint comes up in a pop-up.
+// another member sends reaches it as the site's XMPP notice, is fetched and shows in the
+// sender's chat window; with pop-ups off it waits in the message box, counted as unread,
+// until the member takes it; a notice of the site pushed through the stand-in's admin
+// endpoint comes up in a pop-up.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/Jid.h"
 #include "controllers/ClientLoginStepsFor.h"
 #include "controllers/ExitSequence.h"
 #include "controllers/MessagePipeline.h"
@@ -26,9 +29,11 @@
 #include "ui/CBroadcastDlg.h"
 #include "ui/CContactDlg.h"
 #include "ui/CHtmlCtrl.h"
+#include "ui/CHtmlCtrlEx.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CMessageBoxDlg.h"
+#include "ui/CMessageDlg.h"
 #include "ui/CimLoginSession.h"
 #include "ui/ClientParts.h"
 #include "ui/ControlIds.h"
@@ -108,10 +113,36 @@ protected:
     std::unique_ptr<PipelineWiring> wiring_;
 };
 
-TEST_F(PipelineWiringTest, MailFromAnotherMemberWaitsInTheMessageBoxAndCountsAsUnread) {
+// The chat window of a member, found among the top-level windows; null when none shows.
+CMessageDlg* ChatWindowOf(const std::string& jid) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<CMessageDlg*>(widget);
+        if (window != nullptr && window->PeerJid() == jid && window->HasWindow()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(PipelineWiringTest, MailFromAnotherMemberOpensItsChatWindow) {
     LogIn();
-    // The first fetch of the login (offline messages) is under way or done; a notice
-    // now asks for a fetch of its own.
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return MessagePipeline::Instance().FirstFetchDone() == 1; }, kWaitMs));
+    ASSERT_TRUE(site_->Site().AddMail(kSenderUid, DemoAccount::kUid, "你好,在吗?"));
+
+    const std::string jid = MakeJid(std::to_string(kSenderUid));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ChatWindowOf(jid) != nullptr; }, kWaitMs));
+    CMessageDlg* chat = ChatWindowOf(jid);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return chat->View()->toPlainText().contains(QStringLiteral("你好,在吗?")); },
+        kWaitMs));
+    EXPECT_EQ(parts_->MessageBox().StoredCount(), 0u);
+    EXPECT_EQ(window_->UnreadCount(), 0);
+}
+
+TEST_F(PipelineWiringTest, WithoutPopUpsMailWaitsInTheBoxUntilTakenThenShowsInItsWindow) {
+    AppSettings::Instance().recvShow = 0;
+    LogIn();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return MessagePipeline::Instance().FirstFetchDone() == 1; }, kWaitMs));
     ASSERT_TRUE(site_->Site().AddMail(kSenderUid, DemoAccount::kUid, "你好,在吗?"));
@@ -128,6 +159,20 @@ TEST_F(PipelineWiringTest, MailFromAnotherMemberWaitsInTheMessageBoxAndCountsAsU
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
     SaveScreenshot(*box, "message-box-received-mail");
+
+    // "全部提取": the message shows in its window, leaves the box for good and is no
+    // longer counted.
+    FindControl<QPushButton>(box, CMessageBoxDlg::kTakeAllId)->click();
+    const std::string jid = MakeJid(std::to_string(kSenderUid));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ChatWindowOf(jid) != nullptr; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ChatWindowOf(jid)->View()->toPlainText().contains(QStringLiteral("你好,在吗?"));
+        },
+        kWaitMs));
+    QTest::qWait(300);
+    EXPECT_EQ(box->StoredCount(), 0u);
+    EXPECT_EQ(window_->UnreadCount(), 0);
 }
 
 std::vector<CBroadcastDlg*> NoticePopupsShown() {

@@ -1,0 +1,151 @@
+#include "controllers/ChatWindowRules.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "chat/ChatTextConversions.h"
+#include "chat/ContentFilter.h"
+#include "common/TextConv.h"
+
+namespace {
+
+bool IsLead(unsigned char byte) {
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+bool IsDigit(unsigned char byte) {
+    return byte >= 0x30 && byte <= 0x39;
+}
+
+// The length of the character that starts at pos; 0 when it runs past the end.
+size_t CharacterLength(std::string_view text, size_t pos) {
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (!IsLead(at(pos))) {
+        return 1;
+    }
+    if (pos + 1 >= text.size()) {
+        return 0;
+    }
+    if (!IsDigit(at(pos + 1))) {
+        return 2;
+    }
+    if (pos + 3 >= text.size()) {
+        return 0;
+    }
+    return IsLead(at(pos + 2)) && IsDigit(at(pos + 3)) ? 4 : 2;
+}
+
+}  // namespace
+
+std::string NameBeforeParenthesis(std::string_view name) {
+    return std::string(name.substr(0, name.find('(')));
+}
+
+std::string ChatDisplayName(const std::string& displayName, const std::string& jid,
+                            const std::string& nameText) {
+    if (!displayName.empty() && displayName != jid) {
+        return displayName;
+    }
+    return NameBeforeParenthesis(nameText);
+}
+
+std::string ChatWindowTitle(const std::string& displayName, const std::string& peerUid) {
+    return displayName + "(" + peerUid + ")";
+}
+
+ChatNote SendRefusal(const ChatPeerState& state) {
+    if (!state.allowed) {
+        return ChatNote::Verify;
+    }
+    if (state.peerSex != -1 && state.peerSex == state.ownSex) {
+        return ChatNote::SameSex;
+    }
+    return state.blocked ? ChatNote::Blocked : ChatNote::None;
+}
+
+ChatNote FirstLine(const ChatPeerState& state) {
+    if (!state.allowed) {
+        return ChatNote::Verify;
+    }
+    if (state.blocked) {
+        return ChatNote::Blocked;
+    }
+    if (state.peerSex != -1 && state.peerSex == state.ownSex) {
+        return ChatNote::SameSex;
+    }
+    return state.presence >= 1 && state.presence <= 5 ? ChatNote::OnlineHint
+                                                      : ChatNote::OfflineHint;
+}
+
+std::string ChatNoteHtml(ChatNote note) {
+    switch (note) {
+        case ChatNote::Blocked:
+            return Utf8ToAnsi("您已经把TA加入了黑名单,如需联系请登录网站把TA从黑名单里删除!<br/>");
+        case ChatNote::SameSex:
+            return Utf8ToAnsi("※ 同性之间不允许聊天,您的消息将不能被发送。<br/>");
+        case ChatNote::OnlineHint:
+            return Utf8ToAnsi("※ 交谈中请勿轻信汇款、中奖信息，勿轻易拨打陌生电话。<br/>");
+        case ChatNote::OfflineHint:
+            return Utf8ToAnsi("※ 对方可能不在线，可能不能及时回复，您可以给ta留言或发邮件。<br/>");
+        case ChatNote::SendFailed:
+            return Utf8ToAnsi("消息发送失败，请重新发送。<br/>");
+        case ChatNote::Verify:
+        case ChatNote::None:
+            break;
+    }
+    return {};
+}
+
+std::string VerificationPrompt(const std::string& certificateUrl) {
+    return Utf8ToAnsi("hi，为了你们能够顺利沟通，请先进行<a href=\"") + certificateUrl +
+           "\" target=\"_blank\">" + Utf8ToAnsi("邮箱认证或手机认证</a>!<br/>");
+}
+
+std::string CutAtCharacter(std::string_view text, size_t maxBytes) {
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t length = CharacterLength(text, end);
+        if (length == 0 || end + length > maxBytes) {
+            break;
+        }
+        end += length;
+    }
+    return std::string(text.substr(0, end));
+}
+
+std::string TrimChatText(std::string_view typed) {
+    std::string text = CutAtCharacter(typed, kMaxChatTextBytes);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+OutgoingText ConvertForSending(std::string text, const ContentFilter& filter, int memberLevel) {
+    filter.FilterText(text);
+    EscapeHtml(text);
+    if (memberLevel < 4) {
+        MaskForeignLinks(text);
+    }
+    OutgoingText out{text, text};
+    LinkifySiteUrls(out.shown);
+    return out;
+}
+
+std::string ChatTimeSuffix(std::int64_t time) {
+    const std::time_t seconds = static_cast<std::time_t>(time);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return {};
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, " %02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+std::string ReceivedHeader(bool notice, const std::string& from, const std::string& peerJid,
+                           const std::string& displayName, std::int64_t time) {
+    if (notice) {
+        return Utf8ToAnsi("提醒:") + "<br/>";
+    }
+    return HtmlEscapedText(from == peerJid ? displayName : peerJid) + ChatTimeSuffix(time) +
+           "<br/>";
+}

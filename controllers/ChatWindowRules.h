@@ -1,0 +1,67 @@
+#pragma once
+// The chat window's rules that need no widget: the names it shows, the line it opens
+// with, whether a message may go out, and how the typed text is trimmed, cut and
+// converted before it is sent, shown and stored. Texts are in the ANSI code page.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class ContentFilter;
+
+// The text up to its first "(" (all of it when it has none).
+std::string NameBeforeParenthesis(std::string_view name);
+// The given display name unless it is empty or the jid itself; otherwise the name text
+// before its first "(".
+std::string ChatDisplayName(const std::string& displayName, const std::string& jid,
+                            const std::string& nameText);
+// "%s(%s)": the display name and the peer's member id.
+std::string ChatWindowTitle(const std::string& displayName, const std::string& peerUid);
+
+// Why a message cannot go out, or the first line of an opened window.
+enum class ChatNote {
+    None,
+    Verify,       // the member must verify first
+    Blocked,      // the peer is on the block list
+    SameSex,      // members of the same sex cannot write to each other
+    OnlineHint,   // the peer is online: a caution
+    OfflineHint,  // the peer may not answer soon
+    SendFailed,   // the site refused a sent message or never answered
+};
+
+struct ChatPeerState {
+    bool allowed = true;
+    int peerSex = -1;  // -1: not given
+    int ownSex = -1;
+    bool blocked = false;
+    int presence = 0;  // 1 to 5 online
+};
+
+// Verify, SameSex, Blocked or None, checked in that order.
+ChatNote SendRefusal(const ChatPeerState& state);
+// The line an opened window starts with (never None).
+ChatNote FirstLine(const ChatPeerState& state);
+// The html of a note line (Verify takes the prompt built by VerificationPrompt).
+std::string ChatNoteHtml(ChatNote note);
+// The line asking the member to verify, linked to the certificate page.
+std::string VerificationPrompt(const std::string& certificateUrl);
+
+// The longest start of the text of at most maxBytes that ends on a whole character of
+// the GB18030 code page.
+std::string CutAtCharacter(std::string_view text, size_t maxBytes);
+inline constexpr size_t kMaxChatTextBytes = 1023;
+// The typed text cut to kMaxChatTextBytes and without trailing spaces (line breaks stay);
+// empty when nothing is left to send.
+std::string TrimChatText(std::string_view typed);
+
+struct OutgoingText {
+    std::string sent;   // what the site gets: filtered, escaped, masked below level 4
+    std::string shown;  // the same with the site's address as a link: view and history
+};
+OutgoingText ConvertForSending(std::string text, const ContentFilter& filter, int memberLevel);
+
+// " HH:MM:SS" of the local time; empty when the time cannot be converted.
+std::string ChatTimeSuffix(std::int64_t time);
+// The header of a received message: "提醒:" for a notice, the display name for the peer,
+// the peer's jid for anyone else (escaped: names are the members' own), then the time.
+std::string ReceivedHeader(bool notice, const std::string& from, const std::string& peerJid,
+                           const std::string& displayName, std::int64_t time);

@@ -1,0 +1,102 @@
+// The chat window's rules without a window: names, the first line, the refusals, and the
+// text as it is cut, trimmed and converted for sending.
+#include <gtest/gtest.h>
+
+#include "chat/ContentFilter.h"
+#include "common/TextConv.h"
+#include "controllers/ChatWindowRules.h"
+
+namespace {
+
+TEST(ChatWindowRulesTest, DisplayNameAndTitle) {
+    const std::string jid = "20002@veloria.com";
+    EXPECT_EQ(ChatDisplayName("Annie", jid, "Ann(f,20)"), "Annie");
+    EXPECT_EQ(ChatDisplayName("", jid, "Ann(f,20)"), "Ann");
+    EXPECT_EQ(ChatDisplayName(jid, jid, jid), jid);
+    EXPECT_EQ(ChatDisplayName("", jid, "Ann"), "Ann");
+    EXPECT_EQ(ChatWindowTitle("Ann", "20002"), "Ann(20002)");
+}
+
+TEST(ChatWindowRulesTest, FirstLineAndRefusals) {
+    struct Case {
+        ChatPeerState state;
+        ChatNote first;
+        ChatNote refusal;
+    };
+    const Case cases[] = {
+        {{false, 1, 0, true, 1}, ChatNote::Verify, ChatNote::Verify},
+        {{true, 1, 1, true, 1}, ChatNote::Blocked, ChatNote::SameSex},
+        {{true, 0, 1, true, 1}, ChatNote::Blocked, ChatNote::Blocked},
+        {{true, 1, 1, false, 1}, ChatNote::SameSex, ChatNote::SameSex},
+        {{true, -1, -1, false, 5}, ChatNote::OnlineHint, ChatNote::None},
+        {{true, 0, 1, false, 6}, ChatNote::OfflineHint, ChatNote::None},
+        {{true, 0, 1, false, 0}, ChatNote::OfflineHint, ChatNote::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FirstLine(c.state), c.first);
+        EXPECT_EQ(SendRefusal(c.state), c.refusal);
+    }
+}
+
+TEST(ChatWindowRulesTest, VerificationPromptLinksTheCertificatePage) {
+    EXPECT_EQ(AnsiToUtf8(VerificationPrompt("http://www.veloria.com/?page=cert")),
+              "hi，为了你们能够顺利沟通，请先进行<a href=\"http://www.veloria.com/?page=cert\" "
+              "target=\"_blank\">邮箱认证或手机认证</a>!<br/>");
+}
+
+TEST(ChatWindowRulesTest, TrimRemovesTrailingSpacesAndKeepsLineBreaks) {
+    EXPECT_EQ(TrimChatText("hello  "), "hello");
+    EXPECT_EQ(TrimChatText("hello\n"), "hello\n");
+    EXPECT_EQ(TrimChatText("hello\n  "), "hello\n");
+    EXPECT_EQ(TrimChatText("    "), "");
+    EXPECT_EQ(TrimChatText(""), "");
+}
+
+TEST(ChatWindowRulesTest, CutKeepsWholeCharacters) {
+    // 550 two-byte characters after one ASCII byte: 1,101 bytes, the 1,023rd a lead byte.
+    std::string text = "a";
+    for (int i = 0; i < 550; ++i) {
+        text += Utf8ToAnsi("你");
+    }
+    const std::string cut = TrimChatText(text);
+    EXPECT_EQ(cut.size(), 1023u);
+    EXPECT_EQ(AnsiToUtf8(cut).size(), 1 + 511 * 3u);
+
+    const std::string even(text.begin() + 1, text.end());
+    EXPECT_EQ(TrimChatText(even).size(), 1022u);
+
+    // A four-byte character that would end past the limit is left out whole.
+    const std::string four = "\x81\x30\x81\x30";
+    EXPECT_EQ(CutAtCharacter("ab" + four, 5), "ab");
+    EXPECT_EQ(CutAtCharacter("ab" + four, 6), "ab" + four);
+    // A lead byte at the very end is no character.
+    EXPECT_EQ(CutAtCharacter("ab\xC4", 10), "ab");
+}
+
+TEST(ChatWindowRulesTest, SentTextIsEscapedAndMaskedShownTextLinked) {
+    const ContentFilter filter;
+    const OutgoingText site = ConvertForSending("<b> http://www.veloria.com/u/5", filter, 1);
+    EXPECT_EQ(site.sent, "&lt;b&gt; http://www.veloria.com/u/5");
+    EXPECT_EQ(site.shown,
+              "&lt;b&gt; <a href=\"http://www.veloria.com/u/5\" "
+              "target=\"_blank\">http://www.veloria.com/u/5</a>");
+
+    EXPECT_EQ(ConvertForSending("see www.other.com", filter, 1).sent.find("other"),
+              std::string::npos);
+    EXPECT_EQ(ConvertForSending("see www.other.com", filter, 4).sent, "see www.other.com");
+}
+
+TEST(ChatWindowRulesTest, ReceivedHeaders) {
+    const std::string peer = "20002@veloria.com";
+    EXPECT_EQ(AnsiToUtf8(ReceivedHeader(true, peer, peer, "Ann", 0)), "提醒:<br/>");
+    const std::string own = ReceivedHeader(false, peer, peer, "Ann", 1'790'000'000);
+    EXPECT_EQ(own.rfind("Ann ", 0), 0u);
+    EXPECT_EQ(own.size(), std::string("Ann 00:00:00<br/>").size());
+    EXPECT_EQ(ReceivedHeader(false, "30003@veloria.com", peer, "Ann", 1'790'000'000).rfind(peer, 0),
+              0u);
+    // A member's name is text, never markup.
+    EXPECT_EQ(ReceivedHeader(false, peer, peer, "<b>A&B\"", 0).rfind("&lt;b&gt;A&amp;B&quot; ", 0),
+              0u);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Two members chat through the site stand-in: each side is a received-message pipeline with
+// the program's chat windows, its own message store and the site's real REST calls over
+// HTTP; the process signs in as the member whose side acts. A message sent from one
+// window is fetched, stored and shown in the other's window, with its emoticon and link,
+// at once or through the message box; the answer goes back; closing marks mail read.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <algorithm>
+#include <atomic>
+
+#include "common/Jid.h"
+#include "common/TextConv.h"
+#include "controllers/SiteEnvironmentFor.h"
+#include "controllers/tests/PipelineHarness.h"
+#include "tests/integration/DevSiteSuite.h"
+#include "ui/CHtmlCtrlEx.h"
+#include "ui/CMessageBoxDlg.h"
+#include "ui/ChatWindowFactory.h"
+#include "ui/ControlIds.h"
+#include "ui/LoadEmoticons.h"
+#include "ui/QtText.h"
+#include "ui/tests/UiTestSupport.h"
+#include "web/RestCalls.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void SignIn(const std::string& memberId, const std::string& password) {
+    AppSettings::Instance().memberId = memberId;
+    AppSettings::Instance().password = password;
+    InstallSiteEnvironment(AppSettings::Instance());
+}
+
+// The program's factory, keeping a pointer to each window it made.
+class RecordingFactory : public IChatWndFactory {
+public:
+    RecordingFactory(PipelineHarness& side, const std::string& memberId)
+        : factory_(Hooks(side), &side.pipeline->Context()) {
+        MyProfile own;
+        own.uid = memberId;
+        own.name = memberId;
+        factory_.SetOwnProfile(own);
+        side.pipeline->Context().ownChatWindows = this;
+        side.contacts.SetChatWindowFactory(this);
+    }
+    std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) override {
+        auto window = factory_.CreateChatWindow(init);
+        made.push_back(static_cast<CMessageDlg*>(window.get()));
+        return window;
+    }
+    std::vector<CMessageDlg*> made;
+
+private:
+    static ChatWindowHooks Hooks(PipelineHarness& side) {
+        ChatWindowHooks hooks = ChatWindowFactory::SiteHooks();
+        hooks.settings = &side.settings;
+        hooks.blockList = &side.blockList;
+        hooks.queue = &side.queue;
+        hooks.store = &side.store;
+        hooks.openUrl = [](const std::string&) {};
+        hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
+        hooks.runTimer = false;
+        return hooks;
+    }
+    ChatWindowFactory factory_;
+};
+
+struct Side {
+    explicit Side(const std::string& id) : memberId(id) {
+        harness.store.Open(id);
+        harness.UseSiteFetch();
+    }
+    // The windows go before their factory.
+    ~Side() {
+        harness.pipeline->Logout();
+        harness.contacts.ClearContacts();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Signs in as this member and runs the pipeline until `fetches` fetches are done.
+    void Fetch(size_t fetches) {
+        SignIn(memberId, memberId == "10001" ? "demo1234" : "123456");
+        if (fetches == 1) {
+            harness.pipeline->Login();
+        } else {
+            harness.pipeline->RequestMailFetch();
+        }
+        ASSERT_TRUE(harness.WaitForFetches(fetches, 10s));
+        harness.Pump();
+        QApplication::processEvents();
+    }
+    CMessageDlg* WindowOf(const std::string& peer) {
+        for (CMessageDlg* window : windows.made) {
+            if (window->PeerJid() == MakeJid(peer) && window->HasWindow()) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+    void Send(CMessageDlg& window, const char* utf8) {
+        SignIn(memberId, memberId == "10001" ? "demo1234" : "123456");
+        window.Input()->setPlainText(QString::fromUtf8(utf8));
+        FindControl<QPushButton>(&window, CMessageDlg::kSendId)->click();
+        ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    }
+    // The history with the peer: "> body" sent, "< body" received, oldest first.
+    std::vector<std::string> History(const std::string& peer) {
+        struct Rows : IHisMsgDlg {
+            std::vector<std::string> lines;
+            void OnHistoryRow(std::int32_t, std::int64_t, std::int32_t sent, std::string,
+                              std::string body) override {
+                lines.push_back((sent != 0 ? "> " : "< ") + AnsiToUtf8(body));
+            }
+        } rows;
+        harness.store.Message().LoadPage(peer, 100, 1, &rows);
+        return rows.lines;
+    }
+
+    std::string memberId;
+    PipelineHarness harness;
+    RecordingFactory windows{harness, memberId};
+};
+
+class ChatEndToEndTest : public DevSiteSuite {
+protected:
+    static void SetUpTestSuite() {
+        StartSiteWithoutXmpp();
+        LoadEmoticons(LUMORA_SOURCE_DIR "/dist/emoticon/emoticon.ini",
+                      LUMORA_SOURCE_DIR "/dist/emoticon/");
+    }
+};
+
+const char* const kHello = "你好 /微笑 http://www.veloria.com/u/5";
+
+TEST_F(ChatEndToEndTest, MembersTalkBothWaysAndClosingMarksTheMailRead) {
+    Side demo("10001");
+    Side peer("10002");
+    demo.Fetch(1);  // the demo account's waiting mail opens its windows, 10002's among them
+    CMessageDlg* demoWindow = demo.WindowOf("10002");
+    ASSERT_NE(demoWindow, nullptr);
+    demo.Send(*demoWindow, kHello);
+
+    peer.Fetch(1);
+    CMessageDlg* peerWindow = peer.WindowOf("10001");
+    ASSERT_NE(peerWindow, nullptr);
+    ASSERT_TRUE(peerWindow->isVisible());
+    const QString html = peerWindow->View()->toHtml();
+    EXPECT_TRUE(peerWindow->View()->toPlainText().contains(QString::fromUtf8("你好")));
+    EXPECT_TRUE(html.contains("href=\"http://www.veloria.com/u/5\"")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<img")) << html.toStdString();
+
+    peer.Send(*peerWindow, "收到，谢谢");
+    demo.Fetch(2);
+    EXPECT_TRUE(demoWindow->View()->toPlainText().contains(QString::fromUtf8("收到，谢谢")));
+    SaveScreenshot(*demoWindow, "chat_window_conversation");
+
+    const auto demoHistory = demo.History("10002");
+    ASSERT_GE(demoHistory.size(), 2u);
+    EXPECT_EQ(demoHistory[demoHistory.size() - 2].substr(0, 8), "> 你好");
+    EXPECT_EQ(demoHistory.back(), "< 收到，谢谢");
+    const auto peerHistory = peer.History("10001");
+    ASSERT_EQ(peerHistory.size(), 2u);
+    EXPECT_EQ(peerHistory[0].substr(0, 8), "< 你好");
+    EXPECT_EQ(peerHistory[1], "> 收到，谢谢");
+
+    // Closing the window in which the message was received marks the peer's mail read:
+    // the next offline fetch of 10002 brings nothing from 10001.
+    SignIn("10002", "123456");
+    peerWindow->close();
+    ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    std::vector<std::string> senders;
+    struct Mail : IRecvMessageObserver {
+        std::vector<std::string>* senders;
+        std::atomic<bool> done{false};
+        void OnRecvMessage(const std::string& uid, const std::string&, int64_t, int64_t) override {
+            senders->push_back(uid);
+        }
+        void OnRecvFinished(int) override { done = true; }
+    } mail;
+    mail.senders = &senders;
+    auto sink = ObserverSink<IRecvMessageObserver>::Make(&mail);
+    RequestMail(0, sink);
+    ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    EXPECT_TRUE(mail.done);
+    EXPECT_EQ(std::count(senders.begin(), senders.end(), "10001"), 0);
+    sink->Cancel();
+}
+
+TEST_F(ChatEndToEndTest, WithoutPopUpsTheBoxHandsBothSendersOverOnce) {
+    Side peer("10003");
+    peer.harness.settings.recvShow = 0;
+    MessageBoxHooks boxHooks;
+    boxHooks.nameOf = [](const std::string&) { return std::string(); };
+    boxHooks.deliver = [&](const QueuedMessage& message) {
+        return peer.harness.pipeline->RequestShowMessage(message);
+    };
+    boxHooks.takeAllIntervalMs = 10;
+    CMessageBoxDlg box(boxHooks);
+    peer.harness.pipeline->Context().messageBox = &box;
+    ASSERT_TRUE(site_->Site().AddMail(10001, 10003, "from demo"));
+    ASSERT_TRUE(site_->Site().AddMail(10004, 10003, "from 10004"));
+
+    peer.Fetch(1);
+    EXPECT_TRUE(peer.windows.made.empty());
+    ASSERT_EQ(box.StoredCount(), 2u);
+
+    box.TakeAll();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            peer.harness.Pump();
+            return peer.windows.made.size() == 2 && box.StoredCount() == 0;
+        },
+        3000));
+    // A second round finds nothing to hand over and nothing came back to the box.
+    for (int i = 0; i < 5; ++i) {
+        peer.harness.Pump();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(box.StoredCount(), 0u);
+    EXPECT_EQ(peer.windows.made.size(), 2u);
+    ASSERT_NE(peer.WindowOf("10001"), nullptr);
+    EXPECT_TRUE(peer.WindowOf("10001")->View()->toPlainText().contains("from demo"));
+    ASSERT_NE(peer.WindowOf("10004"), nullptr);
+    EXPECT_TRUE(peer.WindowOf("10004")->View()->toPlainText().contains("from 10004"));
+    peer.harness.pipeline->Context().messageBox = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+// The chat window offscreen over a real message store, with the site calls, the browser
+// and the message boxes recorded: sending and its refusals, the first lines, receiving,
+// blocking, emoticons, the history viewer and the destroy step.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <atomic>
+#include <thread>
+
+#include "chat/EmoticonList.h"
+#include "common/Jid.h"
+#include "common/TextConv.h"
+#include "controllers/UnreadQueue.h"
+#include "controllers/windows/IMainWnd.h"
+#include "controllers/windows/WindowMessages.h"
+#include "settings/AppSettings.h"
+#include "store/UserStore.h"
+#include "tests/support/TempFolder.h"
+#include "ui/CAvatarImageLists.h"
+#include "ui/CHisMsgDlg.h"
+#include "ui/CHtmlCtrlEx.h"
+#include "ui/CMessageDlg.h"
+#include "ui/ControlIds.h"
+#include "ui/LoadEmoticons.h"
+#include "ui/QtText.h"
+#include "ui/WindowMessageEvent.h"
+#include "ui/tests/UiTestSupport.h"
+#include "web/CAvatarManage.h"
+#include "web/CBlockUsersManage.h"
+#include "web/RestCodes.h"
+
+namespace {
+
+const std::string kPeer = MakeJid("20002");
+
+class CountingMainWnd : public IMainWnd {
+public:
+    void UpdateTrayTip(std::string, std::string) override {}
+    void AddUnread() override { ++unread; }
+    void RemoveUnread() override { --unread; }
+    int unread = 0;
+};
+
+struct ChatBed {
+    ChatBed() {
+        store.Open("10001");
+        own.name = Utf8ToAnsi("我");
+        own.sex = 0;
+        avatars.SetImages(pictures);
+        avatars.ResetAvatarCache();
+        LoadEmoticons(LUMORA_SOURCE_DIR "/dist/emoticon/emoticon.ini",
+                      LUMORA_SOURCE_DIR "/dist/emoticon/");
+    }
+
+    ~ChatBed() { avatars.StopAvatarCache(); }
+
+    ChatWindowHooks Hooks() {
+        ChatWindowHooks hooks;
+        hooks.settings = &settings;
+        hooks.blockList = &blockList;
+        hooks.queue = &queue;
+        hooks.mainWnd = &mainWnd;
+        hooks.store = &store;
+        hooks.avatars = &avatars;
+        hooks.pictures = pictures.get();
+        hooks.ownProfile = [this] { return own; };
+        hooks.memberLevel = [] { return 1; };
+        hooks.sendEmail = [this](const std::string& uid, const std::string& text,
+                                 ObserverSinkPtr<ISendEmailObserver> sink) {
+            sent.push_back(uid + " " + text);
+            sinks.push_back(std::move(sink));
+        };
+        hooks.makeRead = [this](const std::string& uid) { madeRead.push_back(uid); };
+        hooks.setBlack = [this](const std::string& uid) { blacked.push_back(uid); };
+        hooks.openUrl = [this](const std::string& url) { opened.push_back(url); };
+        hooks.profileUrl = [](const std::string& uid) { return "http://www.veloria.com/p/" + uid; };
+        hooks.reportUrl = [](const std::string& uid) { return "http://www.veloria.com/r/" + uid; };
+        hooks.certificateUrl = [] { return std::string("http://www.veloria.com/?page=cert"); };
+        hooks.runModal = [this](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                boxes.push_back(box->text());
+            }
+            return answer;
+        };
+        hooks.runMenu = [this](QMenu& menu, QPoint) -> QAction* {
+            for (QAction* action : menu.actions()) {
+                if (action->text() == choose) {
+                    return action;
+                }
+            }
+            return nullptr;
+        };
+        hooks.cursorPos = [] { return QPoint(200, 200); };
+        hooks.view = {[this](std::string_view url) {
+                          browsed.emplace_back(url);
+                          return true;
+                      },
+                      LUMORA_SOURCE_DIR "/dist/emoticon/"};
+        hooks.runTimer = false;
+        hooks.now = [] { return std::int64_t{1'790'000'000}; };
+        return hooks;
+    }
+
+    std::unique_ptr<CMessageDlg> Open(int sex = 1, int presence = 1, bool allowed = true) {
+        auto window = std::make_unique<CMessageDlg>(
+            ChatWindowInit{kPeer, Utf8ToAnsi("小红(24岁)"), "", sex, presence, allowed}, Hooks());
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+
+    AppSettings settings;
+    CBlockUsersManage blockList;
+    UnreadQueue queue;
+    CountingMainWnd mainWnd;
+    std::shared_ptr<CAvatarImageLists> pictures = std::make_shared<CAvatarImageLists>();
+    CAvatarManage avatars{CAvatarManage::Options{
+        std::chrono::hours(1), [](const std::string&) { return std::optional<std::string>(); }}};
+    TempFolder folder;
+    UserStore store{folder.Path()};
+    MyProfile own;
+    int answer = QMessageBox::No;
+    QString choose;
+    std::vector<std::string> sent, madeRead, blacked, opened, browsed;
+    std::vector<ObserverSinkPtr<ISendEmailObserver>> sinks;
+    QStringList boxes;
+};
+
+// The view's lines: "<id>|<text>" for tagged blocks, the text for others; empty ones left out.
+QStringList Lines(const CMessageDlg& window) {
+    QStringList lines;
+    const QTextDocument* document = window.View()->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString id = block.blockFormat().property(CHtmlCtrlEx::kIdProperty).toString();
+        if (!block.text().isEmpty()) {
+            lines.push_back(id.isEmpty() ? block.text() : id + "|" + block.text());
+        }
+    }
+    return lines;
+}
+
+void Type(CMessageDlg& window, const QString& text) {
+    window.Input()->setPlainText(text);
+}
+
+TEST(ChatWindowTest, OpensWithTitleLinkAndLayout) {
+    ChatBed bed;
+    auto window = bed.Open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("小红(20002)"));
+    EXPECT_EQ(FindControl<QLabel>(window.get(), CMessageDlg::kLinkId)->text(),
+              QStringLiteral("小红(24岁)"));
+    EXPECT_EQ(window->minimumSize(), QSize(380, 320));
+    EXPECT_TRUE(window->Initialised());
+    window->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(window->View()->geometry(), QRect(0, 54, 500, 400 - 224));
+    EXPECT_EQ(window->Input()->geometry(), QRect(0, 400 - 143, 500, 115));
+    EXPECT_EQ(FindControl<QPushButton>(window.get(), CMessageDlg::kSendId)->pos(),
+              QPoint(420, 377));
+    EXPECT_EQ(FindControl<QPushButton>(window.get(), CMessageDlg::kBlockId)->width(), 83);
+    EXPECT_EQ(Lines(*window),
+              QStringList{QStringLiteral("※ 交谈中请勿轻信汇款、中奖信息，勿轻易拨打陌生电话。")});
+
+    QTest::mouseClick(FindControl<QPushButton>(window.get(), CMessageDlg::kProfileId),
+                      Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(window.get(), CMessageDlg::kReportId),
+                      Qt::LeftButton);
+    EXPECT_EQ(bed.opened, (std::vector<std::string>{"http://www.veloria.com/p/20002",
+                                                    "http://www.veloria.com/r/20002"}));
+    SaveScreenshot(*window, "chat_window_online");
+}
+
+TEST(ChatWindowTest, ReturnSendsByTheEnterSendSetting) {
+    struct Case {
+        int enterSend;
+        Qt::KeyboardModifiers modifiers;
+        bool sends;
+    };
+    const Case cases[] = {{1, Qt::NoModifier, true},
+                          {1, Qt::ControlModifier, false},
+                          {0, Qt::NoModifier, false},
+                          {0, Qt::ControlModifier, true}};
+    for (const Case& c : cases) {
+        ChatBed bed;
+        bed.settings.enterSend = c.enterSend;
+        auto window = bed.Open();
+        Type(*window, QStringLiteral("hi"));
+        window->Input()->moveCursor(QTextCursor::End);
+        QTest::keyClick(window->Input(), Qt::Key_Return, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(bed.sent.size(), c.sends ? 1u : 0u) << c.enterSend << " " << int(c.modifiers);
+        // The key's line break is the edit's: it is sent with the text, or stays in it.
+        if (c.sends) {
+            EXPECT_EQ(bed.sent[0], "20002 hi\n");
+            EXPECT_TRUE(window->Input()->toPlainText().isEmpty());
+        } else {
+            EXPECT_EQ(window->Input()->toPlainText(), QStringLiteral("hi\n"));
+        }
+    }
+}
+
+TEST(ChatWindowTest, SendsTrimmedTextShowsAndStoresIt) {
+    ChatBed bed;
+    auto window = bed.Open();
+    Type(*window, QStringLiteral("   "));
+    EXPECT_FALSE(window->SendChatText());
+    EXPECT_EQ(window->Input()->toPlainText(), QStringLiteral("   "));
+
+    Type(*window, QStringLiteral("你好 /微笑 http://www.veloria.com/u/5  "));
+    EXPECT_TRUE(window->SendChatText());
+    ASSERT_EQ(bed.sent.size(), 1u);
+    EXPECT_EQ(AnsiToUtf8(bed.sent[0]), "20002 你好 /微笑 http://www.veloria.com/u/5");
+    EXPECT_TRUE(window->Input()->toPlainText().isEmpty());
+    const QStringList lines = Lines(*window);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Green|我 "))) << lines[1].toStdString();
+    EXPECT_TRUE(window->View()->toHtml().contains("http://www.veloria.com/u/5\""));
+    EXPECT_TRUE(window->View()->toHtml().contains("emoticon"));
+
+    std::vector<std::string> stored;
+    struct Sink : IHisMsgDlg {
+        std::vector<std::string>* rows;
+        void OnHistoryRow(std::int32_t, std::int64_t, std::int32_t sent, std::string uid,
+                          std::string body) override {
+            rows->push_back(std::to_string(sent) + " " + uid + " " + body);
+        }
+    } sink;
+    sink.rows = &stored;
+    bed.store.Message().LoadPage("20002", 10, 1, &sink);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(stored[0].find("<a href=\"http://www.veloria.com/u/5\""), std::string::npos);
+}
+
+TEST(ChatWindowTest, RefusedPeersGetTheirNoteAtOpeningAndEverySend) {
+    struct Case {
+        const char* what;
+        int sex;
+        bool allowed;
+        bool blocked;
+        QString line;
+    };
+    const QString blockedLine =
+        QStringLiteral("Red|您已经把TA加入了黑名单,如需联系请登录网站把TA从黑名单里删除!");
+    const Case cases[] = {
+        {"same sex", 0, true, false, QStringLiteral("※ 同性之间不允许聊天,您的消息将不能被发送。")},
+        {"blocked", 1, true, true, blockedLine},
+        {"must verify", 1, false, false,
+         QStringLiteral("hi，为了你们能够顺利沟通，请先进行邮箱认证或手机认证!")},
+    };
+    for (const Case& c : cases) {
+        ChatBed bed;
+        if (c.blocked) {
+            bed.blockList.AddBlocked(kPeer);
+        }
+        auto window = bed.Open(c.sex, 1, c.allowed);
+        Type(*window, QStringLiteral("hello"));
+        EXPECT_FALSE(window->SendChatText()) << c.what;
+        EXPECT_EQ(Lines(*window), (QStringList{c.line, c.line})) << c.what;
+        EXPECT_TRUE(bed.sent.empty()) << c.what;
+        EXPECT_EQ(window->Input()->toPlainText(), QStringLiteral("hello")) << c.what;
+        EXPECT_EQ(window->Initialised(), !c.blocked) << c.what;
+        EXPECT_EQ(window->TimerRunning(), false);
+        SaveScreenshot(*window, std::string("chat_window_") + (c.blocked   ? "blocked"
+                                                               : c.allowed ? "same_sex"
+                                                                           : "verify"));
+    }
+}
+
+TEST(ChatWindowTest, TheVerificationLinkOpensTheBrowser) {
+    ChatBed bed;
+    auto window = bed.Open(1, 1, false);
+    CHtmlCtrlEx* view = window->View();
+    const int at = view->document()->toPlainText().indexOf(QStringLiteral("邮箱认证")) + 1;
+    QTextCursor cursor(view->document());
+    cursor.setPosition(at);
+    const QRect rect = view->cursorRect(cursor);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 3, rect.center().y()));
+    QApplication::processEvents();
+    EXPECT_EQ(bed.browsed, (std::vector<std::string>{"http://www.veloria.com/?page=cert"}));
+}
+
+TEST(ChatWindowTest, BlockAsksThenAddsTheRedLine) {
+    ChatBed bed;
+    auto window = bed.Open();
+    window->Block();
+    EXPECT_EQ(bed.boxes, QStringList{QStringLiteral("确定要把 小红 加入黑名单吗?")});
+    EXPECT_FALSE(bed.blockList.IsBlocked(kPeer));
+
+    bed.answer = QMessageBox::Yes;
+    window->Block();
+    EXPECT_TRUE(bed.blockList.IsBlocked(kPeer));
+    EXPECT_EQ(bed.blacked, std::vector<std::string>{"20002"});
+    EXPECT_EQ(Lines(*window).back(), QStringLiteral("Red|小红 加入黑名单成功!"));
+
+    const int lines = Lines(*window).size();
+    window->Block();
+    EXPECT_EQ(bed.boxes.back(), QStringLiteral("小红 已经被您加入黑名单!"));
+    EXPECT_EQ(Lines(*window).size(), lines);
+    EXPECT_EQ(bed.blacked.size(), 1u);
+}
+
+TEST(ChatWindowTest, ReceivedMessagesAreHeadedAndTheViewClearsAbove5000Bytes) {
+    ChatBed bed;
+    auto window = bed.Open();
+    window->ShowReceivedMessage(1'790'000'000, kPeer, Utf8ToAnsi("你好 /微笑"), false);
+    window->ShowReceivedMessage(1'790'000'000, MakeJid("30003"), "hi", false);
+    const QStringList lines = Lines(*window);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Blue|小红 ")));
+    EXPECT_TRUE(lines[3].startsWith(QString::fromStdString("Blue|" + kPeer + " ")));
+    // Received html passes the whitelist: no script reaches the view.
+    window->ShowReceivedMessage(0, kPeer, "<script>x</script>ok", false);
+    EXPECT_EQ(Lines(*window).back(), QStringLiteral("ChatContent|ok"));
+
+    while (window->View()->ContentLength() <= CMessageDlg::kClearAbove) {
+        window->ShowReceivedMessage(0, kPeer, std::string(500, 'a'), false);
+    }
+    window->ShowReceivedMessage(0, kPeer, "last", false);
+    EXPECT_EQ(Lines(*window).size(), 2);
+    EXPECT_EQ(Lines(*window).back(), QStringLiteral("ChatContent|last"));
+}
+
+TEST(ChatWindowTest, ClosingSendsMakeReadOnlyAfterSomethingWasReceived) {
+    ChatBed bed;
+    auto quiet = bed.Open();
+    quiet->close();
+    EXPECT_FALSE(quiet->HasWindow());
+    EXPECT_TRUE(bed.madeRead.empty());
+
+    auto window = bed.Open();
+    window->ShowReceivedMessage(0, kPeer, "hi", false);
+    FindControl<QPushButton>(window.get(), CMessageDlg::kCloseId)->click();
+    EXPECT_FALSE(window->HasWindow());
+    EXPECT_FALSE(window->isVisible());
+    window->CloseSelf();
+    EXPECT_EQ(bed.madeRead, std::vector<std::string>{"20002"});
+    window.release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(ChatWindowTest, EmoticonsInsertTheirCodeAndAlwaysFocusTheInput) {
+    ChatBed bed;
+    auto window = bed.Open();
+    const auto& entries = EmoticonList::Instance().Entries();
+    ASSERT_FALSE(entries.empty());
+    window->OpenEmoticons();
+    ASSERT_NE(window->Emoticons(), nullptr);
+    WindowMessageEvent::Post(window.get(), UM_EMOTICON_CHOSEN, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQt(window->Input()->toPlainText()), entries[0].code);
+
+    window->Input()->clear();
+    window->Input()->clearFocus();
+    WindowMessageEvent::Post(window.get(), UM_EMOTICON_CHOSEN,
+                             static_cast<std::intptr_t>(entries.size()));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->Input()->toPlainText().isEmpty());
+    EXPECT_TRUE(window->Input()->hasFocus() || QApplication::focusWidget() == window->Input());
+
+    WindowMessageEvent::Post(window.get(), UM_EMOTICON_CLOSE);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Emoticons(), nullptr);
+}
+
+TEST(ChatWindowTest, HistoryOpensBesideTheWindowThenCloses) {
+    ChatBed bed;
+    bed.store.Message().AddReceived({1, 1'790'000'000, "20002", Utf8ToAnsi("早上好 /微笑")});
+    bed.store.Message().AddSent({1'790'000'060, "20002", Utf8ToAnsi("你好")});
+    auto window = bed.Open();
+    window->move(100, 100);
+    window->ShowReceivedMessage(1'790'000'000, kPeer, Utf8ToAnsi("早上好 /微笑"), false);
+    auto* button = FindControl<QPushButton>(window.get(), CMessageDlg::kHistoryId);
+    button->click();
+    ASSERT_NE(window->History(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(window->History()->x(), window->frameGeometry().right() + 1);
+    EXPECT_EQ(window->History()->CurrentPage(), 1);
+    // Both windows side by side, as the member sees them.
+    const QPixmap chat = window->grab();
+    const QPixmap history = window->History()->grab();
+    QWidget beside;
+    beside.resize(chat.width() + history.width(), std::max(chat.height(), history.height()));
+    QLabel* left = new QLabel(&beside);
+    left->setPixmap(chat);
+    left->setGeometry(0, 0, chat.width(), chat.height());
+    QLabel* right = new QLabel(&beside);
+    right->setPixmap(history);
+    right->setGeometry(chat.width(), 0, history.width(), history.height());
+    SaveScreenshot(beside, "chat_window_with_history");
+    button->click();
+    EXPECT_EQ(window->History(), nullptr);
+}
+
+TEST(ChatWindowTest, TheTimerShowsUnreadMessagesOnlyWhileRecvShowIsOff) {
+    ChatBed bed;
+    auto window = bed.Open();
+    bed.queue.PushMessage(kPeer, "first", 1'790'000'000, 2);
+    bed.queue.PushMessage(MakeJid("30003"), "other", 1'790'000'000, 2);
+    window->OnTimer();
+    EXPECT_EQ(bed.queue.Size(), 2u);
+
+    bed.settings.recvShow = 0;
+    bed.mainWnd.unread = 1;
+    window->OnTimer();
+    window->OnTimer();
+    EXPECT_EQ(bed.queue.Size(), 1u);
+    EXPECT_EQ(bed.mainWnd.unread, 0);
+    EXPECT_EQ(Lines(*window).back(), QStringLiteral("ChatContent|first"));
+}
+
+TEST(ChatWindowTest, AFailedSendAddsTheRedLineAndKeepsTheMessage) {
+    ChatBed bed;
+    auto window = bed.Open();
+    Type(*window, QStringLiteral("one"));
+    window->SendChatText();
+    Type(*window, QStringLiteral("two"));
+    window->SendChatText();
+    ASSERT_EQ(bed.sinks.size(), 2u);
+    std::thread worker([&] {
+        bed.sinks[0]->Deliver([](ISendEmailObserver& o) { o.OnEmailSent(kRestOk); });
+        bed.sinks[1]->Deliver([](ISendEmailObserver& o) { o.OnEmailSent(kRestEmptyAnswer); });
+    });
+    worker.join();
+    QApplication::processEvents();
+    const QStringList lines = Lines(*window);
+    EXPECT_EQ(lines.count(QStringLiteral("Red|消息发送失败，请重新发送。")), 1);
+    EXPECT_EQ(lines.back(), QStringLiteral("Red|消息发送失败，请重新发送。"));
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("ChatContent|two"));
+}
+
+TEST(ChatWindowTest, NamesChangedOnOtherThreadsReachTheWindowWithoutWaiting) {
+    ChatBed bed;
+    auto window = bed.Open();
+    std::thread other([&] {
+        window->SetDescription(Utf8ToAnsi("小兰(25岁)"));
+        window->SetDisplayName(Utf8ToAnsi("兰兰"));
+    });
+    other.join();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("小红(20002)"));
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("兰兰(20002)"));
+    EXPECT_EQ(FindControl<QLabel>(window.get(), CMessageDlg::kLinkId)->text(),
+              QStringLiteral("小兰(25岁)"));
+}
+
+TEST(ChatWindowTest, TheViewMenuCopiesSelectsAndClears) {
+    ChatBed bed;
+    auto window = bed.Open();
+    window->ShowReceivedMessage(0, kPeer, "hello", false);
+    bed.choose = QStringLiteral("全选");
+    emit window->View()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(window->View()->textCursor().hasSelection());
+    bed.choose = QStringLiteral("清屏");
+    emit window->View()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(Lines(*window).isEmpty());
+}
+
+}  // namespace
