@@ -20,6 +20,9 @@ void IsolatedUserFolders::SetUp() {
     };
     for (const auto& [name, sub] : folders) {
         std::filesystem::create_directory(g_root / sub);
+        // Private, as the desktop makes them (Qt warns about a shared runtime folder).
+        std::filesystem::permissions(g_root / sub, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         setenv(name, (g_root / sub).c_str(), 1);
     }
     for (const char* name : {"LUMORA_REGISTRY_FILE", "LUMORA_SECRET_KEY_FILE", "LUMORA_HOST_MAP",
