@@ -87,6 +87,11 @@ case "${1:-}" in
     run_tests asan -L unit
     ;;
   fuzz) deps; build fuzz ;;
+  fuzz-run)
+    deps
+    build fuzz
+    tools/fuzz-run.sh "${2:-60}"
+    ;;
   demo)
     if [ -x tools/demo.sh ]; then
       deps; build default; exec tools/demo.sh
@@ -99,7 +104,7 @@ case "${1:-}" in
     deps; build default; shift; exec bench/client_bench.py --build build/default "$@"
     ;;
   *)
-    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | demo | bench-client" >&2
+    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | fuzz-run [seconds] | demo | bench-client" >&2
     exit 2
     ;;
 esac
