@@ -22,6 +22,7 @@
 #include "ui/ChatWindowFactory.h"
 #include "ui/ControlIds.h"
 #include "ui/LoadEmoticons.h"
+#include "ui/tests/ChatSideHooks.h"
 #include "web/SiteKeys.h"
 
 namespace {
@@ -43,18 +44,6 @@ void SignIn(const std::string& memberId) {
     AppSettings::Instance().memberId = memberId;
     AppSettings::Instance().password = memberId == "10001" ? "demo1234" : "123456";
     InstallSiteEnvironment(AppSettings::Instance());
-}
-
-ChatWindowHooks Hooks(PipelineHarness& side) {
-    ChatWindowHooks hooks = ChatWindowFactory::SiteHooks();
-    hooks.settings = &side.settings;
-    hooks.blockList = &side.blockList;
-    hooks.queue = &side.queue;
-    hooks.store = &side.store;
-    hooks.openUrl = [](const std::string&) {};
-    hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
-    hooks.runTimer = false;
-    return hooks;
 }
 
 double Median(std::vector<double> values) {
@@ -81,11 +70,11 @@ int main(int argc, char** argv) {
 
     PipelineHarness sender;
     sender.store.Open("10001");
-    ChatWindowFactory senderWindows(Hooks(sender), &sender.pipeline->Context());
+    ChatWindowFactory senderWindows(ChatSideHooks(sender), &sender.pipeline->Context());
     PipelineHarness receiver;
     receiver.store.Open("10002");
     receiver.UseSiteFetch();
-    ChatWindowFactory receiverWindows(Hooks(receiver), &receiver.pipeline->Context());
+    ChatWindowFactory receiverWindows(ChatSideHooks(receiver), &receiver.pipeline->Context());
     receiver.pipeline->Context().ownChatWindows = &receiverWindows;
     receiver.contacts.SetChatWindowFactory(&receiverWindows);
 

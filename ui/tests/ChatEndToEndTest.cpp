@@ -23,6 +23,7 @@
 #include "ui/ControlIds.h"
 #include "ui/LoadEmoticons.h"
 #include "ui/QtText.h"
+#include "ui/tests/ChatSideHooks.h"
 #include "ui/tests/UiTestSupport.h"
 #include "web/RestCalls.h"
 
@@ -40,7 +41,7 @@ void SignIn(const std::string& memberId, const std::string& password) {
 class RecordingFactory : public IChatWndFactory {
 public:
     RecordingFactory(PipelineHarness& side, const std::string& memberId)
-        : factory_(Hooks(side), &side.pipeline->Context()) {
+        : factory_(ChatSideHooks(side), &side.pipeline->Context()) {
         MyProfile own;
         own.uid = memberId;
         own.name = memberId;
@@ -56,17 +57,6 @@ public:
     std::vector<CMessageDlg*> made;
 
 private:
-    static ChatWindowHooks Hooks(PipelineHarness& side) {
-        ChatWindowHooks hooks = ChatWindowFactory::SiteHooks();
-        hooks.settings = &side.settings;
-        hooks.blockList = &side.blockList;
-        hooks.queue = &side.queue;
-        hooks.store = &side.store;
-        hooks.openUrl = [](const std::string&) {};
-        hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
-        hooks.runTimer = false;
-        return hooks;
-    }
     ChatWindowFactory factory_;
 };
 

@@ -24,6 +24,7 @@
 #include "tests/support/TempFolder.h"
 #include "ui/ILoginSession.h"
 #include "ui/UiContext.h"
+#include "ui/tests/QtWait.h"
 #include "web/CAvatarManage.h"
 #include "web/CBlockUsersManage.h"
 
@@ -102,6 +103,3 @@ public:
 private:
     TempFolder folder_;
 };
-
-// Processes events until done() holds or timeoutMs passed; done()'s last answer.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs);

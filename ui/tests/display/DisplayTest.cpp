@@ -30,6 +30,7 @@
 #include "tests/support/VirtualDisplay.h"
 #include "ui/INewsFeedView.h"
 #include "ui/NewsFeedPlugin.h"
+#include "ui/tests/QtWait.h"
 #include "web/SiteEnvironment.h"
 #include "web/SiteKeys.h"
 #include "web/SiteLinks.h"
@@ -90,19 +91,6 @@ private:
 
 testing::Environment* const kIsolated = testing::AddGlobalTestEnvironment(new IsolatedUserFolders);
 testing::Environment* const kDisplay = testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return done();
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 void SaveScreenshot(const QImage& image, const std::string& name) {
     const QString folder = QStringLiteral(LUMORA_BINARY_DIR "/screenshots");
