@@ -3,12 +3,6 @@
 // animations that stop with the window.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
@@ -27,6 +21,7 @@
 #include "ui/QtText.h"
 #include "ui/WindowMessageEvent.h"
 #include "ui/tests/UiTestSupport.h"
+#include "web/http/tests/LoopbackServer.h"
 
 namespace {
 
@@ -188,14 +183,6 @@ public:
     std::vector<unsigned> messages;
 };
 
-void ClickText(QTextBrowser& view, const QString& text) {
-    QTextCursor cursor = view.document()->find(text);
-    cursor.setPosition(cursor.selectionStart() + 1);
-    const QRect rect = view.cursorRect(cursor);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
-                      QPoint(rect.left() + 2, rect.center().y()));
-}
-
 TEST(ConversationViewTest, LinksOpenInTheBrowserAndNeverNavigateTheView) {
     struct Case {
         std::string href;
@@ -240,36 +227,9 @@ TEST(ConversationViewTest, SimpleViewTellsItsOwnerAfterOpeningALink) {
     EXPECT_EQ(owner.messages, std::vector<unsigned>{UM_LINK_FOLLOWED});
 }
 
-// A loopback port that notes whether anyone connected.
-class LoopbackListener {
-public:
-    LoopbackListener() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        listen(fd_, 4);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~LoopbackListener() { close(fd_); }
-    int Port() const { return port_; }
-    bool Connected(int waitMs) const {
-        pollfd entry{fd_, POLLIN, 0};
-        return poll(&entry, 1, waitMs) > 0;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 TEST(ConversationViewTest, PicturesOutsideTheEmoticonFolderShowNothingAndFetchNothing) {
     ViewBed bed;
-    LoopbackListener server;
-    ASSERT_GT(server.Port(), 0);
+    LoopbackServer server([](int) {});
     TempFolder elsewhere;
     QImage other(24, 24, QImage::Format_RGB32);
     other.fill(Qt::blue);
@@ -286,7 +246,8 @@ TEST(ConversationViewTest, PicturesOutsideTheEmoticonFolderShowNothingAndFetchNo
     }
     bed.view.AppendContent("<img src=\"" + bed.emoticons[0].path + "\">");
     QApplication::processEvents();
-    EXPECT_FALSE(server.Connected(300));
+    QTest::qWait(300);
+    EXPECT_EQ(server.Accepted(), 0);
     const auto picture = [&](const std::string& source) {
         return bed.view.document()
             ->resource(QTextDocument::ImageResource, QUrl(ToQt(source)))

@@ -37,14 +37,6 @@ struct PopupBed {
     std::vector<std::string> opened;
 };
 
-void ClickText(QTextBrowser& view, const QString& text) {
-    QTextCursor cursor = view.document()->find(text);
-    cursor.setPosition(cursor.selectionStart() + 1);
-    const QRect rect = view.cursorRect(cursor);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
-                      QPoint(rect.left() + 2, rect.center().y()));
-}
-
 TEST(NoticePopupTest, SitsInTheCornerThePanelsLeaveFree) {
     struct Case {
         const char* panel;

@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "controllers/SingleInstance.h"
-#include "devsite/ProgramFolderWriter.h"
+#include "devsite/MemberSeeder.h"
 #include "platform/NamedMutex.h"
 #include "tests/integration/DevSiteFixture.h"
+#include "ui/tests/ClientProgramFolder.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {
@@ -34,10 +35,7 @@ TEST(ProgramTest, LogsInBySelfAndEndsCleanlyOnSigterm) {
     std::string error;
     ASSERT_TRUE(site.Start(&error)) << error;
     const std::string folder = site.Folder();
-    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder + "lumora_talk");
-    std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder + "face");
-    ASSERT_TRUE(
-        SaveAccount(folder, DemoAccount::kEmail, DemoAccount::kPassword, DemoAccount::kUid));
+    ASSERT_TRUE(LayOutClientFolder(folder));
 
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);

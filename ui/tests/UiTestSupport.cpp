@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QWidget>
 #include <fstream>
@@ -157,4 +161,12 @@ UiContext WindowTestBed::Context() {
     context.beep = [this] { ++beeps; };
     context.runTimers = false;
     return context;
+}
+
+void ClickText(QTextBrowser& view, const QString& text) {
+    QTextCursor cursor = view.document()->find(text);
+    cursor.setPosition(cursor.selectionStart() + 1);
+    const QRect rect = view.cursorRect(cursor);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 2, rect.center().y()));
 }

@@ -28,6 +28,7 @@
 #include "web/CAvatarManage.h"
 #include "web/CBlockUsersManage.h"
 
+class QTextBrowser;
 class QWidget;
 
 // Saves a PNG of the widget as screenshots/<name>.png in the build tree.
@@ -103,3 +104,6 @@ public:
 private:
     TempFolder folder_;
 };
+
+// Clicks the view just inside the first place where text stands.
+void ClickText(QTextBrowser& view, const QString& text);

@@ -23,13 +23,13 @@
 
 #include "controllers/SingleInstance.h"
 #include "devsite/MemberSeeder.h"
-#include "devsite/ProgramFolderWriter.h"
 #include "platform/NamedMutex.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "tests/support/IsolatedUserFolders.h"
 #include "tests/support/VirtualDisplay.h"
 #include "ui/INewsFeedView.h"
 #include "ui/NewsFeedPlugin.h"
+#include "ui/tests/ClientProgramFolder.h"
 #include "ui/tests/QtWait.h"
 #include "web/SiteEnvironment.h"
 #include "web/SiteKeys.h"
@@ -120,10 +120,7 @@ TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     std::string error;
     ASSERT_TRUE(site.Start(&error)) << error;
     const std::string folder = site.Folder();
-    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder + "lumora_talk");
-    std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder + "face");
-    ASSERT_TRUE(
-        SaveAccount(folder, DemoAccount::kEmail, DemoAccount::kPassword, DemoAccount::kUid));
+    ASSERT_TRUE(LayOutClientFolder(folder));
 
     const std::string shots = folder + "shots";
     const pid_t pid = fork();

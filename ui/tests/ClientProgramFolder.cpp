@@ -1,0 +1,17 @@
+#include "ui/tests/ClientProgramFolder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "devsite/MemberSeeder.h"
+#include "devsite/ProgramFolderWriter.h"
+
+bool LayOutClientFolder(const std::string& folder) {
+    std::error_code failed;
+    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder + "lumora_talk", failed);
+    if (!failed) {
+        std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder + "face", failed);
+    }
+    return !failed &&
+           SaveAccount(folder, DemoAccount::kEmail, DemoAccount::kPassword, DemoAccount::kUid);
+}
