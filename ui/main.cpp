@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     context.releaseOnExit = [] {
         ReleaseOnExit([] { CAvatarManage::Instance().StopAvatarCache(); });
     };
-    context.ended = [] { QCoreApplication::quit(); };
+    // exit, not quit: quit asks every window first, and a notice pop-up refuses to close.
+    context.ended = [] { QCoreApplication::exit(0); };
     context.makeContactPanel = [&im, &parts](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
         return new CContactDlg(parent, mainWnd,
                                parts.PanelHooks([&im] { im->SendPresence(kPresenceChat, ""); }));

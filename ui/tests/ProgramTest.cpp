@@ -48,8 +48,10 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(
     return entries;
 }
 
-// Starts the client of the folder, waits until it is logged in, ends it with SIGTERM.
-void RunClientUntilLoggedIn(const std::string& folder, const std::string& dataFolder) {
+// Starts the client of the folder, waits until it is logged in, ends it with SIGTERM;
+// whileLoggedIn runs before the signal.
+void RunClientUntilLoggedIn(const std::string& folder, const std::string& dataFolder,
+                            const std::function<void()>& whileLoggedIn = {}) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -62,10 +64,18 @@ void RunClientUntilLoggedIn(const std::string& folder, const std::string& dataFo
     EXPECT_TRUE(loggedIn);
     EXPECT_TRUE(NamedMutex::Exists(kInstanceMutexName));
     EXPECT_EQ(IniValue(dataFolder + "setup.ini", "im", "run"), "1");
+    if (whileLoggedIn) {
+        whileLoggedIn();
+    }
 
     kill(pid, SIGTERM);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 15000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "still running 15 s after SIGTERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(NamedMutex::Exists(kLoginStateMutexName));
     EXPECT_FALSE(NamedMutex::Exists(kInstanceMutexName));
@@ -81,7 +91,9 @@ void ExpectWrittenFiles(const std::string& dataFolder) {
     EXPECT_TRUE(fs::is_directory(dataFolder + "Avatar"));
 }
 
-TEST(ProgramTest, LogsInBySelfAndEndsCleanlyOnSigterm) {
+// A notice pop-up on the screen refuses to be closed by others; the end of the session
+// must not wait for it.
+TEST(ProgramTest, LogsInBySelfAndEndsCleanlyOnSigtermEvenWithANoticeShown) {
     DevSiteFixture site;
     std::string error;
     ASSERT_TRUE(site.Start(&error)) << error;
@@ -89,7 +101,10 @@ TEST(ProgramTest, LogsInBySelfAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(LayOutClientFolder(folder, folder));
     ASSERT_EQ(DataFolderFor(folder), folder);
 
-    RunClientUntilLoggedIn(folder, folder);
+    RunClientUntilLoggedIn(folder, folder, [&site] {
+        ASSERT_TRUE(site.Site().PushNotice(DemoAccount::kUid, "系统通知", false));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
     ExpectWrittenFiles(folder);
 }
 
