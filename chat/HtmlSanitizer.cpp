@@ -205,12 +205,17 @@ bool DropsContent(const std::string& name) {
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
 }
 
-bool IsWebAddress(std::string_view href) {
+// The web address of a link without the white space before it, so that what was checked
+// is what is written; nothing for any other scheme.
+std::optional<std::string_view> WebAddress(std::string_view href) {
     while (!href.empty() && IsSpace(href.front())) {
         href.remove_prefix(1);
     }
     const std::string lower = Lower(href.substr(0, 8));
-    return lower.starts_with("http://") || lower.starts_with("https://");
+    if (lower.starts_with("http://") || lower.starts_with("https://")) {
+        return href;
+    }
+    return std::nullopt;
 }
 
 // The end of the element's closing tag, or the end of the text when it has none.
@@ -285,10 +290,12 @@ private:
             return;
         }
         const std::optional<std::string> href = tag.Value("href");
-        const bool kept = href && IsWebAddress(*href);
+        const std::optional<std::string_view> address =
+            href ? WebAddress(*href) : std::optional<std::string_view>();
+        const bool kept = address.has_value();
         if (kept) {
             out_ += "<a href=\"";
-            AppendEscaped(out_, *href);
+            AppendEscaped(out_, *address);
             out_ += "\" target=\"_blank\">";
         }
         links_.push_back(kept);

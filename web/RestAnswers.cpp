@@ -25,6 +25,8 @@ int Guarded(Read&& read) {
     }
 }
 
+constexpr int kMaxAnswerDepth = 64;
+
 int ParseAnswer(std::string_view answer, Json::Value& root) {
     if (answer.empty()) {
         return kRestEmptyAnswer;
@@ -33,6 +35,9 @@ int ParseAnswer(std::string_view answer, Json::Value& root) {
     builder["collectComments"] = false;
     builder["allowComments"] = false;
     builder["failIfExtra"] = true;
+    // The site's answers nest a few levels; a deeper one is refused early instead of
+    // costing a recursion a thousand calls deep.
+    builder["stackLimit"] = kMaxAnswerDepth;
     if (!ParseJsonText(builder, answer, root)) {
         return kRestBadAnswer;
     }

@@ -127,6 +127,7 @@ TEST(ChatTextTest, SanitizerKeepsTextBreaksLinksAndEmoticonsOnly) {
         {"<img src=x onerror=alert(1)>", ""},
         {"<a href=\"javascript:alert(1)\">c</a>", "c"},
         {"<a href=\" JavaScript:x\">c</a>", "c"},
+        {"<a href=\"\n https://x/\">c</a>", "<a href=\"https://x/\" target=\"_blank\">c</a>"},
         {"<img src=\"http://evil/p.gif\">", ""},
         {"<img src=\"/e/1.gif\">", "<img src=\"/e/1.gif\">"},
         {"<p style=\"color:red\" onclick=\"y\">t</p>", "t"},
