@@ -34,8 +34,15 @@ namespace {
 testing::Environment* const kIsolated = testing::AddGlobalTestEnvironment(new IsolatedUserFolders);
 
 const std::string kInstallDir = LUMORA_INSTALL_DIR;  // "/opt/lumora"
+// The program folder as the package lists it ("opt/lumora/").
+const std::string kListedProgramFolder = fs::path(kInstallDir).relative_path().string() + "/";
 const std::string kAppId = LUMORA_APP_ID;
 const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+std::string IconPath(int size, const std::string& name) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    return "usr/share/icons/hicolor/" + folder + "/apps/" + name + ".png";
+}
 
 struct BrowserFolder {
     std::string system;    // where the package puts the browser's manifest
@@ -81,14 +88,14 @@ std::set<std::string> ProgramFolderFiles() {
          {"lumora_talk", "lumora_Renewa", "parlo-host", "ParloWebCom.so", "liblumora_newsfeed.so",
           "parlo-host.json", "parlo-host-firefox.json", "update_key.pub"}) {
         if (fs::exists(fs::path(LUMORA_PROGRAM_DIR) / built)) {
-            files.insert("opt/lumora/" + std::string(built));
+            files.insert(kListedProgramFolder + built);
         }
     }
     const fs::path dist = fs::path(LUMORA_SOURCE_DIR) / "dist";
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dist)) {
         const std::string relative = fs::relative(entry.path(), dist).string();
         if (entry.is_regular_file() && relative != "emoticon/LICENSE") {
-            files.insert("opt/lumora/" + relative);
+            files.insert(kListedProgramFolder + relative);
         }
     }
     return files;
@@ -185,13 +192,10 @@ protected:
         if (!fs::exists(LUMORA_PACKAGE_FILE)) {
             return;
         }
-        root_ = new TempFolder;
+        root_ = std::make_unique<TempFolder>();
         unpacked_ = RunProgram({"dpkg-deb", "-x", LUMORA_PACKAGE_FILE, root_->Path()});
     }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
+    static void TearDownTestSuite() { root_.reset(); }
 
     void SetUp() override {
         if (root_ == nullptr) {
@@ -206,11 +210,11 @@ protected:
         return fs::path(root_->Path()) / fs::path(path).relative_path();
     }
 
-    static TempFolder* root_;
+    static std::unique_ptr<TempFolder> root_;
     static ProgramRun unpacked_;
 };
 
-TempFolder* PackageTest::root_ = nullptr;
+std::unique_ptr<TempFolder> PackageTest::root_;
 ProgramRun PackageTest::unpacked_;
 
 TEST_F(PackageTest, HoldsTheProgramFolderAsBuiltAndTheDesktopFiles) {
@@ -220,7 +224,7 @@ TEST_F(PackageTest, HoldsTheProgramFolderAsBuiltAndTheDesktopFiles) {
 
     std::set<std::string> programFolder;
     for (const std::string& path : listed) {
-        if (path.rfind("opt/lumora/", 0) == 0) {
+        if (path.rfind(kListedProgramFolder, 0) == 0) {
             programFolder.insert(path);
         }
     }
@@ -235,8 +239,7 @@ TEST_F(PackageTest, HoldsTheProgramFolderAsBuiltAndTheDesktopFiles) {
         "usr/share/doc/lumora/changelog.gz",
     };
     for (int size : kIconSizes) {
-        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-        desktop.push_back("usr/share/icons/hicolor/" + folder + "/apps/" + kAppId + ".png");
+        desktop.push_back(IconPath(size, kAppId));
     }
     for (const BrowserFolder& browser : BrowserFolders()) {
         desktop.push_back(browser.system);
@@ -264,13 +267,10 @@ TEST_F(PackageTest, MenuEntryNamesTheLauncherAndAnIconOfEverySize) {
     const std::string icon = DesktopValue(entry, "Icon");
     EXPECT_EQ(icon, kAppId);
     for (int size : kIconSizes) {
-        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-        const fs::path file =
-            Unpacked("usr/share/icons/hicolor/" + folder + "/apps/" + icon + ".png");
-        EXPECT_EQ(PngSize(file), std::make_pair(size, size)) << file;
+        EXPECT_EQ(PngSize(Unpacked(IconPath(size, icon))), std::make_pair(size, size)) << size;
     }
     // Drawn from the program's own icon: the size it was drawn at is that very picture.
-    EXPECT_EQ(ReadText(Unpacked("usr/share/icons/hicolor/32x32/apps/" + icon + ".png")),
+    EXPECT_EQ(ReadText(Unpacked(IconPath(32, icon))),
               ReadText(fs::path(LUMORA_SOURCE_DIR) / "ui/res/icon225.png"));
     const std::string metainfo =
         ReadText(Unpacked("usr/share/metainfo/" + kAppId + ".metainfo.xml"));
