@@ -98,7 +98,8 @@ case "${1:-}" in
   fuzz-run)
     deps
     build fuzz
-    tools/fuzz-run.sh "${2:-60}"
+    shift
+    tools/fuzz-run.sh "${@:-60}"
     ;;
   demo)
     if [ -x tools/demo.sh ]; then
@@ -116,7 +117,7 @@ case "${1:-}" in
     deps; build default; shift; exec bench/client_bench.py --build build/default "$@"
     ;;
   *)
-    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | fuzz-run [seconds] | demo | package | bench-client" >&2
+    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | fuzz-run [seconds] [target…] | demo | package | bench-client" >&2
     exit 2
     ;;
 esac

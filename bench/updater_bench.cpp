@@ -33,7 +33,7 @@ constexpr int kFiles = 20;
 class SilentHost : public IUpdaterHost {
 public:
     void PostToWindow(unsigned, uintptr_t) override {}
-    void ShowError(const std::string&, const std::string&) override {}
+    void ShowMessage(const std::string&, const std::string&) override {}
     void Wait(int) override {}
     void EndProcess(int) override {}
 };
@@ -146,6 +146,7 @@ void BM_UpdateTwentyFiles(benchmark::State& state) {
         SilentHost host;
         UpdaterContext context;
         context.programFolder = release.programFolder;
+        context.dataFolder = release.programFolder;
         context.webHost = "127.0.0.1";
         context.webPort = release.port;
         Updater updater(context, host);

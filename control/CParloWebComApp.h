@@ -6,8 +6,9 @@
 
 class CParloWebComApp {
 public:
-    // Reads "setup.ini" and "site.ini" of the folder (with a trailing "/").
-    explicit CParloWebComApp(const std::string& folder);
+    // Reads "site.ini" of the program folder and "setup.ini" of its data folder (both
+    // with a trailing "/").
+    CParloWebComApp(const std::string& programFolder, const std::string& dataFolder);
 
     // The module's one instance, for the folder of the library file.
     static const CParloWebComApp& Instance();

@@ -7,6 +7,7 @@
 #include "controllers/MessagePipeline.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "platform/NamedMutex.h"
+#include "platform/RuntimeDir.h"
 #include "settings/AppSettings.h"
 #include "settings/ServerList.h"
 #include "settings/SettingsFile.h"
@@ -34,8 +35,9 @@ int CheckSingleInstance(const std::string& programFolder,
     if (!InstanceMutex().Create(kInstanceMutexName)) {
         return 0;
     }
-    LoadServerList(programFolder);
-    RemoveUpdateIni(programFolder);
+    const std::string dataFolder = DataFolderFor(programFolder);
+    LoadServerList(dataFolder);
+    RemoveUpdateIni(dataFolder);
     UseUserLocale();
     LoadSettings(AppSettings::Instance(), programFolder);
     MessagePipeline::Instance().Context().filter.LoadFilterList(AppSettings::Instance().filterFile);

@@ -66,7 +66,7 @@ class CIM : public gloox::RosterListener,
             public gloox::EventHandler {
 public:
     // steps: the client's part of every login. logFile: the protocol log to write
-    // ("log.txt" of the program folder when the client was started with "/log"); empty
+    // ("log.txt" of the data folder when the client was started with "/log"); empty
     // for none.
     explicit CIM(ClientLoginSteps steps = {}, const std::string& logFile = {},
                  CimOptions options = {});

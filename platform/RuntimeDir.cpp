@@ -1,5 +1,7 @@
 #include "platform/RuntimeDir.h"
 
+#include "platform/ProgramFolder.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,5 +69,37 @@ std::string XdgConfigHome() {
 std::string ConfigDir() {
     const std::string folder = XdgConfigHome() + "lumora/";
     MakePrivateFolder(folder);
+    return folder;
+}
+
+bool IsWritableByUser(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        access(folder.c_str(), W_OK) != 0) {
+        return false;
+    }
+    if (info.st_uid == geteuid()) {
+        return (info.st_mode & S_IWUSR) != 0;
+    }
+    return (info.st_mode & (group_member(info.st_gid) != 0 ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+std::string DataFolderFor(const std::string& programFolder) {
+    std::string folder;
+    if (const char* data = AbsoluteEnv("LUMORA_DATA_DIR")) {
+        folder = WithSlash(data);
+    } else if (IsWritableByUser(programFolder)) {
+        return WithSlash(programFolder);
+    } else if (const char* xdgData = AbsoluteEnv("XDG_DATA_HOME")) {
+        folder = WithSlash(xdgData) + "lumora/";
+    } else {
+        folder = WithSlash(HomeDir()) + ".local/share/lumora/";
+    }
+    MakePrivateFolder(folder);
+    return folder;
+}
+
+std::string DataFolder() {
+    static const std::string folder = DataFolderFor(ProgramFolder());
     return folder;
 }

@@ -15,8 +15,11 @@ public:
     // the exit sequence all read and write it, and none of them owns the others.
     static AppSettings& Instance();
 
-    // Paths, all with "/" separators; folders end in "/". Empty until LoadSettings.
+    // Paths, all with "/" separators; folders end in "/". Empty until LoadSettings. What
+    // the client writes lies in the data folder, which is the program folder unless that
+    // is read-only (an installed program).
     std::string programFolder;
+    std::string dataFolder;
     std::string soundsFolder;
     std::string avatarFolder;
     std::string thumbnailHost = THUMB_HOST;

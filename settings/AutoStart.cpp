@@ -2,6 +2,7 @@
 
 #include "common/AsciiCase.h"
 #include "platform/Registry.h"
+#include "platform/RuntimeDir.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr size_t kMaxValueBytes = 259;
 }  // namespace
 
 std::string AutoStartTarget(const std::string& programFolder) {
-    return programFolder + "lumora_Renewa";
+    return IsWritableByUser(programFolder) ? programFolder + "lumora_Renewa" : kInstalledLauncher;
 }
 
 int IsAutoStart(const std::string& programFolder) {

@@ -3,8 +3,8 @@
 #include <json/json.h>
 
 #include <fstream>
-#include <memory>
 
+#include "common/JsonText.h"
 #include "common/TextConv.h"
 
 namespace {
@@ -32,11 +32,8 @@ std::string ReadShortLines(const std::string& path) {
 // The file's JSON object; null when it is missing, does not parse or holds no object.
 Json::Value ReadObject(const std::string& path) {
     const std::string text = ReadShortLines(path);
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr) ||
-        !value.isObject()) {
+    if (!ParseJsonText(Json::CharReaderBuilder(), text, value) || !value.isObject()) {
         return Json::Value();
     }
     return value;

@@ -12,8 +12,8 @@ constexpr int kBuiltInPort = 80;
 constexpr int kDefaultXmppPort = 5222;
 constexpr int kMaxServers = 100;
 
-std::string UpdateIniPath(const std::string& programFolder) {
-    return programFolder + "update.ini";
+std::string UpdateIniPath(const std::string& dataFolder) {
+    return dataFolder + "update.ini";
 }
 
 ServerEntry ParseServer(const std::string& text) {
@@ -66,12 +66,12 @@ bool ServerList::Pick(std::string& host, int& port) {
     return true;
 }
 
-void LoadServerList(const std::string& programFolder) {
-    ServerList::Instance().Load(UpdateIniPath(programFolder));
+void LoadServerList(const std::string& dataFolder) {
+    ServerList::Instance().Load(UpdateIniPath(dataFolder));
 }
 
-bool RemoveUpdateIni(const std::string& programFolder) {
-    const std::string path = UpdateIniPath(programFolder);
+bool RemoveUpdateIni(const std::string& dataFolder) {
+    const std::string path = UpdateIniPath(dataFolder);
     return std::remove(path.c_str()) == 0 || !ProfileFile(path).Exists();
 }
 

@@ -33,8 +33,8 @@ private:
     size_t next_ = 0;
 };
 
-// The process-wide list from "update.ini" in the program folder. The file is consumed:
-// start-up deletes it once the list is built (RemoveUpdateIni).
-void LoadServerList(const std::string& programFolder);
-bool RemoveUpdateIni(const std::string& programFolder);
+// The process-wide list from "update.ini" in the data folder, where the updater leaves it.
+// The file is consumed: start-up deletes it once the list is built (RemoveUpdateIni).
+void LoadServerList(const std::string& dataFolder);
+bool RemoveUpdateIni(const std::string& dataFolder);
 bool PickServer(std::string& host, int& port);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/ProfileFile.h"
+#include "platform/RuntimeDir.h"
 #include "platform/StoredSecret.h"
 #include "settings/AutoStart.h"
 
@@ -22,20 +23,21 @@ std::string WithTrailingSlash(std::string folder) {
 
 void DerivePaths(AppSettings& s, const std::string& programFolder) {
     s.programFolder = WithTrailingSlash(programFolder);
+    s.dataFolder = DataFolderFor(s.programFolder);
     s.soundsFolder = s.programFolder + "Sounds/";
-    s.avatarFolder = s.programFolder + "Avatar/";
+    s.avatarFolder = s.dataFolder + "Avatar/";
     s.skinFile = s.programFolder + "face/lumora_talk.urf";
-    s.versionFile = s.programFolder + "version.ini";
+    s.versionFile = s.dataFolder + "version.ini";
     s.chatSoundFile = s.soundsFolder + "msg.wav";
     s.sysMsgSoundFile = s.soundsFolder + "notify.wav";
     s.filterFile = s.programFolder + "filter.dat";
     s.emoticonFolder = s.programFolder + "emoticon/";
     s.emoticonListFile = s.emoticonFolder + "emoticon.ini";
-    s.logFile = s.programFolder + "log.txt";
+    s.logFile = s.dataFolder + "log.txt";
 }
 
 std::string SetupFilePath(const AppSettings& s) {
-    return s.programFolder + "setup.ini";
+    return s.dataFolder + "setup.ini";
 }
 
 std::string ReadRawSecret(const ProfileFile& ini, std::string_view section, std::string_view key) {

@@ -5,8 +5,9 @@
 
 #include "settings/AppSettings.h"
 
-// Derives every path from the program folder (the real program passes ProgramFolder()),
-// creates the avatar folder, reads "setup.ini" when it exists and then writes [im] run=1 into it.
+// Derives every path from the program folder (the real program passes ProgramFolder()) and
+// its data folder, creates the avatar folder, reads "setup.ini" when it exists and then
+// writes [im] run=1 into it.
 // false when "setup.ini" could not be written; the record is filled all the same.
 bool LoadSettings(AppSettings& settings, const std::string& programFolder);
 

@@ -48,12 +48,12 @@ void TightenFileModes(const fs::path& file) {
 }
 
 // Creates "users/<uid>/" and gives the path of the store file, or an empty path.
-fs::path PrepareStoreFile(const std::string& programFolder, const std::string& uid) {
+fs::path PrepareStoreFile(const std::string& dataFolder, const std::string& uid) {
     if (!IsFolderName(uid)) {
         DebugOutput("message store: refused member id as folder name");
         return {};
     }
-    const fs::path users = fs::path(programFolder) / "users";
+    const fs::path users = fs::path(dataFolder) / "users";
     const fs::path member = users / fs::path(AnsiToWide(uid));
     if (!EnsureFolder(users) || !EnsureFolder(member)) {
         DebugOutput("message store: cannot create " + member.string());
@@ -129,8 +129,7 @@ bool IsDamagedStoreError(const database_error& error) {
     return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB;
 }
 
-CDbConnection::CDbConnection(std::string programFolder)
-    : m_programFolder(std::move(programFolder)) {}
+CDbConnection::CDbConnection(std::string dataFolder) : m_dataFolder(std::move(dataFolder)) {}
 
 CDbConnection::~CDbConnection() {
     Close();
@@ -141,7 +140,7 @@ bool CDbConnection::Open(const std::string& uid) {
     std::shared_ptr<sqlite3_connection> connection;
     fs::path file;
     try {
-        file = PrepareStoreFile(m_programFolder, uid);
+        file = PrepareStoreFile(m_dataFolder, uid);
         if (!file.empty()) {
             connection = OpenOrReplace(file);
         }

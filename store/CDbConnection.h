@@ -14,8 +14,8 @@
 // under a running statement: the old file closes when its last operation ends.
 class CDbConnection {
 public:
-    // programFolder ends with "/"; the program passes ProgramFolder().
-    explicit CDbConnection(std::string programFolder);
+    // dataFolder ends with "/"; the program passes DataFolder().
+    explicit CDbConnection(std::string dataFolder);
     virtual ~CDbConnection();
     CDbConnection(const CDbConnection&) = delete;
     CDbConnection& operator=(const CDbConnection&) = delete;
@@ -40,7 +40,7 @@ public:
 
 private:
     mutable std::mutex m_lock;  // guards the fields below, never held while SQLite runs
-    const std::string m_programFolder;
+    const std::string m_dataFolder;
     std::string m_uid;
     std::u16string m_path;
     std::shared_ptr<sqlite3x::sqlite3_connection> m_connection;  // null: closed

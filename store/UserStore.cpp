@@ -1,10 +1,10 @@
 #include "store/UserStore.h"
 
-#include "platform/ProgramFolder.h"
+#include "platform/RuntimeDir.h"
 #include "store/DbSchemaUpgrade.h"
 
-UserStore::UserStore(std::string programFolder)
-    : m_connection(std::move(programFolder)),
+UserStore::UserStore(std::string dataFolder)
+    : m_connection(std::move(dataFolder)),
       m_message(m_connection),
       m_lastChat(m_connection),
       m_aliase(m_connection),
@@ -26,7 +26,7 @@ void UserStore::MakeTables() {
 }
 
 UserStore& TheUserStore() {
-    static UserStore store(ProgramFolder());
+    static UserStore store(DataFolder());
     return store;
 }
 

@@ -10,8 +10,8 @@
 // A member's message store: the connection and its four tables.
 class UserStore {
 public:
-    // programFolder ends with "/"; the program's store lives in ProgramFolder().
-    explicit UserStore(std::string programFolder);
+    // dataFolder ends with "/"; the program's store lives in DataFolder().
+    explicit UserStore(std::string dataFolder);
     UserStore(const UserStore&) = delete;
     UserStore& operator=(const UserStore&) = delete;
 

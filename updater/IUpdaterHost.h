@@ -18,8 +18,8 @@ public:
     virtual ~IUpdaterHost() = default;
     // From any thread; does not wait for the window.
     virtual void PostToWindow(unsigned message, uintptr_t wParam) = 0;
-    // A modal box without owner; returns when it is closed.
-    virtual void ShowError(const std::string& caption, const std::string& text) = 0;
+    // A modal box without owner and with one OK button; returns when it is closed.
+    virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     virtual void Wait(int ms) = 0;
     // Ends the process at once; a test host records the code and returns.
     virtual void EndProcess(int code) = 0;

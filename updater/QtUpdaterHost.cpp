@@ -15,7 +15,7 @@ void QtUpdaterHost::PostToWindow(unsigned message, uintptr_t wParam) {
     window_.PostMessage(message, wParam);
 }
 
-void QtUpdaterHost::ShowError(const std::string& caption, const std::string& text) {
+void QtUpdaterHost::ShowMessage(const std::string& caption, const std::string& text) {
     const auto show = [caption, text] {
         QMessageBox box(QMessageBox::Information, QString::fromStdString(caption),
                         QString::fromStdString(text), QMessageBox::Ok);

@@ -1,6 +1,6 @@
 #pragma once
-// The updater's host in the real program: posts to the progress window, shows the error
-// box on the GUI thread, sleeps, and ends the process directly.
+// The updater's host in the real program: posts to the progress window, shows message
+// boxes on the GUI thread, sleeps, and ends the process directly.
 #include "updater/IUpdaterHost.h"
 
 class CMainDlg;
@@ -10,7 +10,7 @@ public:
     explicit QtUpdaterHost(CMainDlg& window) : window_(window) {}
 
     void PostToWindow(unsigned message, uintptr_t wParam) override;
-    void ShowError(const std::string& caption, const std::string& text) override;
+    void ShowMessage(const std::string& caption, const std::string& text) override;
     void Wait(int ms) override;
     [[noreturn]] void EndProcess(int code) override;
 

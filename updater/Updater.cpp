@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kMaxListedFiles = 100;
 constexpr const char* kProductName = "Veloria网桌面";
+constexpr const char* kInstalledUpdateNotice = "发现新版本，请通过系统的软件更新安装。";
 
 // A new, uniquely named empty file in the folder; empty when it cannot be made.
 std::string MakeTempFile(const std::string& folder) {
@@ -86,7 +87,7 @@ Updater::Updater(UpdaterContext context, IUpdaterHost& host)
     : context_(std::move(context)), host_(host) {}
 
 void Updater::LoadLocalVersions() {
-    const ProfileFile file(FilePath(kLocalVersionFile));
+    const ProfileFile file(DataPath(kLocalVersionFile));
     local_.version = ParseDecimal(file.GetString("im", "version", "1000.0"));
     local_.filter = ParseDecimal(file.GetString("im", "filter", "0.0"));
 }
@@ -110,7 +111,7 @@ bool Updater::CheckForUpdate() {
 // Only a version file with a valid signature of the update key becomes update.ini; the
 // client reads its server list from there.
 bool Updater::FetchVersionFile() {
-    const std::string temp = MakeTempFile(context_.programFolder);
+    const std::string temp = MakeTempFile(DataPath(""));
     if (temp.empty())
         return false;
     CUpdaterHttpClient http;
@@ -123,14 +124,14 @@ bool Updater::FetchVersionFile() {
             DebugOutput("updater: version file without a valid signature, ignored");
     }
     ok = ok && chmod(temp.c_str(), 0644) == 0 &&
-         rename(temp.c_str(), FilePath(kUpdateFile).c_str()) == 0;
+         rename(temp.c_str(), DataPath(kUpdateFile).c_str()) == 0;
     if (!ok)
         unlink(temp.c_str());
     return ok;
 }
 
 void Updater::ReadServerVersions() {
-    const ProfileFile file(FilePath(kUpdateFile));
+    const ProfileFile file(DataPath(kUpdateFile));
     const std::string version = file.GetString("im", "version");
     if (version.empty())
         return;
@@ -148,7 +149,7 @@ void Updater::ReadServerVersions() {
 }
 
 bool Updater::CollectList(const char* section) {
-    const ProfileFile file(FilePath(kUpdateFile));
+    const ProfileFile file(DataPath(kUpdateFile));
     for (int i = 0; i < kMaxListedFiles; ++i) {
         UpdateEntry entry;
         entry.name = file.GetString(section, Key("file", i));
@@ -169,8 +170,8 @@ bool Updater::CollectList(const char* section) {
 bool Updater::CollectUpdateFiles() {
     const size_t before = state_.entries.size();
     bool ok = true;
-    if (state_.mainUpdate && access(FilePath(kUpdateFile).c_str(), F_OK) == 0) {
-        state_.module = ProfileFile(FilePath(kUpdateFile)).GetString("run", "module");
+    if (state_.mainUpdate && access(DataPath(kUpdateFile).c_str(), F_OK) == 0) {
+        state_.module = ProfileFile(DataPath(kUpdateFile)).GetString("run", "module");
         ok = CollectList("files");
     }
     if (ok && state_.filterUpdate)
@@ -241,8 +242,8 @@ bool Updater::StartClient() {
     const std::string path = FilePath(kClientProgram);
     if (access(path.c_str(), F_OK) == 0)
         return StartProgram(path) > 0;
-    host_.ShowError("错误", std::string(kProductName) + "程序\n\n" + path +
-                                "\n\n没找到.\n请重新下载安装" + kProductName + "!");
+    host_.ShowMessage("错误", std::string(kProductName) + "程序\n\n" + path +
+                                  "\n\n没找到.\n请重新下载安装" + kProductName + "!");
     host_.EndProcess(0);
     return false;
 }
@@ -267,7 +268,7 @@ bool Updater::RunVerifiedModule() {
 }
 
 void Updater::WriteFilterVersion() {
-    ProfileFile(FilePath(kLocalVersionFile))
+    ProfileFile(DataPath(kLocalVersionFile))
         .WriteString("im", "filter", FormatDecimal2(state_.serverFilterVersion));
 }
 
@@ -278,8 +279,12 @@ void Updater::Launch() {
 }
 
 bool Updater::FirstCheck(const std::function<int()>& prompt) {
-    if (CheckForUpdate() && prompt() == 1)
-        return true;
+    if (CheckForUpdate()) {
+        if (!context_.programFolderWritable)
+            host_.ShowMessage(kProductName, kInstalledUpdateNotice);
+        else if (prompt() == 1)
+            return true;
+    }
     Launch();
     return false;
 }

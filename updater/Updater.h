@@ -34,7 +34,8 @@ public:
     bool StartClient();
 
     // The check before the message loop: true when the prompt chose to update (the caller
-    // starts UpdateWorker); otherwise the client is started and the process ends.
+    // starts UpdateWorker); otherwise the client is started and the process ends. With a
+    // read-only program folder a found update is only announced.
     bool FirstCheck(const std::function<int()>& prompt);
     // The worker thread's run; ends the process.
     void UpdateWorker();
@@ -44,6 +45,7 @@ public:
 
 private:
     std::string FilePath(const char* name) const { return context_.programFolder + name; }
+    std::string DataPath(const char* name) const { return context_.dataFolder + name; }
     bool ConnectWeb(CUpdaterHttpClient& http) const;
     bool DownloadTo(CUpdaterHttpClient& http, const std::string& urlPath,
                     const std::string& file) const;

@@ -9,9 +9,10 @@
 // The version file and the download folder on the web server.
 inline constexpr const char* kVersionFileUrlPath = "/messenger/client/lumora/lumora_version.txt";
 inline constexpr const char* kUpdateUrlFolder = "/messenger/client/lumora/";
-// Files of the program folder.
+// Files of the data folder, which the updater writes.
 inline constexpr const char* kLocalVersionFile = "version.ini";
 inline constexpr const char* kUpdateFile = "update.ini";
+// Files of the program folder.
 inline constexpr const char* kUpdateKeyFile = "update_key.pub";
 inline constexpr const char* kClientProgram = "lumora_talk";
 // The updater's single-instance mutex.
@@ -19,6 +20,10 @@ inline constexpr const char* kUpdaterMutexName = "3DBB1881-380A-0053-E6CD-73B313
 
 struct UpdaterContext {
     std::string programFolder;  // with a trailing "/"
+    std::string dataFolder;     // with a trailing "/"
+    // An installed program folder belongs to the system's package manager: the updater
+    // then replaces nothing and points the member to the system's software updates.
+    bool programFolderWritable = true;
     std::string webHost = WEB_HOST;
     int webPort = 80;
     uint32_t timeoutMs = 1000;

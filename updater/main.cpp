@@ -1,10 +1,12 @@
 // lumora_Renewa: checks for a signed update, offers it, puts the verified files in place
-// and starts the client. It runs as the user who owns the program folder.
+// and starts the client. It runs as the user who owns the program folder; in an installed
+// program folder it only announces an update.
 #include <QApplication>
 #include <thread>
 
 #include "platform/NamedMutex.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RuntimeDir.h"
 #include "updater/CAboutDlg.h"
 #include "updater/CMainDlg.h"
 #include "updater/QtUpdaterHost.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
 
     UpdaterContext context;
     context.programFolder = ProgramFolder();
+    context.dataFolder = DataFolder();
+    context.programFolderWritable = IsWritableByUser(context.programFolder);
     CMainDlg window;
     QtUpdaterHost host(window);
     Updater updater(context, host);

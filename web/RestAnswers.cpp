@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
+#include "common/JsonText.h"
 #include "common/TextConv.h"
 
 namespace {
@@ -33,9 +33,7 @@ int ParseAnswer(std::string_view answer, Json::Value& root) {
     builder["collectComments"] = false;
     builder["allowComments"] = false;
     builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(answer.data(), answer.data() + answer.size(), &root, &errors)) {
+    if (!ParseJsonText(builder, answer, root)) {
         return kRestBadAnswer;
     }
     return kRestOk;

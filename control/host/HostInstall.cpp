@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
+#include "common/JsonText.h"
 #include "platform/FileBytes.h"
 #include "platform/RuntimeDir.h"
 
@@ -30,10 +30,8 @@ std::string ManifestFor(const std::string& sourcePath, const std::string& hostPa
         return "";
     Json::CharReaderBuilder reader;
     Json::CharReaderBuilder::strictMode(&reader.settings_);
-    const std::unique_ptr<Json::CharReader> parser(reader.newCharReader());
     Json::Value manifest;
-    if (!parser->parse(text.data(), text.data() + text.size(), &manifest, nullptr) ||
-        !manifest.isObject()) {
+    if (!ParseJsonText(reader, text, manifest) || !manifest.isObject()) {
         return "";
     }
     manifest["path"] = hostPath;

@@ -2,9 +2,9 @@
 
 #include <json/json.h>
 
-#include <memory>
 #include <vector>
 
+#include "common/JsonText.h"
 #include "common/TextConv.h"
 #include "control/host/ControlHost.h"
 
@@ -37,21 +37,13 @@ const char* CallError(HRESULT hr) {
     return "call failed";
 }
 
-// A request is one flat object with a list of texts; deeper nesting is refused before it
-// can exhaust the stack (the parser reports it by an exception).
+// A request is one flat object with a list of texts; deeper nesting is refused early.
 constexpr int kMaxRequestDepth = 8;
 
 bool ParseRequest(std::string_view text, Json::Value& request) {
     Json::CharReaderBuilder builder;
     builder["stackLimit"] = kMaxRequestDepth;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &request, &errors) &&
-               request.isObject();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return ParseJsonText(builder, text, request) && request.isObject();
 }
 
 // The arguments in the program's 8-bit text; false when one is not a string.

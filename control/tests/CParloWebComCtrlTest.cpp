@@ -71,7 +71,7 @@ protected:
     }
 
     TempFolder folder_;
-    CParloWebComApp app_{folder_.Path()};
+    CParloWebComApp app_{folder_.Path(), folder_.Path()};
     CParloWebComCtrl* control_ = nullptr;
     HostPageSite* site_ = nullptr;
 };

@@ -46,7 +46,7 @@ TEST(CanonicalUrl, ResultMustFitTheBufferWithItsTerminator) {
 
 TEST(ShareLink, TooLongAddressIsAppendedAsItStands) {
     TempFolder folder;
-    const CParloWebComApp app(folder.Path());
+    const CParloWebComApp app(folder.Path(), folder.Path());
     const std::string longUrl = "http://h/?" + std::string(2100, '&');
     EXPECT_EQ(ShareAddress(app, longUrl),
               std::string(kSharePrefix) + "&client_usr_id=&password=&auth_mac=&url=" + longUrl);
@@ -63,17 +63,32 @@ TEST(ShareLink, SignsWithTheClientsAccountAndSalt) {
     // The client's protected form and the older scrambled form give the same account.
     for (const std::string& stored : {EncodeStoredSecret("s3cret"), LegacyScramble("s3cret")}) {
         WriteText(folder.Path() + "setup.ini", "[user]\nid=123\npassword=" + stored + "\n");
-        const CParloWebComApp app(folder.Path());
+        const CParloWebComApp app(folder.Path(), folder.Path());
         EXPECT_EQ(app.Salt(), "Ab3dE6g");
         EXPECT_EQ(ShareAddress(app, "http://x/"), expected) << stored;
     }
+}
+
+// Installed, the client saves the account in the member's data folder; the salt stays a
+// file of the program folder.
+TEST(ShareLink, AnInstalledProgramReadsTheAccountFromTheDataFolder) {
+    TempFolder program;
+    TempFolder data;
+    WriteText(program.Path() + "site.ini", "[site]\nAuthSalt=Ab3dE6g\n");
+    WriteText(program.Path() + "setup.ini", "[user]\nid=999\n");
+    WriteText(data.Path() + "setup.ini",
+              "[user]\nid=123\npassword=" + EncodeStoredSecret("s3cret") + "\n");
+    const CParloWebComApp app(program.Path(), data.Path());
+    EXPECT_EQ(app.MemberId(), "123");
+    EXPECT_EQ(app.Salt(), "Ab3dE6g");
+    EXPECT_EQ(app.AuthMac(), Md5Hex("123" + Md5Hex("s3cret") + "Ab3dE6g"));
 }
 
 TEST(ShareLink, NoAccountWithoutIdOrPassword) {
     TempFolder folder;
     for (const char* setup : {"[user]\nid=123\n", "[user]\npassword=abc\n", ""}) {
         WriteText(folder.Path() + "setup.ini", setup);
-        const CParloWebComApp app(folder.Path());
+        const CParloWebComApp app(folder.Path(), folder.Path());
         EXPECT_EQ(app.PasswordDigest(), "");
         EXPECT_EQ(app.AuthMac(), "");
     }

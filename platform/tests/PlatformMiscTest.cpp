@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeDir.h"
 #include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TextFile.h"
 
 namespace {
@@ -27,6 +28,57 @@ TEST(RuntimeDir, FoldersFollowTheEnvironmentAndArePrivate) {
         ASSERT_EQ(stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
     }
+}
+
+// Where the written files go: the program folder while the member may write it (a build
+// tree, a copy at home), else the member's data folder; the variable wins over both.
+TEST(DataFolder, FollowsTheProgramFolderTheEnvironmentAndTheVariable) {
+    const TempFolder writable;
+    const TempFolder readOnly;
+    ASSERT_EQ(chmod(readOnly.Path().c_str(), 0555), 0);
+    const std::string root = IsolatedUserFolders::Root().string();
+    const std::string xdgData = getenv("XDG_DATA_HOME");
+    struct Case {
+        std::string dataDir;  // LUMORA_DATA_DIR; empty: unset
+        std::string xdgDataHome;
+        std::string programFolder;
+        std::string expected;
+    } cases[] = {
+        {"", xdgData, writable.Path(), writable.Path()},
+        {"", xdgData, readOnly.Path(), root + "/data/lumora/"},
+        {"", "", readOnly.Path(), root + "/home/.local/share/lumora/"},
+        {"", "relative/ignored", readOnly.Path(), root + "/home/.local/share/lumora/"},
+        {"/", xdgData, writable.Path(), "/"},
+        {root + "/chosen", xdgData, readOnly.Path(), root + "/chosen/"},
+        {"relative", xdgData, readOnly.Path(), root + "/data/lumora/"},
+    };
+    const auto setOrUnset = [](const char* name, const std::string& value) {
+        value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
+    };
+    for (const Case& c : cases) {
+        setOrUnset("LUMORA_DATA_DIR", c.dataDir);
+        setOrUnset("XDG_DATA_HOME", c.xdgDataHome);
+        EXPECT_EQ(DataFolderFor(c.programFolder), c.expected) << c.programFolder;
+        struct stat info {};
+        ASSERT_EQ(stat(c.expected.c_str(), &info), 0) << c.expected;
+        if (c.programFolder != c.expected && c.expected != "/") {
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << c.expected;
+        }
+    }
+    unsetenv("LUMORA_DATA_DIR");
+    setenv("XDG_DATA_HOME", xdgData.c_str(), 1);
+    chmod(readOnly.Path().c_str(), 0755);
+}
+
+TEST(DataFolder, WritableMeansTheModeBitsAllowItEvenForRoot) {
+    const TempFolder folder;
+    EXPECT_TRUE(IsWritableByUser(folder.Path()));
+    for (const mode_t mode : {0555, 0500, 0577}) {
+        ASSERT_EQ(chmod(folder.Path().c_str(), mode), 0);
+        EXPECT_FALSE(IsWritableByUser(folder.Path())) << std::oct << mode;
+    }
+    chmod(folder.Path().c_str(), 0755);
+    EXPECT_FALSE(IsWritableByUser(folder.Path() + "missing/"));
 }
 
 TEST(ProgramFolder, IsTheFolderOfThisTestProgram) {

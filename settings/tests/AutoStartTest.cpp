@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -59,6 +60,18 @@ TEST(AutoStart, EntryOfAnotherProgramIsReplaced) {
     EXPECT_EQ(IsAutoStart(dir.Folder()), 0);
     SetAutoStart(dir.Folder(), true);
     EXPECT_EQ(RunValue(), AutoStartTarget(dir.Folder()));
+}
+
+// An installed program folder is read-only and its updater is not on the PATH; the
+// launcher the package puts there starts it.
+TEST(AutoStart, AReadOnlyProgramFolderNamesTheInstalledLauncher) {
+    SettingsTestFolder dir;
+    ASSERT_EQ(chmod(dir.Folder().c_str(), 0555), 0);
+    SetAutoStart(dir.Folder(), true);
+    EXPECT_EQ(RunValue(), kInstalledLauncher);
+    EXPECT_EQ(IsAutoStart(dir.Folder()), 1);
+    chmod(dir.Folder().c_str(), 0755);
+    EXPECT_EQ(IsAutoStart(dir.Folder()), 0) << "the same folder, now writable, names its updater";
 }
 
 TEST(SiteOverride, RegUrlReplacesTheSiteBaseOnlyWhenSet) {

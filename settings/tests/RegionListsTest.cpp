@@ -76,8 +76,12 @@ TEST_F(RegionListsTest, ReadingStopsAtTheFirstLineLongerThan254Bytes) {
 }
 
 TEST_F(RegionListsTest, FilesThatCannotBeReadGiveEmptyLists) {
+    std::string nested;  // deeper than the JSON reader goes, in lines short enough to be read
+    for (int line = 0; line < 110; ++line) {
+        nested += "[[[[[[[[[[\r\n";
+    }
     for (const std::string& text :
-         {std::string("{\"1\": "), std::string("[\"北京\"]"), std::string("")}) {
+         {std::string("{\"1\": "), std::string("[\"北京\"]"), std::string(""), nested}) {
         EXPECT_TRUE(LoadProvinces(Write("states.dat", text)).empty()) << text;
         EXPECT_TRUE(LoadCities(Write("cities.dat", text)).empty()) << text;
     }

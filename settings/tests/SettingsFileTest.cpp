@@ -230,12 +230,14 @@ TEST(SettingsFile, SaveKeepsTheUpdatersPartOfTheVersionFile) {
     EXPECT_EQ(version.GetString("files", "lumora_talk"), "3.10");
 }
 
-TEST(SettingsFile, UnwritableFolderFailsButKeepsDefaults) {
+TEST(SettingsFile, UnwritableDataFolderFailsButKeepsDefaults) {
     SettingsTestFolder dir;
+    dir.Write("plain-file", "");
+    dir.Override("LUMORA_DATA_DIR", dir.PathOf("plain-file/data"));
     AppSettings s;
-    EXPECT_FALSE(LoadSettings(s, dir.Folder() + "missing/folder/"));
+    EXPECT_FALSE(LoadSettings(s, dir.Folder()));
     EXPECT_EQ(s.saveAccount, 1);
-    EXPECT_EQ(s.chatSoundFile, dir.Folder() + "missing/folder/Sounds/msg.wav");
+    EXPECT_EQ(s.chatSoundFile, dir.Folder() + "Sounds/msg.wav");
     EXPECT_FALSE(SaveSettings(s, true));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A throw-away program folder for settings tests, with HOME and XDG_CONFIG_HOME pointed
+// A throw-away program folder for settings tests, with HOME and the XDG folders pointed
 // into it so that the registry store, the autostart entry and the secret key stay there.
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +21,7 @@ public:
         std::filesystem::create_directories(configHome_);
         Override("HOME", root_.Path() + "home");
         Override("XDG_CONFIG_HOME", configHome_);
+        Override("XDG_DATA_HOME", root_.Path() + "data");
     }
     ~SettingsTestFolder() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {

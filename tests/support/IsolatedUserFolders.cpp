@@ -25,8 +25,9 @@ void IsolatedUserFolders::SetUp() {
                                      std::filesystem::perm_options::replace);
         setenv(name, (g_root / sub).c_str(), 1);
     }
-    for (const char* name : {"LUMORA_REGISTRY_FILE", "LUMORA_SECRET_KEY_FILE", "LUMORA_HOST_MAP",
-                             "LUMORA_OPEN_URL_LOG", "LUMORA_SYS_ROOT", "LUMORA_DEBUG"}) {
+    for (const char* name :
+         {"LUMORA_REGISTRY_FILE", "LUMORA_SECRET_KEY_FILE", "LUMORA_HOST_MAP",
+          "LUMORA_OPEN_URL_LOG", "LUMORA_SYS_ROOT", "LUMORA_DEBUG", "LUMORA_DATA_DIR"}) {
         unsetenv(name);
     }
 }

@@ -1,23 +1,30 @@
 // lumora_talk as a process in a program folder of its own against the site stand-in: with
 // the account saved and automatic connection on it logs in by itself, and SIGTERM runs the
-// exit sequence as the end of a desktop session does.
+// exit sequence as the end of a desktop session does. A program folder the member may not
+// write (an installed program) keeps every written file in the member's data folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "controllers/SingleInstance.h"
 #include "devsite/MemberSeeder.h"
 #include "platform/NamedMutex.h"
+#include "platform/RuntimeDir.h"
 #include "tests/integration/DevSiteFixture.h"
+#include "tests/support/TempFolder.h"
 #include "ui/tests/ClientProgramFolder.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -30,13 +37,19 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-TEST(ProgramTest, LogsInBySelfAndEndsCleanlyOnSigterm) {
-    DevSiteFixture site;
-    std::string error;
-    ASSERT_TRUE(site.Start(&error)) << error;
-    const std::string folder = site.Folder();
-    ASSERT_TRUE(LayOutClientFolder(folder));
+// Every entry of a folder with its size and modification time, to see that nothing changed.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(
+    const std::string& folder) {
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        entries[entry.path().string()] = {entry.is_regular_file() ? entry.file_size() : 0,
+                                          entry.last_write_time()};
+    }
+    return entries;
+}
 
+// Starts the client of the folder, waits until it is logged in, ends it with SIGTERM.
+void RunClientUntilLoggedIn(const std::string& folder, const std::string& dataFolder) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -48,16 +61,65 @@ TEST(ProgramTest, LogsInBySelfAndEndsCleanlyOnSigterm) {
     const bool loggedIn = WaitFor([] { return NamedMutex::Exists(kLoginStateMutexName); }, 15000);
     EXPECT_TRUE(loggedIn);
     EXPECT_TRUE(NamedMutex::Exists(kInstanceMutexName));
-    EXPECT_EQ(IniValue(folder + "setup.ini", "im", "run"), "1");
+    EXPECT_EQ(IniValue(dataFolder + "setup.ini", "im", "run"), "1");
 
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(IniValue(folder + "setup.ini", "im", "run"), "0");
-    EXPECT_EQ(IniValue(folder + "setup.ini", "user", "id"), std::to_string(DemoAccount::kUid));
     EXPECT_FALSE(NamedMutex::Exists(kLoginStateMutexName));
     EXPECT_FALSE(NamedMutex::Exists(kInstanceMutexName));
+}
+
+// What a login and a clean exit leave in the data folder.
+void ExpectWrittenFiles(const std::string& dataFolder) {
+    const std::string uid = std::to_string(DemoAccount::kUid);
+    EXPECT_EQ(IniValue(dataFolder + "setup.ini", "im", "run"), "0");
+    EXPECT_EQ(IniValue(dataFolder + "setup.ini", "user", "id"), uid);
+    EXPECT_FALSE(IniValue(dataFolder + "version.ini", "im", "version").empty());
+    EXPECT_TRUE(fs::is_regular_file(dataFolder + "users/" + uid + "/msg.db"));
+    EXPECT_TRUE(fs::is_directory(dataFolder + "Avatar"));
+}
+
+TEST(ProgramTest, LogsInBySelfAndEndsCleanlyOnSigterm) {
+    DevSiteFixture site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+    const std::string folder = site.Folder();
+    ASSERT_TRUE(LayOutClientFolder(folder, folder));
+    ASSERT_EQ(DataFolderFor(folder), folder);
+
+    RunClientUntilLoggedIn(folder, folder);
+    ExpectWrittenFiles(folder);
+}
+
+TEST(ProgramTest, AReadOnlyProgramFolderKeepsEveryWrittenFileInTheDataFolder) {
+    DevSiteFixture site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+    TempFolder installed;
+    TempFolder dataHome;
+    const std::string folder = installed.Path();
+    const std::string dataFolder = dataHome.Path() + "lumora/";
+    const char* const savedDataHome = getenv("XDG_DATA_HOME");
+    const std::string restoredDataHome = savedDataHome != nullptr ? savedDataHome : "";
+    setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
+    fs::create_directories(dataFolder);
+    ASSERT_TRUE(LayOutClientFolder(folder, dataFolder));
+    fs::copy_file(site.Folder() + "site.ini", folder + "site.ini");
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(DataFolderFor(folder), dataFolder);
+    const auto before = Snapshot(folder);
+
+    RunClientUntilLoggedIn(folder, dataFolder);
+    ExpectWrittenFiles(dataFolder);
+    EXPECT_EQ(Snapshot(folder), before) << "the program folder was written";
+    chmod(folder.c_str(), 0755);
+    if (savedDataHome != nullptr) {
+        setenv("XDG_DATA_HOME", restoredDataHome.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
 }
 
 }  // namespace

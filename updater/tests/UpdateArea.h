@@ -59,8 +59,8 @@ public:
         posted.push_back(message);
         lastParam = wParam;
     }
-    void ShowError(const std::string& caption, const std::string& text) override {
-        errors.push_back(caption + "|" + text);
+    void ShowMessage(const std::string& caption, const std::string& text) override {
+        messages.push_back(caption + "|" + text);
     }
     void Wait(int ms) override {
         waits.push_back(ms);
@@ -71,7 +71,7 @@ public:
 
     std::vector<unsigned> posted;
     uintptr_t lastParam = 0;
-    std::vector<std::string> errors;
+    std::vector<std::string> messages;
     std::vector<int> waits;
     std::vector<int> exits;
     std::function<void(int)> onWait;  // called with the number of waits so far
@@ -102,6 +102,7 @@ public:
     UpdaterContext Context() const {
         UpdaterContext context;
         context.programFolder = folder;
+        context.dataFolder = folder;
         context.webHost = "127.0.0.1";
         context.webPort = port;
         return context;

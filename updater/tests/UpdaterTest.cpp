@@ -240,9 +240,9 @@ TEST_F(UpdaterTest, ATargetInUseIsTriedFiveTimes) {
 TEST_F(UpdaterTest, AMissingClientIsReportedAndEndsTheUpdater) {
     fs::remove(area.folder + kClientProgram);
     EXPECT_FALSE(Make().StartClient());
-    ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0], "错误|Veloria网桌面程序\n\n" + area.folder + kClientProgram +
-                                  "\n\n没找到.\n请重新下载安装Veloria网桌面!");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "错误|Veloria网桌面程序\n\n" + area.folder + kClientProgram +
+                                    "\n\n没找到.\n请重新下载安装Veloria网桌面!");
     EXPECT_EQ(host.exits, std::vector<int>{0});
 }
 
@@ -271,6 +271,44 @@ TEST_F(UpdaterTest, TheFirstCheckStartsTheClientUnlessTheUserChoosesToUpdate) {
         EXPECT_EQ(area.ClientStarted(c.worker ? 300 : 3000), !c.worker);
         EXPECT_EQ(host.exits, c.worker ? std::vector<int>{} : std::vector<int>{0});
         EXPECT_TRUE(fs::exists(area.folder + kUpdateFile));
+    }
+}
+
+// An installed program belongs to the system's package manager: a found update is only
+// announced, nothing is downloaded or replaced, and the files the updater keeps (the local
+// versions, the server list) are the member's, in the data folder.
+TEST_F(UpdaterTest, AnInstalledProgramAnnouncesAnUpdateAndStartsTheClient) {
+    struct Case {
+        const char* server;
+        size_t messages;
+    };
+    const TempFolder data;
+    WriteText(data.Path() + kLocalVersionFile, "[im]\nversion=3.13\nfilter=1.0\n");
+    fs::remove(area.folder + kLocalVersionFile);
+    UpdaterContext context = area.Context();
+    context.dataFolder = data.Path();
+    context.programFolderWritable = false;
+    for (const Case& c : {Case{"[im]\nversion=3.13\nfilter=1.0\n", 0}, Case{kNewer, 1}}) {
+        SCOPED_TRACE(c.server);
+        fs::remove(area.folder + "client.log");
+        host.messages.clear();
+        area.requests = 0;
+        area.Publish(c.server);
+        Updater updater(context, host);
+        updater.LoadLocalVersions();
+        int prompts = 0;
+        EXPECT_FALSE(updater.FirstCheck([&] { return ++prompts; }));
+        EXPECT_EQ(prompts, 0);
+        EXPECT_EQ(host.messages.size(), c.messages);
+        if (c.messages > 0) {
+            EXPECT_EQ(host.messages[0], "Veloria网桌面|发现新版本，请通过系统的软件更新安装。");
+        }
+        EXPECT_EQ(area.requests, 1) << "only the version file";
+        EXPECT_TRUE(area.ClientStarted());
+        EXPECT_TRUE(fs::exists(data.Path() + kUpdateFile));
+        EXPECT_FALSE(fs::exists(area.folder + kUpdateFile));
+        EXPECT_FALSE(fs::exists(area.folder + kLocalVersionFile));
+        EXPECT_EQ(area.TempFiles(), 0);
     }
 }
 

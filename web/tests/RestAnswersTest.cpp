@@ -69,6 +69,7 @@ TEST(RestAnswers, ReportEachAnswerAsTheCallerExpects) {
         {"empty answer", kChatList, "", {"end -98"}},
         {"not JSON", kChatList, "[{", {"end -100"}},
         {"trailing garbage", kChatList, "[] <br>", {"end -100"}},
+        {"nested deeper than the reader goes", kChatList, std::string(1100, '['), {"end -100"}},
         {"uid as text", kChatList, R"([{"uid":"11"}])", {"end -100"}},
         {"name as number", kChatList, R"([{"uid":11,"name":7}])", {"end -100"}},
         {"sex beyond 32 bits", kChatList, R"([{"uid":11,"sex":9999999999}])", {"end -100"}},
@@ -163,6 +164,7 @@ TEST(RestAnswers, ErrCodeOnlyAnswers) {
         {"[]", -97},
         {"", -98},
         {"{", -100},
+        {std::string(1100, '['), -100},
     };
     for (const auto& [answer, code] : cases) {
         EXPECT_EQ(ReadErrCodeAnswer(answer), code) << answer;

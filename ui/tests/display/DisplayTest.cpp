@@ -120,7 +120,7 @@ TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     std::string error;
     ASSERT_TRUE(site.Start(&error)) << error;
     const std::string folder = site.Folder();
-    ASSERT_TRUE(LayOutClientFolder(folder));
+    ASSERT_TRUE(LayOutClientFolder(folder, folder));
 
     const std::string shots = folder + "shots";
     const pid_t pid = fork();
