@@ -87,7 +87,9 @@ def main():
     starts = {name: [] for name in layouts}
     try:
         for run in range(args.runs):
-            for name, (folder, env) in layouts.items():
+            # Each layout goes first in every other pair, so neither gains from its place.
+            order = list(layouts.items())[::1 if run % 2 == 0 else -1]
+            for name, (folder, env) in order:
                 starts[name].append(cold_start(folder, env))
             print(f"run {run + 1} of {args.runs}", flush=True)
     finally:

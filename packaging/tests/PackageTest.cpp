@@ -37,6 +37,9 @@ const std::string kInstallDir = LUMORA_INSTALL_DIR;  // "/opt/lumora"
 // The program folder as the package lists it ("opt/lumora/").
 const std::string kListedProgramFolder = fs::path(kInstallDir).relative_path().string() + "/";
 const std::string kAppId = LUMORA_APP_ID;
+// The programs and libraries the build puts into its program folder.
+const char* const kPrograms[] = {"lumora_talk", "lumora_Renewa", "parlo-host", "ParloWebCom.so",
+                                 "liblumora_newsfeed.so"};
 const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 std::string IconPath(int size, const std::string& name) {
@@ -83,12 +86,12 @@ std::set<std::string> ListedPaths(const std::string& listing) {
 
 // The files a program folder holds once the build has laid it out, as package paths.
 std::set<std::string> ProgramFolderFiles() {
+    std::vector<std::string> built(std::begin(kPrograms), std::end(kPrograms));
+    built.insert(built.end(), {"parlo-host.json", "parlo-host-firefox.json", "update_key.pub"});
     std::set<std::string> files;
-    for (const char* built :
-         {"lumora_talk", "lumora_Renewa", "parlo-host", "ParloWebCom.so", "liblumora_newsfeed.so",
-          "parlo-host.json", "parlo-host-firefox.json", "update_key.pub"}) {
-        if (fs::exists(fs::path(LUMORA_PROGRAM_DIR) / built)) {
-            files.insert(kListedProgramFolder + built);
+    for (const std::string& file : built) {
+        if (fs::exists(fs::path(LUMORA_PROGRAM_DIR) / file)) {
+            files.insert(kListedProgramFolder + file);
         }
     }
     const fs::path dist = fs::path(LUMORA_SOURCE_DIR) / "dist";
@@ -186,10 +189,27 @@ private:
     fs::path root_;
 };
 
+// A package made before the programs were last built holds other programs than the ones
+// the listing is checked against.
+bool PackageOfThisBuild() {
+    std::error_code missing;
+    const fs::file_time_type made = fs::last_write_time(LUMORA_PACKAGE_FILE, missing);
+    if (missing) {
+        return false;
+    }
+    for (const char* program : kPrograms) {
+        const fs::path built = fs::path(LUMORA_PROGRAM_DIR) / program;
+        if (fs::exists(built) && fs::last_write_time(built) > made) {
+            return false;
+        }
+    }
+    return true;
+}
+
 class PackageTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!fs::exists(LUMORA_PACKAGE_FILE)) {
+        if (!PackageOfThisBuild()) {
             return;
         }
         root_ = std::make_unique<TempFolder>();
@@ -199,8 +219,8 @@ protected:
 
     void SetUp() override {
         if (root_ == nullptr) {
-            GTEST_SKIP() << "no package at " << LUMORA_PACKAGE_FILE
-                         << "; ./dev.sh package builds it";
+            GTEST_SKIP() << "no package of this build at " << LUMORA_PACKAGE_FILE
+                         << "; ./dev.sh package makes it";
         }
         ASSERT_EQ(unpacked_.status, 0) << unpacked_.output;
     }
