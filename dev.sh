@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Developer entry point: ./dev.sh deps | build [preset] | test | demo | bench-client
+# Developer entry point: ./dev.sh deps | build [preset] | test | demo | package | bench-client
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   prosody openssl curl python3 xvfb xauth fonts-wqy-microhei
   chromium nodejs
+  dpkg-dev file lintian
 )
 
 # The npm packages of the browser tests, installed from the committed lock file.
@@ -73,6 +74,13 @@ run_tests() {
   ctest --preset "$preset" -j "$(nproc)" "$@"
 }
 
+# CPack's DEB generator on the default build; the package lands in build/default/package/.
+package() {
+  rm -f build/default/package/*.deb
+  (cd build/default && cpack --config CPackConfig.cmake)
+  lintian --fail-on error build/default/package/*.deb
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) deps; build "${2:-default}" ;;
@@ -100,12 +108,16 @@ case "${1:-}" in
     echo "The demo is not there yet." >&2
     exit 1
     ;;
+  package)
+    # The Debian package of the default build, checked by lintian.
+    deps; build default; package
+    ;;
   bench-client)
     # The client on an Xvfb against the stand-in, paired with a bare library client.
     deps; build default; shift; exec bench/client_bench.py --build build/default "$@"
     ;;
   *)
-    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | fuzz-run [seconds] [target…] | demo | bench-client" >&2
+    echo "usage: $0 deps | build [default|asan|fuzz] | test | asan-test | fuzz | fuzz-run [seconds] [target…] | demo | package | bench-client" >&2
     exit 2
     ;;
 esac

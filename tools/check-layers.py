@@ -21,6 +21,7 @@ SIDE = {
     "control": ["common", "platform", "platform/com", "web/http", "settings"],
     "devsite": ["common", "platform"],
     "tests/support": [],
+    "packaging": ["common", "platform"],
     "tests/integration": STACK + ["platform/com", "devsite", "control"],
     "bench": STACK + ["platform/com", "devsite", "control", "updater", "tests/integration",
                       "tests/support"],

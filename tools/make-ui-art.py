@@ -38,6 +38,15 @@ def heart(x, y, size, color, ring=None):
     return ring if ring else (0, 0, 0, 0)
 
 
+PINK = (233, 72, 120, 255)
+GOLD = (250, 190, 40, 255)
+
+
+def program_icon(size):
+    """The program's icon (the tray icon of a connected client) at any size."""
+    return lambda x, y: heart(x, y, size, PINK)
+
+
 def lzw_gif_data(indices, min_code_size):
     # Plain LZW with a clear code before the table would outgrow 12 bits.
     clear = 1 << min_code_size
@@ -122,10 +131,8 @@ def tone(path, notes, rate=22050):
 
 def main(root):
     res = root / "ui" / "res"
-    pink = (233, 72, 120, 255)
-    gold = (250, 190, 40, 255)
-    png(res / "icon225.png", 32, 32, lambda x, y: heart(x, y, 32, pink))
-    png(res / "icon226.png", 32, 32, lambda x, y: heart(x, y, 32, gold))
+    png(res / "icon225.png", 32, 32, program_icon(32))
+    png(res / "icon226.png", 32, 32, lambda x, y: heart(x, y, 32, GOLD))
 
     def logo(x, y):
         top = (255, 240, 245)
@@ -134,12 +141,12 @@ def main(root):
         base = tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
         cx, cy = x - 94, y - 52
         if 0 <= cx + 32 < 64 and 0 <= cy + 32 < 64:
-            h = heart(cx + 32, cy + 32, 64, pink)
+            h = heart(cx + 32, cy + 32, 64, PINK)
             if h[3]:
                 return h
         # a band under the heart where the program name is written by the panel's text
         if 96 <= y <= 100 and 40 <= x <= 148:
-            return (233, 72, 120, 255)
+            return PINK
         return base
 
     png(res / "logo257.png", 188, 124, logo)
