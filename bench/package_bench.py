@@ -4,8 +4,8 @@ the unpacked package (stripped programs, a program folder nobody may write) pair
 same run with the start from a copy of the build's program folder.
 
   cold start   process start until the login panel is shown (--exit-when-shown, no saved
-               account), the whole process including its exit; offscreen, against the site
-               stand-in; the two layouts take turns
+               account), the whole process including its exit; on an Xvfb of its own, as
+               start figures are taken, against the site stand-in; the two layouts take turns
 
   bench/package_bench.py [--build build/default] [--runs 10]
   (run ./dev.sh package first)
@@ -20,7 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-from client_bench import cold_start, start_site, summary
+from client_bench import cold_start, start_site, start_xvfb, summary
 
 # What a program folder of the build may hold besides what the package ships: files written
 # at run time (by the demo or a test) and the stand-in.
@@ -77,8 +77,9 @@ def main():
     shutil.copytree(bin_folder, built, ignore=shutil.ignore_patterns(*NOT_SHIPPED))
     site_folder = os.path.join(work, "site")
     shutil.copytree(bin_folder, site_folder, ignore=shutil.ignore_patterns("setup.ini"))
+    xvfb, display = start_xvfb()
     site, _, _ = start_site(site_folder, os.path.join(work, "prosody"))
-    base = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+    base = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                 LUMORA_HOST_MAP=os.path.join(site_folder, "hosts.map"))
     base.pop("LUMORA_DEBUG", None)
     layouts = {"unpacked package": (installed, dict(base, **user_folders(work, "package"))),
@@ -95,6 +96,8 @@ def main():
     finally:
         site.send_signal(signal.SIGTERM)
         site.wait(timeout=10)
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
         for path, folders, _ in os.walk(installed):
             os.chmod(path, 0o755)
         shutil.rmtree(work, ignore_errors=True)
