@@ -3,8 +3,10 @@
 stand-in and its prosody, paired in the same run with a bare library client as the floor.
 
 For each run, client and floor in turn:
-  cold start      process start until the login panel is shown (--exit-when-shown, first
-                  start without a saved account), the whole process including its exit
+  cold start      process start until the login panel is on the screen, exposed and painted
+                  (--exit-when-shown prints a line then; first start without a saved
+                  account)
+  whole process   the same run until the process has ended, its exit included
   start -> bound  process start until prosody binds the session (the stand-in's binds.log),
                   a saved account with automatic connection
   RSS idle        resident memory of the process 10 s after the bind
@@ -112,10 +114,18 @@ def admin(http_port, what, **query):
 
 
 def cold_start(folder, env):
+    """Milliseconds from the process start until the login panel is shown, and until the
+    process has ended (nan for the first when it never said so)."""
     start = time.time()
-    subprocess.run([os.path.join(folder, "lumora_talk"), "--exit-when-shown"], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return (time.time() - start) * 1000
+    process = subprocess.Popen([os.path.join(folder, "lumora_talk"), "--exit-when-shown"],
+                               env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True)
+    shown = float("nan")
+    for line in process.stdout:
+        if "login panel shown" in line:
+            shown = (time.time() - start) * 1000
+    process.wait()
+    return shown, (time.time() - start) * 1000
 
 
 def logged_in_run(command, resource, binds, http_port, env, breakdown):
@@ -183,7 +193,9 @@ def main():
             folder = os.path.join(work, f"run{run}")
             shutil.copytree(template, folder)
             client = results["client"]
-            client.setdefault("cold start (ms)", []).append(cold_start(first_start, env))
+            shown, ended = cold_start(first_start, env)
+            client.setdefault("cold start (ms)", []).append(shown)
+            client.setdefault("whole process (ms)", []).append(ended)
             for key, value in logged_in_run([os.path.join(folder, "lumora_talk")],
                                             "30-desktop_" + MEMBER, binds, http_port, env,
                                             args.breakdown).items():

@@ -3,9 +3,9 @@
 the unpacked package (stripped programs, a program folder nobody may write) paired in the
 same run with the start from a copy of the build's program folder.
 
-  cold start   process start until the login panel is shown (--exit-when-shown, no saved
-               account), the whole process including its exit; on an Xvfb of its own, as
-               start figures are taken, against the site stand-in; the two layouts take turns
+  cold start   process start until the login panel is on the screen (--exit-when-shown, no saved
+               account); on an Xvfb of its own, as start figures are taken, against the site
+               stand-in; the two layouts take turns
 
   bench/package_bench.py [--build build/default] [--runs 10]
   (run ./dev.sh package first)
@@ -91,7 +91,7 @@ def main():
             # Each layout goes first in every other pair, so neither gains from its place.
             order = list(layouts.items())[::1 if run % 2 == 0 else -1]
             for name, (folder, env) in order:
-                starts[name].append(cold_start(folder, env))
+                starts[name].append(cold_start(folder, env)[0])
             print(f"run {run + 1} of {args.runs}", flush=True)
     finally:
         site.send_signal(signal.SIGTERM)

@@ -5,7 +5,9 @@
 //
 //   --screenshot-dir DIR   save PNGs of the main window: the login panel once shown and
 //                          the logged-in panel after a login (also LUMORA_SCREENSHOT_DIR)
-//   --exit-when-shown      run the exit sequence as soon as the main window is shown
+//   --exit-when-shown      run the exit sequence as soon as the main window is on the screen
+//                          (exposed and painted), after printing "lumora_talk: login panel
+//                          shown" on standard output
 //   --exit-after-login     run the exit sequence after the first successful login
 #include <string>
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,25 @@ void SaveScreenshot(QWidget& window, const std::string& dir, const char* name) {
     window.grab().save(QString::fromStdString(dir) + QStringLiteral("/") + QLatin1String(name));
 }
 
+// The moment the login panel is on the screen, for measurements: the window is exposed and
+// painted. The line on standard output marks it; the exit sequence follows.
+void ExitOnceShown(CMainDlg& window) {
+    auto* poll = new QTimer(&window);
+    poll->setInterval(1);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
+        const QWindow* handle = window.windowHandle();
+        if (handle == nullptr || !handle->isExposed()) {
+            return;
+        }
+        poll->stop();
+        window.repaint();
+        std::fputs("lumora_talk: login panel shown\n", stdout);
+        std::fflush(stdout);
+        window.ExitProgram();
+    });
+    poll->start();
+}
+
 // Headless runs and measurements: screenshots and the early exits of ClientOptions.
 void WatchForOptions(CMainDlg& window, const ClientOptions& options) {
     if (!options.screenshotDir.empty()) {
@@ -58,7 +78,7 @@ void WatchForOptions(CMainDlg& window, const ClientOptions& options) {
         });
     }
     if (options.exitWhenShown) {
-        QTimer::singleShot(0, &window, [&window] { window.ExitProgram(); });
+        ExitOnceShown(window);
     }
     QObject::connect(&window, &CMainDlg::panelChanged, &window, [&window, options](bool loggedIn) {
         if (!loggedIn) {

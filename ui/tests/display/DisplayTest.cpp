@@ -26,6 +26,8 @@
 #include "platform/NamedMutex.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/VirtualDisplay.h"
 #include "ui/INewsFeedView.h"
 #include "ui/NewsFeedPlugin.h"
@@ -145,6 +147,18 @@ TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     const QImage loggedIn(QString::fromStdString(shots + "/main-logged-in.png"));
     ASSERT_FALSE(loggedIn.isNull());
     SaveScreenshot(loggedIn, "display-main-logged-in");
+}
+
+// The start measurements wait for this line: it must come once the panel is on the screen,
+// and the process must then end cleanly by itself.
+TEST(DisplayTest, AFirstStartSaysWhenTheLoginPanelIsOnTheScreenAndEnds) {
+    SKIP_WITHOUT_DISPLAY();
+    const TempFolder folder;
+    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder.Path() + "lumora_talk");
+    std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder.Path() + "face");
+    const ProgramRun run = RunProgram({folder.Path() + "lumora_talk", "--exit-when-shown"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("lumora_talk: login panel shown\n"), std::string::npos) << run.output;
 }
 
 TEST(DisplayTest, TheNewsFeedDrawsItsPageOnTheDisplay) {
