@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
   [ -n "$folder" ] && [ -f "$folder/$name.dict" ] && args+=(-dict="$folder/$name.dict")
   printf '%-24s ' "$name"
   if "$target" "${args[@]}" >"$work/$name/log.txt" 2>&1; then
-    grep -m1 'stat::number_of_executed_units' "$work/$name/log.txt" | awk '{print $2 " runs"}'
+    grep -a -m1 'stat::number_of_executed_units' "$work/$name/log.txt" | awk '{print $2 " runs"}'
   else
     failed=1
     echo "FAILED — reproducer: $(ls -t "$work/$name/artifacts/"* 2>/dev/null | head -n 1)"
