@@ -30,8 +30,8 @@ for target in "${targets[@]}"; do
   folder="${source%/*}"
   corpus="$work/$name/corpus"
   mkdir -p "$corpus" "$work/$name/artifacts"
-  args=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -print_final_stats=1
-        -artifact_prefix="$work/$name/artifacts/" "$corpus")
+  args=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048
+        -print_final_stats=1 -artifact_prefix="$work/$name/artifacts/" "$corpus")
   [ -n "$folder" ] && [ -d "$folder/${name}_seeds" ] && args+=("$folder/${name}_seeds")
   [ -n "$folder" ] && [ -f "$folder/$name.dict" ] && args+=(-dict="$folder/$name.dict")
   printf '%-24s ' "$name"
