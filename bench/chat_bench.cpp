@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
+#include "bench/ResidentMemory.h"
 #include "common/Jid.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/tests/PipelineHarness.h"
@@ -28,17 +28,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
 
 void SignIn(const std::string& memberId) {
     AppSettings::Instance().memberId = memberId;

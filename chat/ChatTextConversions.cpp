@@ -77,29 +77,34 @@ size_t AddressStart(std::string_view text, size_t end) {
     return begin;
 }
 
+// "&", "<" and ">" as entities, and '"' too when the text may stand in an attribute.
+void AppendEscaped(std::string& out, std::string_view text, bool quotes) {
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += quotes ? "&quot;" : "\"";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
 }  // namespace
 
 std::string HtmlEscapedText(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
+    AppendEscaped(escaped, text, true);
     return escaped;
 }
 
@@ -109,21 +114,7 @@ bool EscapeHtml(std::string& text) {
     }
     std::string escaped;
     escaped.reserve(text.size() + 16);
-    for (const char byte : text) {
-        switch (byte) {
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '&':
-                escaped += "&amp;";
-                break;
-            default:
-                escaped += byte;
-        }
-    }
+    AppendEscaped(escaped, text, false);
     text = std::move(escaped);
     return true;
 }
