@@ -18,6 +18,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/RuntimeDir.h"
 #include "tests/integration/DevSiteFixture.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TempFolder.h"
 #include "ui/tests/ClientProgramFolder.h"
 #include "ui/tests/UiTestSupport.h"
@@ -25,17 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // Every entry of a folder with its size and modification time, to see that nothing changed.
 std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(
@@ -60,7 +50,8 @@ void RunClientUntilLoggedIn(const std::string& folder, const std::string& dataFo
         execl(program.c_str(), program.c_str(), nullptr);
         _exit(127);
     }
-    const bool loggedIn = WaitFor([] { return NamedMutex::Exists(kLoginStateMutexName); }, 15000);
+    const bool loggedIn = PollUntil([] { return NamedMutex::Exists(kLoginStateMutexName); },
+                                    std::chrono::seconds(15));
     EXPECT_TRUE(loggedIn);
     EXPECT_TRUE(NamedMutex::Exists(kInstanceMutexName));
     EXPECT_EQ(IniValue(dataFolder + "setup.ini", "im", "run"), "1");
@@ -70,7 +61,8 @@ void RunClientUntilLoggedIn(const std::string& folder, const std::string& dataFo
 
     kill(pid, SIGTERM);
     int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 15000);
+    const bool ended =
+        PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(15));
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/PollUntil.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFile.h"
 #include "updater/IUpdaterHost.h"
@@ -43,13 +44,7 @@ inline std::string Listed(int index, const std::string& name, const std::string&
 }
 
 inline bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return PollUntil(done, std::chrono::milliseconds(ms));
 }
 
 // Records what the update logic asks of its program; nothing waits and nothing ends.

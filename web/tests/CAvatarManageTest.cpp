@@ -18,6 +18,7 @@
 #include "common/Hosts.h"
 #include "common/Jid.h"
 #include "platform/HostMap.h"
+#include "tests/support/PollUntil.h"
 #include "web/CAvatarManage.h"
 #include "web/SiteEnvironment.h"
 
@@ -134,13 +135,7 @@ private:
 };
 
 bool WaitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
+    return PollUntil(done, 5s);
 }
 
 class AvatarCacheTest : public testing::Test {
