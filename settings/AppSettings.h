@@ -15,6 +15,12 @@ public:
     // the exit sequence all read and write it, and none of them owns the others.
     static AppSettings& Instance();
 
+    // The login panel connects by itself: automatic connection is on, or a reconnect is
+    // wanted (also one the last run still wanted).
+    bool ConnectsByItself() const;
+    // … and at start there is a saved account to connect with.
+    bool LogsInAtStart() const;
+
     // Paths, all with "/" separators; folders end in "/". Empty until LoadSettings. What
     // the client writes lies in the data folder, which is the program folder unless that
     // is read-only (an installed program).

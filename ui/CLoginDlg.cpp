@@ -174,6 +174,12 @@ void CLoginDlg::Login() {
     loginStarted_ = context_.tick();
 }
 
+void CLoginDlg::AdoptRunningLogin() {
+    state_ = kLoggingIn;
+    ShowLoggingInLook();
+    loginStarted_ = context_.tick();
+}
+
 void CLoginDlg::Cancel() {
     if (context_.session->CancelLogin()) {
         ShowIdleLook();
@@ -191,8 +197,7 @@ void CLoginDlg::OnTimer() {
                                    : QStringLiteral("取消"));
         return;
     }
-    if (state_ == kIdle &&
-        (context_.settings->startAutoConnect != 0 || context_.settings->run != 0)) {
+    if (state_ == kIdle && context_.settings->ConnectsByItself()) {
         const uint64_t elapsed = now - lastFailure_;
         if (!failedBefore_ || elapsed > kReconnectAfterMs) {
             Login();

@@ -49,6 +49,9 @@ public:
     // runs as soon as the panel is up, so an automatic login does not wait a second.
     void OnTimer();
     void Login();
+    // The login the program started before this panel existed is this panel's own: it
+    // shows it running and its result arrives as that of Login.
+    void AdoptRunningLogin();
     void Cancel();
     int State() const { return state_; }
     // The text of the balloon tip last shown on the account edit (empty when none).

@@ -18,10 +18,12 @@
 #include "controllers/ExitSequence.h"
 #include "im/CIM.h"
 #include "im/GlooxCodes.h"
+#include "im/UiWndGate.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
+#include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
 #include "ui/ClientOptions.h"
@@ -116,6 +118,13 @@ int main(int argc, char** argv) {
     }
     InstallCrashHandler();
 
+    // A saved account logs in at once, while the windows are still being built; what the
+    // login reports waits in the gate until the main window is there to take it.
+    UiWndGate earlyReports;
+    const bool loginStarted =
+        settings.LogsInAtStart() && im->StartLogin(std::string(settings.userName), &earlyReports,
+                                                   std::string(settings.password));
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
@@ -150,6 +159,10 @@ int main(int argc, char** argv) {
     CMainDlg mainDlg(context);
     window = &mainDlg;
     PipelineWiring pipelineWiring(mainDlg, *im, *shared.pipeline, parts.MessageBox());
+    if (loginStarted) {
+        mainDlg.LoginPanel()->AdoptRunningLogin();
+    }
+    earlyReports.Open(&mainDlg);
 
     // The end of the desktop session and SIGTERM end the program as its exit command does.
     TerminationSignals termination(&app);

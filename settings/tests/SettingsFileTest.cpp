@@ -253,3 +253,26 @@ TEST(SettingsFile, AutoStartIsReadWithTheSettings) {
         EXPECT_EQ(s.autoStart, 1) << "setup.ini present: " << withFile;
     }
 }
+
+TEST(AppSettings, LogsInAtStartWithAReasonAndASavedAccount) {
+    struct Case {
+        int autoConnect;
+        int run;
+        const char* user;
+        const char* password;
+        bool logsIn;
+    };
+    const Case cases[] = {
+        {1, 0, "demo@veloria.com", "secret", true},  {0, 1, "demo@veloria.com", "secret", true},
+        {0, 0, "demo@veloria.com", "secret", false}, {1, 0, "", "secret", false},
+        {1, 1, "demo@veloria.com", "", false},
+    };
+    for (const Case& c : cases) {
+        AppSettings s;
+        s.startAutoConnect = c.autoConnect;
+        s.run = c.run;
+        s.userName = c.user;
+        s.password = c.password;
+        EXPECT_EQ(s.LogsInAtStart(), c.logsIn) << c.autoConnect << c.run << c.user << c.password;
+    }
+}

@@ -178,6 +178,19 @@ TEST_F(LoginPanelTest, AutomaticConnectionLogsInAtTheFirstStep) {
     EXPECT_EQ(bed.session.logins.size(), 1u);
 }
 
+TEST_F(LoginPanelTest, AnAdoptedLoginRunsOnWithoutASecondStartAndEndsAsItsOwn) {
+    bed.settings.startAutoConnect = 1;
+    Type("demo@veloria.com", "demo1234");
+    panel->AdoptRunningLogin();
+    panel->OnTimer();
+    EXPECT_TRUE(bed.session.logins.empty());
+    EXPECT_EQ(panel->State(), CLoginDlg::kLoggingIn);
+    EXPECT_TRUE(Control(ids::kLoginAccount)->isHidden());
+    EXPECT_FALSE(Control(ids::kLoginCancel)->isHidden());
+    panel->OnLoginResult(true, 1);
+    EXPECT_EQ(panel->State(), CLoginDlg::kLoggedIn);
+}
+
 TEST_F(LoginPanelTest, SuccessTakesTheLoginStateMutexAndSavesTheAccount) {
     bed.settings.saveAccount = 0;
     Type("demo@veloria.com", "demo1234");
