@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config clang-format
-  libgloox-dev libcurl4-gnutls-dev libsqlite3-dev sqlite3 libjsoncpp-dev libpugixml-dev zlib1g-dev
+  libgloox-dev libcurl4-gnutls-dev libssh2-1-dev libsqlite3-dev sqlite3 libjsoncpp-dev libpugixml-dev zlib1g-dev
   libsodium-dev libcpp-httplib-dev libcanberra-dev libxcb1-dev libxcb-keysyms1-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev

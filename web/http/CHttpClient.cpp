@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <curl/curl.h>
+#include <libssh2.h>
 
 #include "platform/DebugOutput.h"
 #include "platform/HostMap.h"
@@ -15,7 +16,13 @@ constexpr size_t kReadChunk = 4096;
 constexpr size_t kStringChunk = 4095;
 
 bool GlobalInit() {
-    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool ok = [] {
+        // libcurl's start-up initialises libssh2, whose first initialisation sets up OpenSSL
+        // for SSH transfers: 1.5 MB and milliseconds for a client that speaks only http.
+        // Initialised first without its crypto, libssh2 leaves OpenSSL alone.
+        libssh2_init(LIBSSH2_INIT_NO_CRYPTO);
+        return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
     return ok;
 }
 
