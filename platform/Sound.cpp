@@ -1,8 +1,9 @@
 #include "platform/Sound.h"
 
-#include <canberra.h>
-
 #include <mutex>
+
+#include "platform/ProgramFolder.h"
+#include "platform/SoundPlayer.h"
 
 namespace {
 
@@ -16,13 +17,9 @@ std::function<void(const std::string&)>& Observer() {
     return observer;
 }
 
-// One context for the process, made on first use; null when it cannot be made.
-ca_context* Context() {
-    static ca_context* context = [] {
-        ca_context* made = nullptr;
-        return ca_context_create(&made) == CA_SUCCESS ? made : nullptr;
-    }();
-    return context;
+SoundPlayer& Player() {
+    static SoundPlayer player(ProgramFolder() + "lumora_sound");
+    return player;
 }
 
 }  // namespace
@@ -37,10 +34,7 @@ void PlaySoundAsync(const std::string& path) {
         observer(path);
         return;
     }
-    std::lock_guard lock(SoundMutex());
-    if (ca_context* context = Context()) {
-        ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, path.c_str(), nullptr);
-    }
+    Player().Play(path);
 }
 
 void SetSoundObserver(std::function<void(const std::string&)> observer) {

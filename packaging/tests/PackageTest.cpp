@@ -38,8 +38,8 @@ const std::string kInstallDir = LUMORA_INSTALL_DIR;  // "/opt/lumora"
 const std::string kListedProgramFolder = fs::path(kInstallDir).relative_path().string() + "/";
 const std::string kAppId = LUMORA_APP_ID;
 // The programs and libraries the build puts into its program folder.
-const char* const kPrograms[] = {"lumora_talk", "lumora_Renewa", "parlo-host", "ParloWebCom.so",
-                                 "liblumora_newsfeed.so"};
+const char* const kPrograms[] = {"lumora_talk", "lumora_Renewa",  "lumora_sound",
+                                 "parlo-host",  "ParloWebCom.so", "liblumora_newsfeed.so"};
 const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 std::string IconPath(int size, const std::string& name) {

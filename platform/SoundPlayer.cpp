@@ -1,0 +1,47 @@
+#include "platform/SoundPlayer.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include <mutex>
+#include <thread>
+
+#include "platform/ProcessLaunch.h"
+
+// The helper still playing: its process id is kept only until it has been waited on, so
+// a stop never reaches another process that took the number over.
+struct SoundPlayer::Playing {
+    std::mutex mutex;
+    int pid = -1;
+};
+
+SoundPlayer::SoundPlayer(std::string helper)
+    : helper_(std::move(helper)), playing_(std::make_shared<Playing>()) {}
+
+bool SoundPlayer::Play(const std::string& path) {
+    std::lock_guard lock(playing_->mutex);
+    if (playing_->pid > 0) {
+        kill(playing_->pid, SIGTERM);
+    }
+    const int pid = StartProgram(helper_, {path});
+    playing_->pid = pid;
+    if (pid < 0) {
+        return false;
+    }
+    std::thread([playing = playing_, pid] {
+        // Waits without reaping: until the number is forgotten, no other process can have it.
+        siginfo_t info{};
+        while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        {
+            std::lock_guard lock(playing->mutex);
+            if (playing->pid == pid) {
+                playing->pid = -1;
+            }
+        }
+        WaitProgram(pid);
+    }).detach();
+    return true;
+}
