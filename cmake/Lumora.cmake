@@ -13,7 +13,14 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-pkg_check_modules(SSH2 REQUIRED IMPORTED_TARGET libssh2)
+# libcurl is loaded at its first use; the name to load is the SONAME of the library the
+# development package links.
+execute_process(COMMAND objdump -p ${pkgcfg_lib_CURL_curl} OUTPUT_VARIABLE curl_dynamic
+  RESULT_VARIABLE curl_dump_result)
+if(NOT curl_dump_result EQUAL 0 OR NOT curl_dynamic MATCHES "SONAME +([^ \n]+)")
+  message(FATAL_ERROR "cannot read the SONAME of ${pkgcfg_lib_CURL_curl}")
+endif()
+set(LUMORA_CURL_SONAME ${CMAKE_MATCH_1})
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(GTest REQUIRED)

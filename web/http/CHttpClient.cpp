@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include <curl/curl.h>
-#include <libssh2.h>
-
 #include "platform/DebugOutput.h"
 #include "platform/HostMap.h"
+#include "web/http/CurlLibrary.h"
 #include "web/http/HttpTransfer.h"
 
 namespace {
@@ -15,19 +13,8 @@ constexpr size_t kReadChunk = 4096;
 // ReadToString keeps one byte of each chunk for a terminator, as callers expect.
 constexpr size_t kStringChunk = 4095;
 
-bool GlobalInit() {
-    static const bool ok = [] {
-        // libcurl's start-up initialises libssh2, whose first initialisation sets up OpenSSL
-        // for SSH transfers: 1.5 MB and milliseconds for a client that speaks only http.
-        // Initialised first without its crypto, libssh2 leaves OpenSSL alone.
-        libssh2_init(LIBSSH2_INIT_NO_CRYPTO);
-        return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    }();
-    return ok;
-}
-
 curl_slist* Append(curl_slist* list, const char* line) {
-    curl_slist* grown = curl_slist_append(list, line);
+    curl_slist* grown = Curl().slist_append(list, line);
     return grown != nullptr ? grown : list;
 }
 }  // namespace
@@ -37,28 +24,29 @@ class CHttpClient::Impl {
 public:
     Impl(std::string_view host, int port, const HttpClientOptions& options)
         : base_("http://" + std::string(host) + ":" + std::to_string(port)) {
-        if (!GlobalInit() || (easy_ = curl_easy_init()) == nullptr) {
+        if (!LoadCurl() || (easy_ = Curl().easy_init()) == nullptr) {
             return;
         }
         for (const std::string& entry : HostMap::Instance().CurlConnectTo()) {
             connectTo_ = Append(connectTo_, entry.c_str());
         }
-        curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_);
-        curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
-        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http");
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+        Curl().easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_);
+        Curl().easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
+        Curl().easy_setopt(easy_, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+        Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http");
+        Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+        Curl().easy_setopt(easy_, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     }
 
     ~Impl() {
         transfer_.reset();
-        if (easy_ != nullptr) {
-            curl_easy_cleanup(easy_);
+        if (easy_ == nullptr) {
+            return;  // nothing was made: the library may not even be there
         }
-        curl_slist_free_all(headers_);
-        curl_slist_free_all(connectTo_);
+        Curl().easy_cleanup(easy_);
+        Curl().slist_free_all(headers_);
+        Curl().slist_free_all(connectTo_);
     }
 
     bool Valid() const { return easy_ != nullptr; }
@@ -66,18 +54,18 @@ public:
     // Replaces any request in hand by a new one with these headers and body.
     HttpTransfer& Open(bool post, const char* path, curl_slist* headers, std::string_view body) {
         transfer_.reset();
-        curl_slist_free_all(headers_);
+        Curl().slist_free_all(headers_);
         headers_ = headers;
         body_.assign(body);
         const std::string url = base_ + (path[0] == '/' ? "" : "/") + path;
-        curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+        Curl().easy_setopt(easy_, CURLOPT_URL, url.c_str());
+        Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
         if (post) {
-            curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body_.size()));
+            Curl().easy_setopt(easy_, CURLOPT_POST, 1L);
+            Curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+            Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body_.size()));
         } else {
-            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+            Curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
         }
         transfer_ = std::make_unique<HttpTransfer>(easy_);
         return *transfer_;
@@ -88,7 +76,8 @@ public:
     // Paths and bodies may carry signed or secret values, so only the server is named.
     void ReportFailure(const char* what) const {
         const CURLcode result = transfer_ ? transfer_->Result() : CURLE_FAILED_INIT;
-        DebugOutput(std::string("http: ") + what + " " + base_ + ": " + curl_easy_strerror(result));
+        DebugOutput(std::string("http: ") + what + " " + base_ + ": " +
+                    Curl().easy_strerror(result));
     }
 
 private:

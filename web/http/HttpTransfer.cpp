@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "web/http/CurlLibrary.h"
+
 namespace {
 // Body bytes held for the reader before libcurl is paused.
 constexpr size_t kHighWater = 64 * 1024;
@@ -9,17 +11,17 @@ constexpr size_t kHighWater = 64 * 1024;
 constexpr long kPollSliceMs = 100;
 }  // namespace
 
-HttpTransfer::HttpTransfer(CURL* easy) : easy_(easy), multi_(curl_multi_init()) {
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected);
-    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-    if (multi_ == nullptr || curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+HttpTransfer::HttpTransfer(CURL* easy) : easy_(easy), multi_(Curl().multi_init()) {
+    Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+    Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    Curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected);
+    Curl().easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
+    Curl().easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    if (multi_ == nullptr || Curl().multi_add_handle(multi_, easy_) != CURLM_OK) {
         finished_ = true;
         result_ = CURLE_FAILED_INIT;
     }
@@ -27,8 +29,8 @@ HttpTransfer::HttpTransfer(CURL* easy) : easy_(easy), multi_(curl_multi_init()) 
 
 HttpTransfer::~HttpTransfer() {
     if (multi_ != nullptr) {
-        curl_multi_remove_handle(multi_, easy_);
-        curl_multi_cleanup(multi_);
+        Curl().multi_remove_handle(multi_, easy_);
+        Curl().multi_cleanup(multi_);
     }
 }
 
@@ -59,7 +61,7 @@ bool HttpTransfer::Drive(const std::function<bool()>& ready, long idleMs) {
     const auto idle = std::chrono::milliseconds(idleMs);
     while (!ready() && !finished_) {
         int running = 0;
-        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi_, &running) != CURLM_OK) {
             finished_ = true;
             result_ = CURLE_FAILED_INIT;
             break;
@@ -76,14 +78,14 @@ bool HttpTransfer::Drive(const std::function<bool()>& ready, long idleMs) {
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(idle - quiet);
         const long waitMs = std::clamp<long>(left.count(), 1, kPollSliceMs);
-        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        Curl().multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr);
     }
     return true;
 }
 
 void HttpTransfer::CollectResult() {
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* msg = Curl().multi_info_read(multi_, &queued)) {
         if (msg->msg == CURLMSG_DONE) {
             finished_ = true;
             result_ = msg->data.result;
@@ -94,7 +96,7 @@ void HttpTransfer::CollectResult() {
 void HttpTransfer::Resume() {
     if (paused_) {
         paused_ = false;
-        curl_easy_pause(easy_, CURLPAUSE_CONT);
+        Curl().easy_pause(easy_, CURLPAUSE_CONT);
     }
 }
 
@@ -115,7 +117,7 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     const std::string_view line(data, n);
     if (line == "\r\n" || line == "\n") {
         long code = 0;
-        curl_easy_getinfo(t->easy_, CURLINFO_RESPONSE_CODE, &code);
+        Curl().easy_getinfo(t->easy_, CURLINFO_RESPONSE_CODE, &code);
         // Interim 1xx answers are followed by another header block.
         if (code >= 200) {
             t->status_ = code;

@@ -1,6 +1,7 @@
 // The client on a real X server (an Xvfb of the test's own) rather than offscreen: it maps
-// no GL driver while its login and contact panels are up, and the news feed, whose web
-// engine brings GL in only when its tab is first shown, still draws its page there.
+// no GL driver while its login and contact panels are up, nor the HTTP and sound libraries
+// for its login panel, and the news feed, whose web engine brings GL in only when its tab
+// is first shown, still draws its page there.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -44,17 +45,24 @@ namespace {
 const char* const kGlDriverLibraries[] = {"libGLX_mesa", "libEGL_mesa", "libglapi", "libgallium",
                                           "_dri.so",     "libLLVM",     "libGL.so"};
 
-std::vector<std::string> MappedGlDrivers(pid_t pid) {
+// Libraries loaded only when first needed: the HTTP library with its chain, and the sound
+// libraries, which only the sound helper loads.
+const char* const kLateLibraries[] = {"libcurl", "libssh2", "libcrypto", "libcanberra",
+                                      "libasound"};
+
+// The mapped files of the process whose path holds one of the names.
+template <size_t N>
+std::vector<std::string> MappedLibraries(pid_t pid, const char* const (&names)[N]) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::vector<std::string> found;
     std::string line;
     while (std::getline(maps, line)) {
         const size_t slash = line.find('/');
         const std::string path = slash == std::string::npos ? std::string() : line.substr(slash);
-        const bool driver = std::any_of(
-            std::begin(kGlDriverLibraries), std::end(kGlDriverLibraries),
-            [&path](const char* library) { return path.find(library) != std::string::npos; });
-        if (driver && std::find(found.begin(), found.end(), path) == found.end()) {
+        const bool named =
+            std::any_of(std::begin(names), std::end(names),
+                        [&path](const char* name) { return path.find(name) != std::string::npos; });
+        if (named && std::find(found.begin(), found.end(), path) == found.end()) {
             found.push_back(path);
         }
     }
@@ -138,7 +146,7 @@ TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     EXPECT_TRUE(WaitUntil([] { return NamedMutex::Exists(kLoginStateMutexName); }, 15000));
     EXPECT_TRUE(
         WaitUntil([&] { return std::filesystem::exists(shots + "/main-logged-in.png"); }, 15000));
-    EXPECT_EQ(MappedGlDrivers(pid), std::vector<std::string>());
+    EXPECT_EQ(MappedLibraries(pid, kGlDriverLibraries), std::vector<std::string>());
 
     kill(pid, SIGTERM);
     int status = 0;
@@ -147,6 +155,30 @@ TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     const QImage loggedIn(QString::fromStdString(shots + "/main-logged-in.png"));
     ASSERT_FALSE(loggedIn.isNull());
     SaveScreenshot(loggedIn, "display-main-logged-in");
+}
+
+// A first start shows the login panel without the libraries that only a request or a sound
+// needs.
+TEST(DisplayTest, TheLoginPanelComesUpWithoutTheHttpAndSoundLibraries) {
+    SKIP_WITHOUT_DISPLAY();
+    const TempFolder folder;
+    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder.Path() + "lumora_talk");
+    std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder.Path() + "face");
+    const std::string shots = folder.Path() + "shots";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string program = folder.Path() + "lumora_talk";
+        execl(program.c_str(), program.c_str(), "--screenshot-dir", shots.c_str(), nullptr);
+        _exit(127);
+    }
+    EXPECT_TRUE(
+        WaitUntil([&] { return std::filesystem::exists(shots + "/main-login.png"); }, 15000));
+    EXPECT_EQ(MappedLibraries(pid, kLateLibraries), std::vector<std::string>());
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // The start measurements wait for this line: it must come once the panel is on the screen,
@@ -179,7 +211,7 @@ TEST(DisplayTest, TheNewsFeedDrawsItsPageOnTheDisplay) {
     window.resize(420, 360);
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.isVisible(); }, 5000));
-    EXPECT_EQ(MappedGlDrivers(getpid()), std::vector<std::string>())
+    EXPECT_EQ(MappedLibraries(getpid(), kGlDriverLibraries), std::vector<std::string>())
         << "a window of the application is up, the news feed not yet";
 
     std::vector<std::string> opened;
