@@ -8,7 +8,8 @@ For each run, client and floor in turn:
                   account)
   whole process   the same run until the process has ended, its exit included
   start -> bound  process start until prosody binds the session (the stand-in's binds.log),
-                  a saved account with automatic connection
+                  a saved account with automatic connection that has logged in before
+                  (one login ahead of the runs makes its message store)
   RSS idle        resident memory of the process 10 s after the bind
   RSS +200 mails  after 200 mails to the member (the stand-in's admin endpoint)
   RSS +200 notices after 200 notices from the system account
@@ -154,6 +155,19 @@ def logged_in_run(command, resource, binds, http_port, env, breakdown):
     return figures
 
 
+def log_in_once(folder, binds, env):
+    """A saved account has logged in before: its message store exists. Without this every
+    run would be the member's first login, which also creates the store."""
+    offset = os.path.getsize(binds)
+    process = subprocess.Popen([os.path.join(folder, "lumora_talk")], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if wait_for_bind(binds, offset, "30-desktop_" + MEMBER) is None:
+        sys.exit("client_bench: the client did not log in")
+    time.sleep(SETTLE_SECONDS)
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=10)
+
+
 def summary(values):
     values = sorted(values)
     return f"{values[0]:7.1f} / {statistics.median(values):7.1f} / {values[-1]:7.1f}"
@@ -185,6 +199,7 @@ def main():
     env.pop("LUMORA_DEBUG", None)
     first_start = os.path.join(work, "first-start")
     shutil.copytree(template, first_start, ignore=shutil.ignore_patterns("setup.ini"))
+    log_in_once(template, binds, env)
 
     results = {"client": {}, "bare library client": {}}
     try:

@@ -167,11 +167,9 @@ void CLoginDlg::Login() {
     if (account.empty() || password.empty()) {
         return;
     }
-    state_ = kLoggingIn;
     status_->clear();
     context_.session->StartLogin(account, ui_, password);
-    ShowLoggingInLook();
-    loginStarted_ = context_.tick();
+    AdoptRunningLogin();
 }
 
 void CLoginDlg::AdoptRunningLogin() {

@@ -49,8 +49,9 @@ public:
     // runs as soon as the panel is up, so an automatic login does not wait a second.
     void OnTimer();
     void Login();
-    // The login the program started before this panel existed is this panel's own: it
-    // shows it running and its result arrives as that of Login.
+    // The running login is this panel's own: it shows it running and takes its result.
+    // Login ends with it; the program calls it for the login it started before the panel
+    // existed.
     void AdoptRunningLogin();
     void Cancel();
     int State() const { return state_; }
