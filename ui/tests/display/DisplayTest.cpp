@@ -124,6 +124,40 @@ int DarkPixels(const QImage& image) {
         GTEST_SKIP() << "Xvfb could not be started (is the package xvfb installed?)"; \
     }
 
+// The client of a program folder, saving its screenshots into the folder's "shots/".
+class RunningClient {
+public:
+    explicit RunningClient(const std::string& folder) : shots_(folder + "shots") {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string program = folder + "lumora_talk";
+            execl(program.c_str(), program.c_str(), "--screenshot-dir", shots_.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    pid_t Pid() const { return pid_; }
+    std::string Screenshot(const char* name) const { return shots_ + "/" + name; }
+    bool Saved(const char* name) const {
+        return WaitUntil([&] { return std::filesystem::exists(Screenshot(name)); }, 15000);
+    }
+    // SIGTERM: true when the client then ended cleanly.
+    bool End() const {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        return waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    std::string shots_;
+    pid_t pid_ = -1;
+};
+
+// A first start's program folder: the client and its skin, nothing saved.
+void LayOutFirstStart(const TempFolder& folder) {
+    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder.Path() + "lumora_talk");
+    std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder.Path() + "face");
+}
+
 TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     SKIP_WITHOUT_DISPLAY();
     DevSiteFixture site;
@@ -132,27 +166,15 @@ TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     const std::string folder = site.Folder();
     ASSERT_TRUE(LayOutClientFolder(folder, folder));
 
-    const std::string shots = folder + "shots";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const std::string program = folder + "lumora_talk";
-        execl(program.c_str(), program.c_str(), "--screenshot-dir", shots.c_str(), nullptr);
-        _exit(127);
-    }
+    const RunningClient client(folder);
+    ASSERT_GE(client.Pid(), 0);
     // The login panel is shown first; the contact panel follows the automatic login.
-    EXPECT_TRUE(
-        WaitUntil([&] { return std::filesystem::exists(shots + "/main-login.png"); }, 15000));
+    EXPECT_TRUE(client.Saved("main-login.png"));
     EXPECT_TRUE(WaitUntil([] { return NamedMutex::Exists(kLoginStateMutexName); }, 15000));
-    EXPECT_TRUE(
-        WaitUntil([&] { return std::filesystem::exists(shots + "/main-logged-in.png"); }, 15000));
-    EXPECT_EQ(MappedLibraries(pid, kGlDriverLibraries), std::vector<std::string>());
-
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const QImage loggedIn(QString::fromStdString(shots + "/main-logged-in.png"));
+    EXPECT_TRUE(client.Saved("main-logged-in.png"));
+    EXPECT_EQ(MappedLibraries(client.Pid(), kGlDriverLibraries), std::vector<std::string>());
+    EXPECT_TRUE(client.End());
+    const QImage loggedIn(QString::fromStdString(client.Screenshot("main-logged-in.png")));
     ASSERT_FALSE(loggedIn.isNull());
     SaveScreenshot(loggedIn, "display-main-logged-in");
 }
@@ -162,23 +184,12 @@ TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
 TEST(DisplayTest, TheLoginPanelComesUpWithoutTheHttpAndSoundLibraries) {
     SKIP_WITHOUT_DISPLAY();
     const TempFolder folder;
-    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder.Path() + "lumora_talk");
-    std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder.Path() + "face");
-    const std::string shots = folder.Path() + "shots";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const std::string program = folder.Path() + "lumora_talk";
-        execl(program.c_str(), program.c_str(), "--screenshot-dir", shots.c_str(), nullptr);
-        _exit(127);
-    }
-    EXPECT_TRUE(
-        WaitUntil([&] { return std::filesystem::exists(shots + "/main-login.png"); }, 15000));
-    EXPECT_EQ(MappedLibraries(pid, kLateLibraries), std::vector<std::string>());
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    LayOutFirstStart(folder);
+    const RunningClient client(folder.Path());
+    ASSERT_GE(client.Pid(), 0);
+    EXPECT_TRUE(client.Saved("main-login.png"));
+    EXPECT_EQ(MappedLibraries(client.Pid(), kLateLibraries), std::vector<std::string>());
+    EXPECT_TRUE(client.End());
 }
 
 // The start measurements wait for this line: it must come once the panel is on the screen,
@@ -186,8 +197,7 @@ TEST(DisplayTest, TheLoginPanelComesUpWithoutTheHttpAndSoundLibraries) {
 TEST(DisplayTest, AFirstStartSaysWhenTheLoginPanelIsOnTheScreenAndEnds) {
     SKIP_WITHOUT_DISPLAY();
     const TempFolder folder;
-    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder.Path() + "lumora_talk");
-    std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder.Path() + "face");
+    LayOutFirstStart(folder);
     const ProgramRun run = RunProgram({folder.Path() + "lumora_talk", "--exit-when-shown"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("lumora_talk: login panel shown\n"), std::string::npos) << run.output;
