@@ -269,6 +269,28 @@ TEST_F(PackageTest, HoldsTheProgramFolderAsBuiltAndTheDesktopFiles) {
     }
 }
 
+// The programs load libcurl at run time, where the shared-library scan cannot see it: the
+// package must still depend on the Debian package that holds it.
+TEST_F(PackageTest, DependsOnThePackageOfTheLibraryLoadedAtRunTime) {
+    const ProgramRun cache = RunProgram({"ldconfig", "-p"});
+    ASSERT_EQ(cache.status, 0) << cache.output;
+    const std::string soname = LUMORA_CURL_SONAME;
+    const size_t named = cache.output.find(soname + " (");
+    ASSERT_NE(named, std::string::npos) << soname << " is not installed";
+    const size_t path = cache.output.find("=> ", named) + 3;
+    // dpkg knows the library's file by its own path, not by a link to it (/lib, the SONAME).
+    const fs::path library =
+        fs::canonical(cache.output.substr(path, cache.output.find('\n', path) - path));
+    const ProgramRun owner = RunProgram({"dpkg-query", "-S", library.string()});
+    ASSERT_EQ(owner.status, 0) << owner.output;
+    const std::string package = owner.output.substr(0, owner.output.find(':'));
+
+    const ProgramRun depends = RunProgram({"dpkg-deb", "-f", LUMORA_PACKAGE_FILE, "Depends"});
+    ASSERT_EQ(depends.status, 0) << depends.output;
+    EXPECT_NE((", " + depends.output).find(", " + package), std::string::npos)
+        << package << " is not in: " << depends.output;
+}
+
 TEST_F(PackageTest, LauncherStartsTheUpdaterOfTheProgramFolder) {
     const fs::path launcher = Unpacked("usr/bin/lumora_talk");
     ASSERT_EQ(access(launcher.c_str(), X_OK), 0) << launcher;
