@@ -7,7 +7,6 @@
 #include "controllers/MessagePipeline.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "platform/NamedMutex.h"
-#include "platform/RuntimeDir.h"
 #include "settings/AppSettings.h"
 #include "settings/ServerList.h"
 #include "settings/SettingsFile.h"
@@ -35,11 +34,10 @@ int CheckSingleInstance(const std::string& programFolder,
     if (!InstanceMutex().Create(kInstanceMutexName)) {
         return 0;
     }
-    const std::string dataFolder = DataFolderFor(programFolder);
-    LoadServerList(dataFolder);
-    RemoveUpdateIni(dataFolder);
     UseUserLocale();
     LoadSettings(AppSettings::Instance(), programFolder);
+    LoadServerList(AppSettings::Instance().dataFolder);
+    RemoveUpdateIni(AppSettings::Instance().dataFolder);
     MessagePipeline::Instance().Context().filter.LoadFilterList(AppSettings::Instance().filterFile);
     if (createImClient) {
         createImClient();

@@ -8,12 +8,12 @@
 
 inline constexpr const char* kInstanceMutexName = "0C6F682F-82C6-4668-8F61-3B062271C453";
 
-// 1 when this process took the instance lock and finished the start-up work: the server
-// list from the data folder's "update.ini" (then deleted), the user's locale, the settings
-// of the program folder (with [im] run=1), createImClient, the command-pipe thread and the site
-// base override. 0 when another instance holds the lock or it cannot be taken; nothing else is done
-// then. The lock is taken in one step, so of two copies started at the same moment exactly one
-// passes.
+// 1 when this process took the instance lock and finished the start-up work: the user's
+// locale, the settings of the program folder (with [im] run=1), the server list from the
+// data folder's "update.ini" (then deleted), createImClient, the command-pipe thread and
+// the site base override. 0 when another instance holds the lock or it cannot be taken;
+// nothing else is done then. The lock is taken in one step, so of two copies started at
+// the same moment exactly one passes.
 int CheckSingleInstance(const std::string& programFolder,
                         const std::function<void()>& createImClient);
 // Releases the instance lock (the last step of the exit sequence).

@@ -9,10 +9,6 @@ void UiWndGate::Open(IUiWnd* target) {
     changed_.notify_all();
 }
 
-void UiWndGate::Close() {
-    Open(nullptr);
-}
-
 IUiWnd* UiWndGate::WaitForTarget() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return settled_; });

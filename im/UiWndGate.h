@@ -10,17 +10,16 @@
 
 class UiWndGate : public IUiWnd {
 public:
-    // The waiting report and every later one go to target.
+    // The waiting report and every later one go to target; with nullptr they are dropped,
+    // as nobody will show them.
     void Open(IUiWnd* target);
-    // Waiting and later reports are dropped: nobody will show them.
-    void Close();
 
     void OnLoginResult(bool succeeded, int code) override;
     void ShowLoginStatus(const std::string& text) override;
     void OnOwnProfile(const std::string& nickname) override;
 
 private:
-    // The target once open; nullptr once closed without one.
+    // The target once open (nullptr: none).
     IUiWnd* WaitForTarget();
 
     std::mutex mutex_;

@@ -60,11 +60,11 @@ TEST(UiWndGate, HoldsTheReportingThreadUntilOpenThenDeliversInOrder) {
               (std::vector<std::string>{"status checking", "result 1 1", "profile nick"}));
 }
 
-TEST(UiWndGate, ClosedWithoutAWindowDropsWaitingAndLaterReports) {
+TEST(UiWndGate, OpenedWithoutAWindowDropsWaitingAndLaterReports) {
     UiWndGate gate;
     std::atomic<bool> done{false};
     std::thread login(ReportEverything, std::ref(gate), std::ref(done));
-    gate.Close();
+    gate.Open(nullptr);
     login.join();
     EXPECT_TRUE(done);
     gate.OnLoginResult(false, 9);  // returns at once

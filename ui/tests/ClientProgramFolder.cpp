@@ -6,12 +6,16 @@
 #include "devsite/MemberSeeder.h"
 #include "devsite/ProgramFolderWriter.h"
 
-bool LayOutClientFolder(const std::string& folder, const std::string& dataFolder) {
+bool LayOutFirstStart(const std::string& folder) {
     std::error_code failed;
     std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder + "lumora_talk", failed);
     if (!failed) {
         std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder + "face", failed);
     }
-    return !failed &&
+    return !failed;
+}
+
+bool LayOutClientFolder(const std::string& folder, const std::string& dataFolder) {
+    return LayOutFirstStart(folder) &&
            SaveAccount(dataFolder, DemoAccount::kEmail, DemoAccount::kPassword, DemoAccount::kUid);
 }

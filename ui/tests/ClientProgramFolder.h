@@ -6,3 +6,5 @@
 #include <string>
 
 bool LayOutClientFolder(const std::string& folder, const std::string& dataFolder);
+// A first start's program folder: the program and its skin, nothing saved.
+bool LayOutFirstStart(const std::string& folder);

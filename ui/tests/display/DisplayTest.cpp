@@ -152,12 +152,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// A first start's program folder: the client and its skin, nothing saved.
-void LayOutFirstStart(const TempFolder& folder) {
-    std::filesystem::copy_file(LUMORA_PROGRAM_DIR "/lumora_talk", folder.Path() + "lumora_talk");
-    std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder.Path() + "face");
-}
-
 TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     SKIP_WITHOUT_DISPLAY();
     DevSiteFixture site;
@@ -184,7 +178,7 @@ TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
 TEST(DisplayTest, TheLoginPanelComesUpWithoutTheHttpAndSoundLibraries) {
     SKIP_WITHOUT_DISPLAY();
     const TempFolder folder;
-    LayOutFirstStart(folder);
+    ASSERT_TRUE(LayOutFirstStart(folder.Path()));
     const RunningClient client(folder.Path());
     ASSERT_GE(client.Pid(), 0);
     EXPECT_TRUE(client.Saved("main-login.png"));
@@ -197,7 +191,7 @@ TEST(DisplayTest, TheLoginPanelComesUpWithoutTheHttpAndSoundLibraries) {
 TEST(DisplayTest, AFirstStartSaysWhenTheLoginPanelIsOnTheScreenAndEnds) {
     SKIP_WITHOUT_DISPLAY();
     const TempFolder folder;
-    LayOutFirstStart(folder);
+    ASSERT_TRUE(LayOutFirstStart(folder.Path()));
     const ProgramRun run = RunProgram({folder.Path() + "lumora_talk", "--exit-when-shown"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("lumora_talk: login panel shown\n"), std::string::npos) << run.output;
