@@ -50,7 +50,10 @@ BENCHMARK(BM_FetchedNotesStoredQueuedAndShown)
 // Records when each message reached a window.
 class StepClock : public INoticePopupFactory, public IChatWndFactory {
 public:
-    void ShowNotice(const std::string&) override { times.push_back(Clock::now()); }
+    bool ShowNotice(const std::string&) override {
+        times.push_back(Clock::now());
+        return true;
+    }
     std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) override {
         return inner.CreateChatWindow(init);
     }

@@ -8,6 +8,7 @@
 #include "controllers/PipelineContext.h"
 #include "controllers/PipelineMessages.h"
 #include "controllers/UnreadQueue.h"
+#include "controllers/windows/IChatAlert.h"
 #include "controllers/windows/IChatWndFactory.h"
 #include "controllers/windows/IMainWnd.h"
 #include "controllers/windows/IMessageBoxWnd.h"
@@ -166,17 +167,17 @@ void CImMessageProc::PlayArrivalSound(const std::string& from) {
 
 void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
     if (IsSystemAccount(message.from)) {
-        if (context_.notices != nullptr) {
-            context_.notices->ShowNotice(message.body);
-        } else {
+        if (context_.notices == nullptr || !context_.notices->ShowNotice(message.body)) {
             ParkUnshown(message);
         }
         return;
     }
     if (IChatWnd* window = context_.contacts->OpenChatWindow(message.from, true)) {
+        const bool wasActive = window->IsActive();
         window->ShowReceivedMessage(message.time, message.from, message.body, false);
         window->FlashOnce();
         window->BringToForeground();
+        AlertUnlessActive(wasActive, message.from, message.body);
         return;
     }
     if (!OpenOwnChatWindow(message.time, message.from, message.body)) {
@@ -184,12 +185,24 @@ void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
     }
 }
 
+// Where the desktop will not raise a window (Wayland), the member would not see the mail
+// arrive in a chat window behind the one being worked in.
+void CImMessageProc::AlertUnlessActive(bool wasActive, const std::string& from,
+                                       const std::string& body) {
+    if (wasActive || context_.chatAlerts == nullptr) {
+        return;
+    }
+    context_.chatAlerts->AlertChat(from, context_.contacts->DisplayNameOf(from), body);
+}
+
 bool CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& from,
                                        const std::string& body) {
     IChatWnd* window = nullptr;
+    bool wasActive = false;
     for (const auto& own : ownWindows_) {
         if (own->HasWindow() && own->PeerJid() == from) {
             window = own.get();
+            wasActive = window->IsActive();
             window->Show();
             break;
         }
@@ -211,6 +224,7 @@ bool CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& fro
     }
     if (!body.empty()) {
         window->ShowReceivedMessage(time, from, body, false);
+        AlertUnlessActive(wasActive, from, body);
     }
     window->FlashOnce();
     window->BringToForeground();

@@ -49,6 +49,7 @@ private:
     void ParkUnshown(const QueuedMessage& message);
     void PlayArrivalSound(const std::string& from);
     void DeliverMessage(const QueuedMessage& message);
+    void AlertUnlessActive(bool wasActive, const std::string& from, const std::string& body);
     // false when no window could be opened.
     bool OpenOwnChatWindow(std::int64_t time, const std::string& from, const std::string& body);
     void CloseOwnWindows();

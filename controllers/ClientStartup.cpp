@@ -15,11 +15,15 @@ std::atomic<bool> logEnabled{false};
 
 bool StartClient(const StartupOptions& options) {
     std::string memberId;
-    const bool requested = ParseUidArgument(options.commandLine, memberId) == 1;
+    const bool requested =
+        ParseUidArgument(options.commandLine, memberId) == 1 && IsMemberId(memberId);
     logEnabled = LogArgumentGiven(options.commandLine);
     if (CheckSingleInstance(options.programFolder, options.createImClient) == 0) {
         if (requested) {
             ForwardToFirstInstance(memberId);
+        } else {
+            // Started again from the menu: the member wants to see the client.
+            AskFirstInstanceToShow(options.activationToken);
         }
         return false;
     }

@@ -8,11 +8,13 @@ struct StartupOptions {
     std::string commandLine;    // the whole command line, program path included
     std::string programFolder;  // with a trailing "/"
     std::function<void()> createImClient;
+    // The desktop's leave for the running copy to raise its window (XDG_ACTIVATION_TOKEN).
+    std::string activationToken;
 };
 
 // true when this process is the first instance and runs the main window. A second copy
-// forwards the member id of its "?uid=" argument to the first one (when it has one) and
-// gets false: it ends without a window.
+// forwards the member id of its "?uid=" argument to the first one, or without one asks it
+// to bring its window forward, and gets false: it ends without a window.
 bool StartClient(const StartupOptions& options);
 
 // "/log" was given: the IM client writes its protocol log.

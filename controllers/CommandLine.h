@@ -8,6 +8,9 @@
 // otherwise, and the member id is left empty.
 int ParseUidArgument(std::string_view commandLine, std::string& memberId);
 
+// A member id as the site gives them: 1 to 20 decimal digits.
+bool IsMemberId(std::string_view text);
+
 // "/log" anywhere in the text, letter case counting (also inside a path).
 bool LogArgumentGiven(std::string_view commandLine);
 

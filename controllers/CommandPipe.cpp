@@ -1,8 +1,10 @@
 #include "controllers/CommandPipe.h"
 
 #include <cstring>
+#include <mutex>
 #include <thread>
 
+#include "controllers/CommandLine.h"
 #include "controllers/MessagePipeline.h"
 #include "platform/LocalPipe.h"
 
@@ -28,46 +30,34 @@ std::string Reply(std::uint32_t value) {
     return reply;
 }
 
-}  // namespace
+// The main window's show request; one per process, as the pipe thread is.
+struct ShowWindowHandler {
+    std::mutex mutex;
+    ShowWindowRequest call;
 
-std::array<char, kPipeRequestSize> MakeOpenChatRequest(std::string_view memberId) {
-    std::array<char, kPipeRequestSize> request{};
-    WriteLittleEndian(request.data(), kPipeOpenChat);
-    const size_t length = std::min<size_t>(memberId.size(), 255);
-    std::memcpy(request.data() + 4, memberId.data(), length);
-    return request;
-}
-
-std::string AnswerPipeRequest(std::string_view request, const OpenChatRequest& openChat) {
-    if (request.size() < 4 || ReadLittleEndian(request) != kPipeOpenChat) {
-        return Reply(0);
+    void Set(ShowWindowRequest showWindow) {
+        std::lock_guard lock(mutex);
+        call = std::move(showWindow);
     }
-    const std::string_view text = request.substr(4);
-    openChat(std::string(text.substr(0, text.find('\0'))));
-    return Reply(1);
-}
-
-void ServeCommandPipe(LocalPipeServer& server, const OpenChatRequest& openChat) {
-    server.Serve(kPipeRequestSize,
-                 [&](std::string_view request) { return AnswerPipeRequest(request, openChat); });
-}
-
-void PipeServerThread() {
-    static LocalPipeServer server;
-    if (!server.Create(kCommandPipeName)) {
-        return;
+    void Run(const std::string& token) {
+        ShowWindowRequest show;
+        {
+            std::lock_guard lock(mutex);
+            show = call;
+        }
+        if (show) {
+            show(token);
+        }
     }
-    ServeCommandPipe(server, [](const std::string& memberId) {
-        MessagePipeline::Instance().RequestOpenChat(memberId);
-    });
+};
+
+ShowWindowHandler& ProcessShowWindowHandler() {
+    static ShowWindowHandler handler;
+    return handler;
 }
 
-void StartPipeServerThread() {
-    std::thread(PipeServerThread).detach();
-}
-
-int ForwardToFirstInstance(std::string_view memberId, int waitMs) {
-    const auto request = MakeOpenChatRequest(memberId);
+int CallFirstInstance(std::uint32_t code, std::string_view text, int waitMs) {
+    const auto request = MakePipeRequest(code, text);
     std::string reply;
     if (!CallLocalPipe(kCommandPipeName, std::string_view(request.data(), request.size()), reply,
                        kPipeRequestSize, waitMs) ||
@@ -75,4 +65,70 @@ int ForwardToFirstInstance(std::string_view memberId, int waitMs) {
         return 0;
     }
     return static_cast<int>(ReadLittleEndian(reply));
+}
+
+}  // namespace
+
+std::array<char, kPipeRequestSize> MakePipeRequest(std::uint32_t code, std::string_view text) {
+    std::array<char, kPipeRequestSize> request{};
+    WriteLittleEndian(request.data(), code);
+    const size_t length = std::min<size_t>(text.size(), 255);
+    std::memcpy(request.data() + 4, text.data(), length);
+    return request;
+}
+
+std::string AnswerPipeRequest(std::string_view request, const PipeCommands& commands) {
+    if (request.size() < 4) {
+        return Reply(0);
+    }
+    std::string_view text = request.substr(4);
+    text = text.substr(0, text.find('\0'));
+    switch (ReadLittleEndian(request)) {
+        case kPipeOpenChat:
+            // Anything else would open a chat window with whatever the caller wrote.
+            if (!IsMemberId(text)) {
+                return Reply(0);
+            }
+            commands.openChat(std::string(text));
+            return Reply(1);
+        case kPipeShowWindow:
+            if (commands.showWindow) {
+                commands.showWindow(std::string(text));
+            }
+            return Reply(1);
+        default:
+            return Reply(0);
+    }
+}
+
+void ServeCommandPipe(LocalPipeServer& server, const PipeCommands& commands) {
+    server.Serve(kPipeRequestSize,
+                 [&](std::string_view request) { return AnswerPipeRequest(request, commands); });
+}
+
+void SetShowWindowHandler(ShowWindowRequest showWindow) {
+    ProcessShowWindowHandler().Set(std::move(showWindow));
+}
+
+void PipeServerThread() {
+    static LocalPipeServer server;
+    if (!server.Create(kCommandPipeName)) {
+        return;
+    }
+    ServeCommandPipe(
+        server,
+        {[](const std::string& memberId) { MessagePipeline::Instance().RequestOpenChat(memberId); },
+         [](const std::string& token) { ProcessShowWindowHandler().Run(token); }});
+}
+
+void StartPipeServerThread() {
+    std::thread(PipeServerThread).detach();
+}
+
+int ForwardToFirstInstance(std::string_view memberId, int waitMs) {
+    return CallFirstInstance(kPipeOpenChat, memberId, waitMs);
+}
+
+int AskFirstInstanceToShow(std::string_view activationToken, int waitMs) {
+    return CallFirstInstance(kPipeShowWindow, activationToken, waitMs);
 }

@@ -14,6 +14,7 @@ class CBlockUsersManage;
 class CDbMessage;
 class ContactList;
 class IChatActivityTarget;
+class IChatAlert;
 class IChatWndFactory;
 class IMainWnd;
 class IMessageBoxWnd;
@@ -34,6 +35,7 @@ struct PipelineContext {
     IMessageBoxWnd* messageBox = nullptr;
     IChatWndFactory* ownChatWindows = nullptr;
     INoticePopupFactory* notices = nullptr;
+    IChatAlert* chatAlerts = nullptr;
     // The boss key has hidden the client.
     std::function<bool()> bossKeyHidden;
 

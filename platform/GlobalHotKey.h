@@ -20,6 +20,8 @@ inline constexpr int kHotKeyAlreadyTaken = 1409;  // another program holds the k
 class IGlobalHotKey {
 public:
     virtual ~IGlobalHotKey() = default;
+    // Whether the desktop lets the client have a system-wide key at all.
+    virtual bool Available() const = 0;
     // virtualKey: the design's key code (digits and letters as ASCII, F1 = 112 …).
     // 0 when the key is registered under id, else a failure code.
     virtual int Register(int id, unsigned modifiers, unsigned virtualKey) = 0;
@@ -35,6 +37,7 @@ public:
     GlobalHotKey(const GlobalHotKey&) = delete;
     GlobalHotKey& operator=(const GlobalHotKey&) = delete;
 
+    bool Available() const override { return connection_ != nullptr; }
     int Register(int id, unsigned modifiers, unsigned virtualKey) override;
     void Unregister(int id) override;
     // An xcb_generic_event_t of the connection; true when it was the press of a

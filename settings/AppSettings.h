@@ -50,6 +50,11 @@ public:
     int closeHint = 1;
     int closeMode = 0;
     int onlineHint = 1;
+    // Site notices through the desktop's notification service: 1 yes, 0 no, -1 as the
+    // desktop suits (yes where the client may not place its own pop-ups).
+    int sysNotify = -1;
+    // Chat mail whose window is not the active one is announced by the desktop as well.
+    int chatNotify = 1;
     // Whether the auto-start entry is set; never stored in "setup.ini".
     int autoStart = 0;
     int x = 0;

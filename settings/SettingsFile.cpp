@@ -62,6 +62,8 @@ void ReadSetupFile(AppSettings& s, const ProfileFile& ini) {
     s.sysMsgSound = ini.GetInt("setup", "SysMsgSound", 1);
     s.recvShow = ini.GetInt("setup", "RecvShow", 1);
     s.onlineHint = ini.GetInt("setup", "OnlineHint", 1);
+    s.sysNotify = ini.GetInt("setup", "SysNotify", -1);
+    s.chatNotify = ini.GetInt("setup", "ChatNotify", 1);
     s.closeHint = ini.GetInt("setup", "CloseHint", 1);
     s.closeMode = ini.GetInt("setup", "CloseMode", 0);
     s.autoStart = IsAutoStart(s.programFolder);
@@ -142,6 +144,8 @@ bool SaveSettings(const AppSettings& s, bool exiting) {
         .Int("setup", "CloseHint", s.closeHint)
         .Int("setup", "CloseMode", s.closeMode)
         .Int("setup", "OnlineHint", s.onlineHint)
+        .Int("setup", "SysNotify", s.sysNotify)
+        .Int("setup", "ChatNotify", s.chatNotify)
         .Int("setup", "x", s.x)
         .Int("setup", "y", s.y)
         .Int("setup", "width", s.width)

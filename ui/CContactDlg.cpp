@@ -160,6 +160,10 @@ void CContactDlg::CreateToolRow() {
     toolButtons_[5]->hide();
     settingsMenu_ = new QMenu(QStringLiteral("设置"), this);
     settingsMenu_->setObjectName(QString::number(kSettingsMenu));
+    // The main window names the count; without a tray this is the way to waiting mail.
+    settingsMenu_
+        ->addAction(QStringLiteral("消息盒子"), this, [this] { emit command(kCmdMessageBox); })
+        ->setObjectName(QString::number(kCmdMessageBox));
     settingsMenu_->addAction(QStringLiteral("系统设置(&S)"), this,
                              [this] { emit command(kCmdSystemSettings); });
     settingsMenu_->addSeparator();

@@ -8,6 +8,7 @@
 #include "ui/CPictureSelectorWnd.h"
 #include "ui/ControlIds.h"
 #include "ui/QtText.h"
+#include "ui/UiContext.h"
 #include "ui/WindowMessageEvent.h"
 
 namespace {
@@ -16,8 +17,10 @@ constexpr int kBandTop = 186;
 
 }  // namespace
 
+// Where the client may not place its windows (Wayland), a pop-up of the chat window is
+// the one kind of window the desktop puts where the client asks.
 CEmoticonDlg::CEmoticonDlg(QWidget* chatWindow, const std::vector<EmoticonEntry>& emoticons)
-    : QDialog(chatWindow, Qt::Tool), emoticons_(emoticons) {
+    : QDialog(chatWindow, PlatformPlacesWindows() ? Qt::Tool : Qt::Popup), emoticons_(emoticons) {
     setObjectName(QString::number(kDialogId));
     setWindowTitle(QStringLiteral("表情符号选择"));
     setFixedSize(DluSize(184, 140));
@@ -99,6 +102,14 @@ bool CEmoticonDlg::event(QEvent* event) {
 void CEmoticonDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        WindowMessageEvent::Post(parentWidget(), UM_EMOTICON_CLOSE);
+    }
+}
+
+// A pop-up is closed by a click outside it rather than by losing the keyboard.
+void CEmoticonDlg::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (windowType() == Qt::Popup) {
         WindowMessageEvent::Post(parentWidget(), UM_EMOTICON_CLOSE);
     }
 }

@@ -2,13 +2,34 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "ui/IEditParentWnd.h"
 
+namespace {
+
+QTextDocument* DocumentOf(QWidget* edit) {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(edit)) {
+        return plain->document();
+    }
+    auto* rich = qobject_cast<QTextEdit*>(edit);
+    return rich != nullptr ? rich->document() : nullptr;
+}
+
+}  // namespace
+
 CInputEdit::CInputEdit(QWidget* edit, IEditParentWnd* owner)
     : QObject(edit), edit_(edit), owner_(owner) {
     edit_->installEventFilter(this);
+    // Drawing the cursor in an empty edit of undecided direction asks the input method of
+    // the platform, which on Wayland reads the seat's keyboard and crashes where the
+    // compositor has no seat. Chinese is written left to right.
+    if (QTextDocument* document = DocumentOf(edit_)) {
+        QTextOption option = document->defaultTextOption();
+        option.setTextDirection(Qt::LeftToRight);
+        document->setDefaultTextOption(option);
+    }
 }
 
 bool CInputEdit::eventFilter(QObject* watched, QEvent* event) {

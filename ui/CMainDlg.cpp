@@ -1,6 +1,7 @@
 #include "ui/CMainDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -153,7 +154,9 @@ void CMainDlg::RegisterBossKey() {
         hotKey->Unregister(kBossHotKeyId);
     }
     const unsigned value = context_.settings->mainWndHotKey;
-    if (value == 0) {
+    // A desktop without system-wide keys: the settings dialog says so instead of a box at
+    // every start.
+    if (value == 0 || !hotKey->Available()) {
         hotKey->Unregister(kBossHotKeyId);
         hotKeyRegistered_ = false;
         return;
@@ -322,13 +325,16 @@ void CMainDlg::OnCommand(int id) {
         case ids::kCmdAbout:
             OpenAbout();
             break;
+        case ids::kCmdMessageBox:
+            OpenMessageBox();
+            break;
         default:
             break;
     }
 }
 
 void CMainDlg::TogglePanel() {
-    if (isVisible()) {
+    if (isVisible() && !isMinimized()) {
         HideToTray();
         return;
     }
@@ -373,8 +379,35 @@ void CMainDlg::OpenAbout() {
     context_.runModal(dialog);
 }
 
+bool CMainDlg::TrayUsable() const {
+    return tray_->Created() && context_.trayAvailable();
+}
+
+// Without a tray nothing could bring a hidden window back: it goes to the task bar.
 void CMainDlg::HideToTray() {
-    hide();
+    if (TrayUsable()) {
+        hide();
+    } else if (!isMinimized()) {
+        showMinimized();
+    }
+}
+
+void CMainDlg::BringForward(const std::string& activationToken) {
+    if (!activationToken.empty()) {
+        // Qt's Wayland platform raises the next window it activates with this token.
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    }
+    if (bossKeyHidden_) {
+        tray_->AddAgain();
+        bossKeyHidden_ = false;
+    }
+    showNormal();
+    if (docked_) {
+        move(frameGeometry().left(), kDockTrigger);
+        docked_ = false;
+    }
+    raise();
+    activateWindow();
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event) {
@@ -403,7 +436,7 @@ void CMainDlg::OnClose() {
 
 void CMainDlg::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Minimising hides the window: the program lives on in the tray.
+    // Minimising hides the window where the tray can bring it back.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
         QTimer::singleShot(0, this, &CMainDlg::HideToTray);
     }
@@ -427,9 +460,16 @@ void CMainDlg::OnHotKey(int id) {
 }
 
 void CMainDlg::OnTrayLeftButton() {
-    if (unread_ > 0 && contactPanel_) {
+    if (unread_ > 0) {
+        OpenMessageBox();
+    }
+}
+
+void CMainDlg::OpenMessageBox() {
+    if (contactPanel_) {
         contactPanel_->OpenMessageBox();
         unread_ = 0;
+        ShowUnreadInWindow();
     }
 }
 
@@ -437,12 +477,43 @@ void CMainDlg::OnTrayLeftButton() {
 
 void CMainDlg::OnTimer() {
     Flash();
-    Dock();
+    ShowUnreadInWindow();
+    if (context_.placesWindows) {
+        Dock();
+    }
     const bool trayHost = context_.trayAvailable();
     if (trayHost && !trayHostSeen_) {
         ReAddTrayIcon();
     }
+    // The tray went away with the window hidden in it: the window comes back to the task
+    // bar. One the boss key hid stays hidden; the key brings it back.
+    if (!trayHost && trayHostSeen_ && !isVisible() && !bossKeyHidden_ && !exiting_) {
+        showMinimized();
+    }
     trayHostSeen_ = trayHost;
+}
+
+void CMainDlg::ShowUnreadInWindow() {
+    const int unread = unread_.load();
+    if (contactPanel_ != nullptr) {
+        if (auto* entry = contactPanel_->Widget()->findChild<QAction*>(
+                QString::number(ids::kCmdMessageBox))) {
+            entry->setText(unread > 0 ? QStringLiteral("消息盒子(%1)").arg(unread)
+                                      : QStringLiteral("消息盒子"));
+        }
+    }
+    const int inTitle = TrayUsable() ? 0 : unread;
+    if (inTitle == unreadShown_) {
+        return;
+    }
+    // Where no tray icon can flash, the desktop marks the window as asking for attention.
+    if (inTitle > unreadShown_ && inTitle > 0) {
+        QApplication::alert(this);
+    }
+    unreadShown_ = inTitle;
+    const QString title =
+        QStringLiteral("Veloria网桌面 %1").arg(QString::fromLatin1(kClientVersion));
+    setWindowTitle(inTitle > 0 ? QStringLiteral("(%1) ").arg(inTitle) + title : title);
 }
 
 void CMainDlg::Flash() {

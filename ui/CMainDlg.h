@@ -60,6 +60,9 @@ public:
     void RegisterBossKey();
     // 32790, the close button with CloseMode 1, SIGTERM and the end of the desktop session.
     void ExitProgram();
+    // A second start of the client asked to see it: the window comes forward, raised with
+    // the desktop's activation token where the desktop needs one (Wayland).
+    void BringForward(const std::string& activationToken);
 
     bool LoginPanelShown() const { return loginPanelShown_; }
     bool Docked() const { return docked_; }
@@ -95,7 +98,11 @@ private:
     void OpenAbout();
     void OnClose();
     void HideToTray();
-    void ShowFromTray();
+    // A tray icon is there to bring a hidden window back.
+    bool TrayUsable() const;
+    void OpenMessageBox();
+    // Without a tray: the count in the title, the desktop's urgency hint, the menu entry.
+    void ShowUnreadInWindow();
     void Flash();
     void Dock();
     void ReAddTrayIcon();
@@ -121,6 +128,7 @@ private:
     bool settingsOpen_ = false;
     bool exiting_ = false;
     bool trayHostSeen_ = false;
+    int unreadShown_ = -1;
     std::atomic<int> unread_{0};
     std::atomic<bool> bossKeyHidden_{false};
     std::atomic<bool> detached_{false};

@@ -105,6 +105,7 @@ public:
     // IChatWnd
     std::string PeerJid() const override { return peerJid_; }
     bool HasWindow() const override { return hasWindow_; }
+    bool IsActive() const override { return hasWindow_ && isActiveWindow(); }
     void Show() override;
     void RestoreIfMinimised() override;
     void BringToForeground() override;

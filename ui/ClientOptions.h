@@ -4,7 +4,9 @@
 // command line by the start-up and are ignored here.
 //
 //   --screenshot-dir DIR   save PNGs of the main window: the login panel once shown and
-//                          the logged-in panel after a login (also LUMORA_SCREENSHOT_DIR)
+//                          the logged-in panel after a login, and 3 s after the login
+//                          every other window shown, "window-<n>.png" (also
+//                          LUMORA_SCREENSHOT_DIR)
 //   --exit-when-shown      run the exit sequence as soon as the main window is on the screen
 //                          (exposed and painted), after printing "lumora_talk: login panel
 //                          shown" on standard output

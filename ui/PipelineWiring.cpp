@@ -8,8 +8,11 @@
 #include "ui/CMainDlg.h"
 
 PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipeline,
-                               IMessageBoxWnd& messageBox)
-    : window_(window), im_(im), pipeline_(pipeline) {
+                               IMessageBoxWnd& messageBox, NoticeDesktop desktop)
+    : window_(window),
+      im_(im),
+      pipeline_(pipeline),
+      notices_(NoticePopupHooks::Process(), std::move(desktop)) {
     PipelineContext& context = pipeline_.Context();
     context.runOnGuiThread = [](std::function<void()> call) {
         QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
@@ -18,6 +21,7 @@ PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipel
     context.chatActivity = this;
     context.messageBox = &messageBox;
     context.notices = &notices_;
+    context.chatAlerts = &notices_;
     context.bossKeyHidden = [&window] { return window.BossKeyHidden(); };
     im_.SetMessageIntake(&pipeline_.Intake());
 }
@@ -30,6 +34,7 @@ PipelineWiring::~PipelineWiring() {
     context.chatActivity = nullptr;
     context.messageBox = nullptr;
     context.notices = nullptr;
+    context.chatAlerts = nullptr;
     context.bossKeyHidden = nullptr;
     context.runOnGuiThread = nullptr;
 }

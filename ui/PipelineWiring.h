@@ -2,8 +2,9 @@
 // Connects the process-wide received-message pipeline to the running program: the IM
 // session hands it the site's stanzas, and its window parts are the main window (unread
 // count, flashing, boss-key state, recent chats through the contact panel), the message
-// box, the notice pop-ups and the GUI thread's event loop (the chat windows' factory is the
-// client parts'). Undone when destroyed, before the window, the box and the session go.
+// box, the notice pop-ups with the desktop's notifications, and the GUI thread's event loop
+// (the chat windows' factory is the client parts'). Undone when destroyed, before the
+// window, the box and the session go.
 #include <string>
 
 #include "controllers/windows/IChatActivityTarget.h"
@@ -16,8 +17,8 @@ class MessagePipeline;
 
 class PipelineWiring : public IChatActivityTarget {
 public:
-    PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipeline,
-                   IMessageBoxWnd& messageBox);
+    PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipeline, IMessageBoxWnd& messageBox,
+                   NoticeDesktop desktop = {});
     ~PipelineWiring() override;
     PipelineWiring(const PipelineWiring&) = delete;
     PipelineWiring& operator=(const PipelineWiring&) = delete;

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
 
 #include "platform/Clock.h"
 #include "settings/SettingsFile.h"
+
+bool PlatformPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 UiContext DefaultUiContext() {
     UiContext context;
@@ -18,6 +23,7 @@ UiContext DefaultUiContext() {
     };
     context.cursorPos = [] { return QCursor::pos(); };
     context.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    context.placesWindows = PlatformPlacesWindows();
     context.saveSettings = [](const AppSettings& settings) {
         return SaveSettings(settings, false);
     };

@@ -34,6 +34,9 @@ struct UiContext {
     ProxyTestStarter startProxyTest;
     std::function<QPoint()> cursorPos;
     std::function<bool()> trayAvailable;
+    // The client may put its top-level windows where it likes (not on Wayland): docking at
+    // the top edge and pop-ups in the screen's corner need it.
+    bool placesWindows = true;
     // Saves the settings after a login or the settings dialog (exit flag 0).
     std::function<bool(const AppSettings&)> saveSettings;
     // The application clean-up at exit (saves with the clean-exit mark, releases shared
@@ -48,6 +51,9 @@ struct UiContext {
     // How long the exit waits for the login thread.
     int loginThreadWaitMs = 1000;
 };
+
+// Whether the platform of the application lets a client place its own top-level windows.
+bool PlatformPlacesWindows();
 
 // The context of the real program, over the process-wide settings; the session, hot key,
 // clean-up, end and the contact panel's factory are filled in by the start-up.

@@ -2,6 +2,7 @@
 // instance, settings, IM client, command pipe) comes first, so a second copy hands over
 // its request and ends before it ever connects to the display.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -14,8 +15,10 @@
 #include "controllers/ClientLoginStepsFor.h"
 #include "controllers/ClientStartup.h"
 #include "controllers/CommandLine.h"
+#include "controllers/CommandPipe.h"
 #include "controllers/CrashHandler.h"
 #include "controllers/ExitSequence.h"
+#include "controllers/MessagePipeline.h"
 #include "im/CIM.h"
 #include "im/GlooxCodes.h"
 #include "im/UiWndGate.h"
@@ -28,11 +31,15 @@
 #include "ui/CimLoginSession.h"
 #include "ui/ClientOptions.h"
 #include "ui/ClientParts.h"
+#include "ui/DesktopNotifications.h"
 #include "ui/HotKeyEventFilter.h"
 #include "ui/LoadEmoticons.h"
 #include "ui/PipelineWiring.h"
+#include "ui/PortalGlobalShortcuts.h"
 #include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
+#include "ui/UiResources.h"
+#include "ui/res/ids.h"
 #include "web/CAvatarManage.h"
 
 namespace {
@@ -45,12 +52,23 @@ void ApplySkin(QApplication& app, const std::string& skinFile) {
     }
 }
 
-void SaveScreenshot(QWidget& window, const std::string& dir, const char* name) {
+void SaveScreenshot(QWidget& window, const std::string& dir, const QString& name) {
     if (dir.empty()) {
         return;
     }
     QDir().mkpath(QString::fromStdString(dir));
-    window.grab().save(QString::fromStdString(dir) + QStringLiteral("/") + QLatin1String(name));
+    window.grab().save(QString::fromStdString(dir) + QStringLiteral("/") + name);
+}
+
+// Every other window on the screen (chat windows, pop-ups, the message box) as
+// "window-<n>.png", in the application's order.
+void SaveOtherWindows(const QWidget& main, const std::string& dir) {
+    int index = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &main && window->isVisible()) {
+            SaveScreenshot(*window, dir, QStringLiteral("window-%1.png").arg(index++));
+        }
+    }
 }
 
 // The moment the login panel is on the screen, for measurements: the window is exposed and
@@ -76,7 +94,7 @@ void ExitOnceShown(CMainDlg& window) {
 void WatchForOptions(CMainDlg& window, const ClientOptions& options) {
     if (!options.screenshotDir.empty()) {
         QTimer::singleShot(300, &window, [&window, dir = options.screenshotDir] {
-            SaveScreenshot(window, dir, "main-login.png");
+            SaveScreenshot(window, dir, QStringLiteral("main-login.png"));
         });
     }
     if (options.exitWhenShown) {
@@ -94,7 +112,11 @@ void WatchForOptions(CMainDlg& window, const ClientOptions& options) {
         if (!options.screenshotDir.empty()) {
             // Time for the nickname from the vCard to arrive.
             QTimer::singleShot(1500, &window, [&window, dir = options.screenshotDir] {
-                SaveScreenshot(window, dir, "main-logged-in.png");
+                SaveScreenshot(window, dir, QStringLiteral("main-logged-in.png"));
+            });
+            // Time for the windows the login opens (waiting mail, a "?uid=" chat).
+            QTimer::singleShot(3000, &window, [&window, dir = options.screenshotDir] {
+                SaveOtherWindows(window, dir);
             });
         }
     });
@@ -109,6 +131,9 @@ int main(int argc, char** argv) {
     StartupOptions startup;
     startup.commandLine = ProcessCommandLine();
     startup.programFolder = ProgramFolder();
+    if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) {
+        startup.activationToken = token;
+    }
     startup.createImClient = [&im, &settings] {
         im = std::make_unique<CIM>(ClientLoginStepsFor(settings),
                                    LogEnabled() ? settings.logFile : std::string());
@@ -135,13 +160,21 @@ int main(int argc, char** argv) {
     ClientParts parts(shared);
     CimLoginSession session(*im);
     CMainDlg* window = nullptr;
-    GlobalHotKey hotKey(GuiXcbConnection(), GuiXcbRootWindow(), [&window](int id) {
+    const auto bossKeyPressed = [&window](int id) {
         if (window) {
             window->OnHotKey(id);
         }
-    });
-    HotKeyEventFilter hotKeyFilter(hotKey);
+    };
+    // X gives the key to whoever grabs it; elsewhere (Wayland) the desktop's portal may.
+    GlobalHotKey xHotKey(GuiXcbConnection(), GuiXcbRootWindow(), bossKeyPressed);
+    HotKeyEventFilter hotKeyFilter(xHotKey);
     app.installNativeEventFilter(&hotKeyFilter);
+    std::unique_ptr<PortalGlobalShortcuts> portalHotKey;
+    if (!xHotKey.Available()) {
+        portalHotKey = std::make_unique<PortalGlobalShortcuts>(
+            [] { return QDBusConnection::sessionBus(); }, bossKeyPressed);
+    }
+    IGlobalHotKey& hotKey = portalHotKey ? static_cast<IGlobalHotKey&>(*portalHotKey) : xHotKey;
 
     UiContext context = DefaultUiContext();
     context.session = &session;
@@ -158,7 +191,27 @@ int main(int argc, char** argv) {
     };
     CMainDlg mainDlg(context);
     window = &mainDlg;
-    PipelineWiring pipelineWiring(mainDlg, *im, *shared.pipeline, parts.MessageBox());
+    if (portalHotKey) {
+        QObject::connect(portalHotKey.get(), &PortalGlobalShortcuts::availabilityChanged, &mainDlg,
+                         &CMainDlg::RegisterBossKey);
+    }
+    DesktopNotifications notifications([] { return QDBusConnection::sessionBus(); },
+                                       ResourceIcon(ids::kIconMain));
+    NoticeDesktop desktop;
+    desktop.notifications = &notifications;
+    desktop.settings = &settings;
+    desktop.placesWindows = context.placesWindows;
+    desktop.openMessageBox = [&mainDlg] { mainDlg.OnCommand(ids::kCmdMessageBox); };
+    desktop.openChat = [pipeline = shared.pipeline](const std::string& memberId) {
+        pipeline->RequestOpenChat(memberId);
+    };
+    PipelineWiring pipelineWiring(mainDlg, *im, *shared.pipeline, parts.MessageBox(),
+                                  std::move(desktop));
+    // A later start of the client from the menu brings this window forward.
+    SetShowWindowHandler([&mainDlg](const std::string& token) {
+        QMetaObject::invokeMethod(
+            &mainDlg, [&mainDlg, token] { mainDlg.BringForward(token); }, Qt::QueuedConnection);
+    });
     if (loginStarted) {
         mainDlg.LoginPanel()->AdoptRunningLogin();
     }
@@ -175,6 +228,7 @@ int main(int argc, char** argv) {
     WatchForOptions(mainDlg, options);
     mainDlg.show();
     app.exec();
+    SetShowWindowHandler({});
     window = nullptr;
     app.removeNativeEventFilter(&hotKeyFilter);
     // The exit sequence has saved and closed everything. A login thread past its bound or

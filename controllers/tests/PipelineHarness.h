@@ -20,6 +20,7 @@
 #include "controllers/MessagePipeline.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/IChatActivityTarget.h"
+#include "controllers/windows/IChatAlert.h"
 #include "controllers/windows/IChatWndFactory.h"
 #include "controllers/windows/IMainWnd.h"
 #include "controllers/windows/IMessageBoxWnd.h"
@@ -65,6 +66,7 @@ public:
     }
     std::string PeerJid() const override { return init_.jid; }
     bool HasWindow() const override { return open_; }
+    bool IsActive() const override { return active; }
     void Show() override { log_.Add(kind_ + " show " + init_.jid); }
     void RestoreIfMinimised() override { log_.Add(kind_ + " restore " + init_.jid); }
     void BringToForeground() override { log_.Add(kind_ + " foreground " + init_.jid); }
@@ -83,6 +85,8 @@ public:
     }
     // The member closed the window.
     void CloseByMember() { open_ = false; }
+    // The member works in this window.
+    bool active = false;
 
 private:
     WindowLog& log_;
@@ -109,7 +113,8 @@ private:
 class FakeMainWindows : public IMainWnd,
                         public IChatActivityTarget,
                         public IMessageBoxWnd,
-                        public INoticePopupFactory {
+                        public INoticePopupFactory,
+                        public IChatAlert {
 public:
     explicit FakeMainWindows(WindowLog& log) : log_(log) {}
     void UpdateTrayTip(std::string, std::string) override {}
@@ -120,9 +125,18 @@ public:
         log_.Add("box " + message.from + " " + message.body);
         return 1;
     }
-    void ShowNotice(const std::string& html) override { log_.Add("notice " + html); }
+    bool ShowNotice(const std::string& html) override {
+        log_.Add((noticesShown ? "notice " : "notice refused ") + html);
+        return noticesShown;
+    }
+    void AlertChat(const std::string& jid, const std::string& name,
+                   const std::string& text) override {
+        log_.Add("alert " + jid + " " + name + " " + text);
+    }
 
     std::atomic<int> unread{0};
+    // false: the desktop takes no notice now (too many up, or no way to show one).
+    bool noticesShown = true;
 
 private:
     WindowLog& log_;
@@ -173,6 +187,7 @@ public:
         context.messageBox = &main;
         context.ownChatWindows = &ownWindows;
         context.notices = &main;
+        context.chatAlerts = &main;
         context.bossKeyHidden = [this] { return bossKey.load(); };
         context.fetchMail = [this](int flag, ObserverSinkPtr<IRecvMessageObserver> sink) {
             Fetch(flag, std::move(sink));

@@ -178,6 +178,37 @@ TEST_F(PipelineTest, WhatNoWindowCanShowWaitsInTheMessageBox) {
     EXPECT_EQ(h.main.unread.load(), 2);
 }
 
+// The desktop may refuse a notice (too many are up, or Wayland without a notification
+// service): it waits in the message box, counted, rather than being lost.
+TEST_F(PipelineTest, ANoticeTheDesktopRefusesWaitsInTheMessageBox) {
+    h.main.noticesShown = false;
+    LogIn();
+    Stanza(Notice("site news"));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("notice refused site news"), 1u);
+    EXPECT_EQ(h.log.Count("box " + kSystem + " site news"), 1u);
+    EXPECT_EQ(h.main.unread.load(), 1);
+}
+
+// Mail for a chat window the member is not working in is also announced by the desktop;
+// the window the member types in needs no announcement.
+TEST_F(PipelineTest, ChatMailIsAnnouncedUnlessItsWindowIsTheActiveOne) {
+    h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
+    h.SetNotes({{"200", "hey", 1, 1}, {"123", "hi", 2, 2}});
+    LogIn();
+    EXPECT_EQ(h.log.Count("alert " + MakeJid("200") + " Ann hey"), 1u);
+    EXPECT_EQ(h.log.Count("alert " + MakeJid("123") + "  hi"), 1u);
+
+    h.contactWindows.last->active = true;
+    h.ownWindows.last->active = true;
+    h.SetNotes({{"200", "again", 3, 3}, {"123", "more", 4, 4}});
+    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    ASSERT_TRUE(h.WaitForFetches(2));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("contact message " + MakeJid("200") + " again"), 1u);
+    EXPECT_EQ(h.log.Count("alert "), 2u);
+}
+
 TEST_F(PipelineTest, AStrangerReusesOneOwnWindowAndAContactHasItsOwn) {
     h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
     h.SetNotes({{"123", "one", 1, 1}, {"123", "two", 2, 2}, {"200", "hey", 3, 3}});

@@ -48,7 +48,8 @@ int Recurse(int depth) {
 // The roles this program plays when a test starts it again.
 int RunRole(const std::string& role, const std::string& folder) {
     if (role == "client") {
-        return StartClient({ProcessCommandLine(), folder, nullptr}) ? 1 : 0;
+        const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+        return StartClient({ProcessCommandLine(), folder, nullptr, token ? token : ""}) ? 1 : 0;
     }
     if (role == "first") {
         const int passed = CheckSingleInstance(folder, nullptr);
@@ -94,8 +95,8 @@ struct Child {
     int errorOutput = -1;  // read end of the child's stderr
 };
 
-Child Start(const std::string& role, const std::string& folder,
-            std::vector<std::string> args = {}) {
+Child Start(const std::string& role, const std::string& folder, std::vector<std::string> args = {},
+            const std::string& activationToken = "") {
     int pipeFds[2];
     EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     Child child;
@@ -105,6 +106,9 @@ Child Start(const std::string& role, const std::string& folder,
         dup2(pipeFds[1], STDERR_FILENO);
         setenv(kRoleVariable, role.c_str(), 1);
         setenv(kFolderVariable, folder.c_str(), 1);
+        if (!activationToken.empty()) {
+            setenv("XDG_ACTIVATION_TOKEN", activationToken.c_str(), 1);
+        }
         std::vector<char*> argv{const_cast<char*>("lumora_talk")};
         for (auto& arg : args) {
             argv.push_back(arg.data());
@@ -176,6 +180,10 @@ protected:
 
     // Plays the first instance: holds the instance lock and serves the pipe.
     void BeFirstInstance(OpenChatRequest openChat = {}) {
+        const ShowWindowRequest show = [this](const std::string& token) {
+            std::lock_guard lock(mutex_);
+            shows_.push_back(token);
+        };
         ASSERT_TRUE(instance_.Create(kInstanceMutexName));
         ASSERT_TRUE(server_.Create(kCommandPipeName));
         if (!openChat) {
@@ -184,7 +192,9 @@ protected:
                 ids_.push_back(id);
             };
         }
-        serving_ = std::thread([this, openChat] { ServeCommandPipe(server_, openChat); });
+        serving_ = std::thread([this, openChat, show] {
+            ServeCommandPipe(server_, PipeCommands{openChat, show});
+        });
     }
     ~StartupTest() override {
         server_.Close();
@@ -196,6 +206,10 @@ protected:
         std::lock_guard lock(mutex_);
         return ids_;
     }
+    std::vector<std::string> Shows() {
+        std::lock_guard lock(mutex_);
+        return shows_;
+    }
 
     SettingsTestFolder folder_;
     NamedMutex instance_;
@@ -203,6 +217,7 @@ protected:
     std::thread serving_;
     std::mutex mutex_;
     std::vector<std::string> ids_;
+    std::vector<std::string> shows_;
 };
 
 TEST(CommandLineTest, UidAndLogArguments) {
@@ -223,13 +238,17 @@ TEST(CommandLineTest, UidAndLogArguments) {
     EXPECT_FALSE(LogArgumentGiven("lumora_talk /LOG"));
 }
 
-TEST_F(StartupTest, ASecondCopyForwardsTheMemberIdAndEnds) {
+TEST_F(StartupTest, ASecondCopyForwardsTheMemberIdOrAsksForTheWindowAndEnds) {
     BeFirstInstance();
     EXPECT_EQ(Wait(Start("client", folder_.Folder(), {"?uid=123abc", "/log"})).first, 0);
     EXPECT_EQ(Ids(), std::vector<std::string>{"123"});
-    // Without "?uid=" nothing is sent.
+    EXPECT_EQ(Shows(), std::vector<std::string>{});
+    // Without a member id (the menu entry again) the running client is asked to show
+    // itself, with the desktop's activation token when there is one.
     EXPECT_EQ(Wait(Start("client", folder_.Folder())).first, 0);
+    EXPECT_EQ(Wait(Start("client", folder_.Folder(), {"?uid=x"}, "token-1")).first, 0);
     EXPECT_EQ(Ids(), std::vector<std::string>{"123"});
+    EXPECT_EQ(Shows(), (std::vector<std::string>{"", "token-1"}));
     EXPECT_EQ(folder_.Read("setup.ini"), "");  // a second copy writes no settings
 }
 
@@ -241,9 +260,19 @@ TEST_F(StartupTest, PipeRequestsAndReplies) {
         int reply;
     };
     const std::vector<Case> cases = {
-        {Request(100, "42"), 1},   {Request(101, "43"), 0},      {Request(100, "44", 3), 0},
-        {Request(100, "", 4), 1},  {Request(100, "46", 400), 1},  // read as its first 260 bytes
-        {Request(100, longId), 1},  // no zero byte: the id ends with the bytes read
+        {Request(100, "42"), 1},
+        {Request(101, "token"), 1},
+        {Request(102, "43"), 0},
+        {Request(100, "44", 3), 0},
+        {Request(100, "", 4), 0},
+        {Request(100, "46", 400), 1},  // read as its first 260 bytes
+        // Only what the command line takes is a member id.
+        {Request(100, longId), 0},
+        {Request(100, "../../etc/passwd"), 0},
+        {Request(100, "<img src=x>"), 0},
+        {Request(100, "10003@im.veloria.com"), 0},
+        {Request(100, "12345678901234567890"), 1},
+        {Request(100, "123456789012345678901"), 0},
     };
     {
         // Every request on the same connection is answered.
@@ -252,9 +281,9 @@ TEST_F(StartupTest, PipeRequestsAndReplies) {
             EXPECT_EQ(client.Call(c.request), c.reply) << c.request.size();
         }
     }
-    EXPECT_EQ(ForwardToFirstInstance(longId), 1);
-    EXPECT_EQ(Ids(), (std::vector<std::string>{"42", "", "46", longId.substr(0, 256),
-                                               longId.substr(0, 255)}));
+    EXPECT_EQ(ForwardToFirstInstance(longId), 0);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"42", "46", "12345678901234567890"}));
+    EXPECT_EQ(Shows(), std::vector<std::string>{"token"});
 }
 
 TEST_F(StartupTest, AMissingFirstInstanceAnswersZeroAndAConnectedClientHoldsUpNobody) {

@@ -14,6 +14,8 @@ public:
     virtual std::string PeerJid() const = 0;
     // Whether the window still exists (the member may have closed it).
     virtual bool HasWindow() const = 0;
+    // Whether the window is the one the member works in (it has the keyboard).
+    virtual bool IsActive() const = 0;
     virtual void Show() = 0;
     virtual void RestoreIfMinimised() = 0;
     virtual void BringToForeground() = 0;

@@ -28,6 +28,8 @@ inline constexpr int kCmdOpenPanel = 32784;
 inline constexpr int kCmdSettings = 32786;
 inline constexpr int kCmdLogout = 32788;
 inline constexpr int kCmdExit = 32790;
+// The message box from the main window, for desktops without a tray to click.
+inline constexpr int kCmdMessageBox = 32792;
 inline constexpr int kCmdAbout = 16;  // system menu entry
 
 // Dialog buttons.
@@ -60,6 +62,8 @@ inline constexpr int kContactMenuButton = 1020;
 inline constexpr int kCfgAutoStart = 1041;
 inline constexpr int kCfgRecvShow = 1063;
 inline constexpr int kCfgOnlineHint = 1042;
+inline constexpr int kCfgSysNotify = 1064;   // notices through the desktop's notifications
+inline constexpr int kCfgChatNotify = 1065;  // chat mail through the desktop's notifications
 inline constexpr int kCfgChatSound = 1044;
 inline constexpr int kCfgChatSoundFile = 1034;
 inline constexpr int kCfgChatSoundBrowse = 1039;
@@ -68,6 +72,7 @@ inline constexpr int kCfgSysMsgSoundFile = 1035;
 inline constexpr int kCfgSysMsgSoundBrowse = 1043;
 inline constexpr int kCfgHotKey = 1009;
 inline constexpr int kCfgHotKeyClear = 1040;
+inline constexpr int kCfgHotKeyHint = 1046;  // the desktop offers no system-wide key
 inline constexpr int kCfgEnterSend = 1027;
 inline constexpr int kCfgCtrlEnterSend = 1028;
 

@@ -63,7 +63,8 @@ TEST(ConfigDialogTest, ChecksTakeEffectAtOnceAndOkSavesTheHotKey) {
         {ids::kCfgRecvShow, &AppSettings::recvShow},
         {ids::kCfgOnlineHint, &AppSettings::onlineHint},
         {ids::kCfgChatSound, &AppSettings::chatSound},
-        {ids::kCfgSysMsgSound, &AppSettings::sysMsgSound}};
+        {ids::kCfgSysMsgSound, &AppSettings::sysMsgSound},
+        {ids::kCfgChatNotify, &AppSettings::chatNotify}};
     for (const auto& [id, field] : checks) {
         FindControl<QCheckBox>(&dialog, id)->click();
         EXPECT_EQ(bed.settings.*field, 0) << id;
@@ -77,6 +78,37 @@ TEST(ConfigDialogTest, ChecksTakeEffectAtOnceAndOkSavesTheHotKey) {
     EXPECT_EQ(bed.settings.mainWndHotKey, 120u);
     EXPECT_EQ(IniValue(bed.SetupIni(), "setup", "MainWndHotKey"), "120");
     EXPECT_EQ(IniValue(bed.SetupIni(), "setup", "RecvShow"), "0");
+}
+
+// Unchosen, the notices follow the desktop: pop-ups where they can be placed, the
+// desktop's notifications elsewhere; once the member ticks or clears the box it is stored.
+TEST(ConfigDialogTest, TheSystemNotificationBoxShowsWhatIsInEffectAndStoresTheChoice) {
+    for (const bool placesWindows : {true, false}) {
+        WindowTestBed bed;
+        UiContext context = bed.Context();
+        context.placesWindows = placesWindows;
+        CConfigDlg dialog(nullptr, context);
+        auto* box = FindControl<QCheckBox>(&dialog, ids::kCfgSysNotify);
+        EXPECT_EQ(box->isChecked(), !placesWindows);
+        EXPECT_EQ(bed.settings.sysNotify, -1);
+        box->click();
+        EXPECT_EQ(bed.settings.sysNotify, placesWindows ? 1 : 0);
+        FindControl<QPushButton>(&dialog, ids::kIdOk)->click();
+        EXPECT_EQ(IniValue(bed.SetupIni(), "setup", "SysNotify"), placesWindows ? "1" : "0");
+    }
+}
+
+TEST(ConfigDialogTest, ADesktopWithoutSystemWideKeysShowsTheBossKeyAsUnavailable) {
+    WindowTestBed bed;
+    bed.hotKey.available = false;
+    bed.settings.mainWndHotKey = PackHotKey({true, true, false, 'Z'});
+    CConfigDlg dialog(nullptr, bed.Context());
+    dialog.show();
+    EXPECT_FALSE(FindControl<QLineEdit>(&dialog, ids::kCfgHotKey)->isEnabled());
+    EXPECT_FALSE(FindControl<QPushButton>(&dialog, ids::kCfgHotKeyClear)->isEnabled());
+    EXPECT_EQ(FindControl<QLabel>(&dialog, ids::kCfgHotKeyHint)->text(),
+              QStringLiteral("当前桌面不支持全局热键"));
+    SaveScreenshot(dialog, "config-dialog-no-hot-key");
 }
 
 class ConnectionDialogTest : public ::testing::Test {

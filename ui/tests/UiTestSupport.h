@@ -55,9 +55,11 @@ public:
 
 class FakeHotKey : public IGlobalHotKey {
 public:
+    bool Available() const override { return available; }
     int Register(int id, unsigned modifiers, unsigned virtualKey) override;
     void Unregister(int id) override { registered.erase(id); }
 
+    bool available = true;
     int failWith = 0;
     std::map<int, std::pair<unsigned, unsigned>> registered;  // id → modifiers, key
 };

@@ -3,8 +3,6 @@
 // for its login panel, and the news feed, whose web engine brings GL in only when its tab
 // is first shown, still draws its page there.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -34,6 +32,7 @@
 #include "ui/NewsFeedPlugin.h"
 #include "ui/tests/ClientProgramFolder.h"
 #include "ui/tests/QtWait.h"
+#include "ui/tests/RunningClient.h"
 #include "web/SiteEnvironment.h"
 #include "web/SiteKeys.h"
 #include "web/SiteLinks.h"
@@ -123,34 +122,6 @@ int DarkPixels(const QImage& image) {
     if (!DisplayEnvironment::HasDisplay()) {                                          \
         GTEST_SKIP() << "Xvfb could not be started (is the package xvfb installed?)"; \
     }
-
-// The client of a program folder, saving its screenshots into the folder's "shots/".
-class RunningClient {
-public:
-    explicit RunningClient(const std::string& folder) : shots_(folder + "shots") {
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string program = folder + "lumora_talk";
-            execl(program.c_str(), program.c_str(), "--screenshot-dir", shots_.c_str(), nullptr);
-            _exit(127);
-        }
-    }
-    pid_t Pid() const { return pid_; }
-    std::string Screenshot(const char* name) const { return shots_ + "/" + name; }
-    bool Saved(const char* name) const {
-        return WaitUntil([&] { return std::filesystem::exists(Screenshot(name)); }, 15000);
-    }
-    // SIGTERM: true when the client then ended cleanly.
-    bool End() const {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        return waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    std::string shots_;
-    pid_t pid_ = -1;
-};
 
 TEST(DisplayTest, TheClientMapsNoGlDriverWithItsPanelsUp) {
     SKIP_WITHOUT_DISPLAY();

@@ -1,0 +1,30 @@
+#include "tests/support/WaylandDisplay.h"
+
+#include <filesystem>
+
+#include "tests/support/PollUntil.h"
+
+namespace {
+
+constexpr const char* kSocket = "lumora-test-wayland";
+constexpr std::chrono::milliseconds kStartTimeout(5000);
+
+}  // namespace
+
+WaylandDisplay::WaylandDisplay() {
+    std::filesystem::permissions(RuntimeFolder(), std::filesystem::perms::owner_all);
+    server_ = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"/usr/bin/weston", "--backend=headless-backend.so",
+                                 std::string("--socket=") + kSocket, "--idle-time=0",
+                                 "--width=1280", "--height=800"},
+        ServerProcess::Environment{{"XDG_RUNTIME_DIR", RuntimeFolder()}});
+    const std::string socket = RuntimeFolder() + "/" + kSocket;
+    if (server_->Running() &&
+        PollUntil([&] { return std::filesystem::exists(socket); }, kStartTimeout)) {
+        socket_ = kSocket;
+    }
+}
+
+std::string WaylandDisplay::RuntimeFolder() const {
+    return runtime_.Path().substr(0, runtime_.Path().size() - 1);
+}

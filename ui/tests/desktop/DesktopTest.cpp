@@ -1,0 +1,258 @@
+// The real client on the desktops members run, against the site stand-in: natively on
+// Wayland (weston's headless backend) with the desktop's notification service, and on an X
+// display with a window manager, without a tray (nothing may hide the main window for good;
+// a second start brings it back) and with one (the window hides to the tray).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QJsonObject>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controllers/SingleInstance.h"
+#include "devsite/DevSite.h"
+#include "devsite/MemberSeeder.h"
+#include "platform/NamedMutex.h"
+#include "platform/ProfileFile.h"
+#include "tests/integration/DevSiteFixture.h"
+#include "tests/support/IsolatedUserFolders.h"
+#include "tests/support/PollUntil.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tests/support/WaylandDisplay.h"
+#include "ui/tests/ClientProgramFolder.h"
+#include "ui/tests/RunningClient.h"
+#include "ui/tests/TestDesktopService.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kWait(15000);
+
+testing::Environment* const kIsolated = testing::AddGlobalTestEnvironment(new IsolatedUserFolders);
+
+void KeepScreenshot(const RunningClient& client, const std::string& name, const std::string& as) {
+    const QImage shot(QString::fromStdString(client.Screenshot(name)));
+    if (!shot.isNull()) {
+        const std::string folder = LUMORA_BINARY_DIR "/screenshots/";
+        std::filesystem::create_directories(folder);
+        shot.save(QString::fromStdString(folder + as + ".png"));
+    }
+}
+
+// The notification service of the test, on a bus of its own, recording what it shows.
+class NotificationService {
+public:
+    NotificationService() : service_("notification_service.py", {}) {}
+    bool Ready() const { return service_.Ready(); }
+    const std::string& BusAddress() const { return service_.BusAddress(); }
+    // A notification whose body holds text has been shown.
+    bool WaitForBody(const QString& text) const {
+        return PollUntil(
+            [&] {
+                const auto shown = service_.Recorded();
+                return std::any_of(shown.begin(), shown.end(), [&](const QJsonObject& one) {
+                    return one["body"].toString().contains(text);
+                });
+            },
+            kWait);
+    }
+
+private:
+    TestDesktopService service_;
+};
+
+// The stand-in with the demo account saved in its program folder, and the client's copy.
+class SiteWithClient {
+public:
+    bool Start(std::string* error) {
+        if (!site_.Start(error)) {
+            return false;
+        }
+        return LayOutClientFolder(site_.Folder(), site_.Folder());
+    }
+    const std::string& Folder() const { return site_.Folder(); }
+    DevSite& Site() { return site_.Site(); }
+    // A setting of the client's "setup.ini", before it starts.
+    void Set(const char* key, int value) {
+        ProfileFile(Folder() + "setup.ini").WriteInt("setup", key, value);
+    }
+
+private:
+    DevSiteFixture site_;
+};
+
+bool LoggedIn() {
+    return PollUntil([] { return NamedMutex::Exists(kLoginStateMutexName); }, kWait);
+}
+
+TEST(WaylandTest, TheClientLogsInOpensAChatReceivesMailShowsANoticeAndEnds) {
+    const WaylandDisplay wayland;
+    if (wayland.Socket().empty()) {
+        GTEST_SKIP() << "weston could not be started (packages weston, qt6-wayland)";
+    }
+    const NotificationService notifications;
+    ASSERT_TRUE(notifications.Ready()) << "dbus-daemon, python3-dbus and python3-gi are needed";
+    SiteWithClient site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+
+    const RunningClient client(
+        site.Folder(), {"?uid=10002"},
+        {{"QT_QPA_PLATFORM", "wayland"},
+         {"WAYLAND_DISPLAY", wayland.RuntimeFolder() + "/" + wayland.Socket()},
+         {"DBUS_SESSION_BUS_ADDRESS", notifications.BusAddress()}});
+    ASSERT_GT(client.Pid(), 0);
+    EXPECT_TRUE(client.Saved("main-login.png"));
+    ASSERT_TRUE(LoggedIn());
+    EXPECT_TRUE(client.Saved("main-logged-in.png"));
+
+    // Mail from a member whose window is not the one in use is announced by the desktop.
+    ASSERT_TRUE(site.Site().AddMail(10003, DemoAccount::kUid, "你好,在吗"));
+    EXPECT_TRUE(notifications.WaitForBody(QStringLiteral("你好,在吗")));
+    // A notice of the site goes to the notification service (Wayland's own way).
+    ASSERT_TRUE(site.Site().PushNotice(DemoAccount::kUid, "<p>您有新的访客</p>", false));
+    EXPECT_TRUE(notifications.WaitForBody(QStringLiteral("您有新的访客")));
+    // The chat window that "?uid=" opened.
+    EXPECT_TRUE(client.Saved("window-0.png"));
+
+    EXPECT_TRUE(client.End());
+    KeepScreenshot(client, "main-logged-in.png", "wayland-main-logged-in");
+    KeepScreenshot(client, "window-0.png", "wayland-chat-window");
+}
+
+// An X display with a window manager, and a tray host on it when asked for.
+class XDesktop {
+public:
+    explicit XDesktop(bool withTray) {
+        if (display_.Name().empty()) {
+            return;
+        }
+        const ServerProcess::Environment env{{"DISPLAY", display_.Name()}};
+        windowManager_ = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, env);
+        ready_ = windowManager_->Running() &&
+                 PollUntil(
+                     [&] {
+                         return Xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find('#') !=
+                                std::string::npos;
+                     },
+                     kWait);
+        if (withTray && ready_) {
+            tray_ = std::make_unique<ServerProcess>(
+                std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom"}, env);
+            ready_ = PollUntil(
+                [&] {
+                    return !Tool({"xdotool", "search", "--class", "trayer"}).empty();
+                },
+                kWait);
+        }
+    }
+    bool Ready() const { return ready_; }
+    const std::string& Display() const { return display_.Name(); }
+
+    // A command of the X tools on this display; what it printed, empty when it failed.
+    std::string Tool(std::vector<std::string> command) const {
+        command.insert(command.begin(), {"env", "DISPLAY=" + display_.Name()});
+        const ProgramRun run = RunProgram(command);
+        return run.status == 0 ? run.output : std::string();
+    }
+    std::string Xprop(std::vector<std::string> args) const {
+        args.insert(args.begin(), "xprop");
+        return Tool(std::move(args));
+    }
+    // The client's main window, "" until it is mapped.
+    std::string MainWindow(pid_t pid) const {
+        const std::string found = Tool({"xdotool", "search", "--onlyvisible", "--pid",
+                                        std::to_string(pid), "--name", "Veloria网桌面 3"});
+        return found.substr(0, found.find('\n'));
+    }
+    // "Normal", "Iconic", or "" for a window the window manager no longer shows (withdrawn).
+    std::string State(const std::string& window) const {
+        const std::string state = Xprop({"-id", window, "WM_STATE"});
+        for (const char* name : {"Normal", "Iconic"}) {
+            if (state.find(std::string("window state: ") + name) != std::string::npos) {
+                return name;
+            }
+        }
+        return "";
+    }
+    bool WaitForState(const std::string& window, const std::string& wanted) const {
+        return PollUntil([&] { return State(window) == wanted; }, kWait);
+    }
+
+private:
+    VirtualDisplay display_;
+    std::unique_ptr<ServerProcess> windowManager_;
+    std::unique_ptr<ServerProcess> tray_;
+    bool ready_ = false;
+};
+
+class NoTrayTest : public testing::Test {
+protected:
+    void StartClient(const XDesktop& desktop) {
+        std::string error;
+        ASSERT_TRUE(site_.Start(&error)) << error;
+        // The member said once how the close button behaves: to the tray.
+        site_.Set("CloseHint", 0);
+        site_.Set("CloseMode", 0);
+        client_ = std::make_unique<RunningClient>(
+            site_.Folder(), std::vector<std::string>{},
+            RunningClient::Environment{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", desktop.Display()}});
+        ASSERT_TRUE(LoggedIn());
+        ASSERT_TRUE(PollUntil([&] { return !desktop.MainWindow(client_->Pid()).empty(); }, kWait));
+        window_ = desktop.MainWindow(client_->Pid());
+        ASSERT_TRUE(desktop.WaitForState(window_, "Normal"));
+    }
+
+    SiteWithClient site_;
+    std::unique_ptr<RunningClient> client_;
+    std::string window_;
+};
+
+TEST_F(NoTrayTest, MinimiseAndCloseLeaveTheWindowOnTheTaskBarAndASecondStartBringsItBack) {
+    const XDesktop desktop(false);
+    if (!desktop.Ready()) {
+        GTEST_SKIP() << "Xvfb with openbox could not be started";
+    }
+    StartClient(desktop);
+
+    desktop.Tool({"xdotool", "windowminimize", window_});
+    EXPECT_TRUE(desktop.WaitForState(window_, "Iconic"));
+    std::this_thread::sleep_for(milliseconds(1500));  // the client's own reaction
+    EXPECT_EQ(desktop.State(window_), "Iconic") << "the window was withdrawn";
+
+    // A second start from the menu: it hands over and ends; the window comes back.
+    const ProgramRun second = RunProgram({"env", "DISPLAY=" + desktop.Display(),
+                                          "QT_QPA_PLATFORM=xcb", site_.Folder() + "lumora_talk"});
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(desktop.WaitForState(window_, "Normal"));
+
+    desktop.Tool({"wmctrl", "-i", "-c", window_});
+    EXPECT_TRUE(desktop.WaitForState(window_, "Iconic"));
+    std::this_thread::sleep_for(milliseconds(1500));
+    EXPECT_EQ(desktop.State(window_), "Iconic") << "the window was withdrawn";
+    EXPECT_TRUE(client_->End());
+}
+
+TEST_F(NoTrayTest, WithATrayHostMinimiseHidesTheWindowToTheTray) {
+    const XDesktop desktop(true);
+    if (!desktop.Ready()) {
+        GTEST_SKIP() << "Xvfb with openbox and trayer could not be started";
+    }
+    StartClient(desktop);
+    // The tray icon is there once the client's one-second step has seen the tray host.
+    std::this_thread::sleep_for(milliseconds(1500));
+    desktop.Tool({"xdotool", "windowminimize", window_});
+    EXPECT_TRUE(desktop.WaitForState(window_, ""));
+    EXPECT_TRUE(client_->End());
+}
+
+}  // namespace

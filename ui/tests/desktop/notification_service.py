@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""A desktop notification service for tests, on the bus that DBUS_SESSION_BUS_ADDRESS names.
+
+It owns org.freedesktop.Notifications, answers GetCapabilities with the capabilities given
+on the command line, writes every Notify call as one JSON line to the record file, and lets
+the test play the member through its own interface com.veloria.test.Desktop:
+Invoke(id, action) sends ActivationToken and ActionInvoked, CloseAll sends
+NotificationClosed for every notification shown. Once the name is owned it writes "ready"
+to the file descriptor given with --ready-fd.
+"""
+import argparse
+import json
+import os
+
+import dbus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+TEST_INTERFACE = "com.veloria.test.Desktop"
+
+
+class Service(dbus.service.Object):
+    def __init__(self, bus, capabilities, record):
+        super().__init__(bus, PATH)
+        self.capabilities = capabilities
+        self.record = record
+        self.next_id = 1
+        self.shown = set()
+
+    @dbus.service.method(NAME, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return self.capabilities
+
+    @dbus.service.method(NAME, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("test-notifications", "lumora", "1", "1.2")
+
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+        nid = int(replaces) if replaces else self.next_id
+        if not replaces:
+            self.next_id += 1
+        self.shown.add(nid)
+        image = hints.get("image-data")
+        line = {
+            "id": nid, "replaces": int(replaces), "app": str(app), "icon": str(icon),
+            "summary": str(summary), "body": str(body), "actions": [str(a) for a in actions],
+            "hints": sorted(str(k) for k in hints.keys()),
+            "image": [int(image[0]), int(image[1])] if image is not None else None,
+        }
+        with open(self.record, "a", encoding="utf-8") as out:
+            out.write(json.dumps(line, ensure_ascii=False) + "\n")
+        return dbus.UInt32(nid)
+
+    @dbus.service.method(NAME, in_signature="u", out_signature="")
+    def CloseNotification(self, nid):
+        self.Close(nid)
+
+    @dbus.service.signal(NAME, signature="uu")
+    def NotificationClosed(self, nid, reason):
+        pass
+
+    @dbus.service.signal(NAME, signature="us")
+    def ActionInvoked(self, nid, action):
+        pass
+
+    @dbus.service.signal(NAME, signature="us")
+    def ActivationToken(self, nid, token):
+        pass
+
+    def Close(self, nid):
+        if nid in self.shown:
+            self.shown.discard(nid)
+            self.NotificationClosed(dbus.UInt32(nid), dbus.UInt32(2))
+
+    @dbus.service.method(TEST_INTERFACE, in_signature="us", out_signature="")
+    def Invoke(self, nid, action):
+        self.ActivationToken(dbus.UInt32(nid), "test-token-%d" % nid)
+        self.ActionInvoked(dbus.UInt32(nid), action)
+
+    @dbus.service.method(TEST_INTERFACE, in_signature="", out_signature="")
+    def CloseAll(self):
+        for nid in sorted(self.shown):
+            self.Close(nid)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--ready-fd", type=int, required=True)
+    parser.add_argument("--capabilities", default="body,body-markup,actions")
+    args = parser.parse_args()
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    capabilities = [c for c in args.capabilities.split(",") if c]
+    service = Service(bus, capabilities, args.record)
+    name = dbus.service.BusName(NAME, bus)
+    os.write(args.ready_fd, b"ready\n")
+    os.close(args.ready_fd)
+    GLib.MainLoop().run()
+    del service, name
+
+
+if __name__ == "__main__":
+    main()
