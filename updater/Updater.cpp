@@ -114,7 +114,7 @@ bool Updater::FetchVersionFile() {
     const std::string temp = MakeTempFile(DataPath(""));
     if (temp.empty())
         return false;
-    CUpdaterHttpClient http;
+    CUpdaterHttpClient http(context_.checkLimitMs);
     bool ok = ConnectWeb(http) && DownloadTo(http, kVersionFileUrlPath, temp);
     http.Close();
     if (ok) {
@@ -241,7 +241,7 @@ bool Updater::KillProcessByPathName(const std::string& path) {
 bool Updater::StartClient() {
     const std::string path = FilePath(kClientProgram);
     if (access(path.c_str(), F_OK) == 0)
-        return StartProgram(path) > 0;
+        return StartProgram(path, context_.clientArguments) > 0;
     host_.ShowMessage("错误", std::string(kProductName) + "程序\n\n" + path +
                                   "\n\n没找到.\n请重新下载安装" + kProductName + "!");
     host_.EndProcess(0);

@@ -17,8 +17,8 @@ public:
 
     // Reads version.ini once: a missing file or key gives 1000.0 and 0.0.
     void LoadLocalVersions();
-    // Fetches the version file; when its signature holds it becomes update.ini and its
-    // versions may set the flags. True when either flag is set.
+    // Fetches the version file within the check's limit; when its signature holds it
+    // becomes update.ini and its versions may set the flags. True when either flag is set.
     bool CheckForUpdate();
     // Appends the listed files of the flagged lists; false when none was appended, or when
     // a name has no safe target or no hash (then nothing of this run is kept).
@@ -29,8 +29,8 @@ public:
     // Moves every download onto its target, ending running copies of a program first.
     bool ReplaceUpdateFiles();
     bool KillProcessByPathName(const std::string& path);
-    // Starts the client; a missing client is reported in an error box, then the process
-    // ends.
+    // Starts the client with the updater's own arguments; a missing client is reported in
+    // an error box, then the process ends.
     bool StartClient();
 
     // The check before the message loop: true when the prompt chose to update (the caller

@@ -3,6 +3,7 @@
 // tests point the host at a loopback server and the folder at a temporary one.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/Hosts.h"
 
@@ -27,7 +28,14 @@ struct UpdaterContext {
     std::string webHost = WEB_HOST;
     int webPort = 80;
     uint32_t timeoutMs = 1000;
+    // The version check from connecting to its last byte. A start is held up no longer
+    // than this by a site that cannot be reached or answers slowly; the check then finds
+    // no update and the client starts.
+    long checkLimitMs = 3000;
     int retryWaitMs = 1000;   // between attempts to put a file in place
     int launchWaitMs = 3000;  // after the client was started, before the process ends
     int attempts = 5;
+    // What the updater was started with ("?uid=", "/log"), handed to the client unchanged:
+    // the updater has no options of its own.
+    std::vector<std::string> clientArguments;
 };

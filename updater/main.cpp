@@ -1,6 +1,7 @@
 // lumora_Renewa: checks for a signed update, offers it, puts the verified files in place
 // and starts the client. It runs as the user who owns the program folder; in an installed
-// program folder it only announces an update.
+// program folder it only announces an update. It takes no options: every argument is
+// the client's and is handed on as it came.
 #include <QApplication>
 #include <thread>
 
@@ -18,10 +19,13 @@ int main(int argc, char** argv) {
     if (!instance.Create(kUpdaterMutexName))
         return 0;
 
-    QApplication app(argc, argv);
+    UpdaterContext context;
+    context.clientArguments.assign(argv + 1, argv + argc);
+    // Qt sees none of them, so no argument ("-platform", "-style", ...) changes the updater.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    UpdaterContext context;
     context.programFolder = ProgramFolder();
     context.dataFolder = DataFolder();
     context.programFolderWritable = IsWritableByUser(context.programFolder);

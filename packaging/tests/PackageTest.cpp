@@ -1,10 +1,19 @@
 // The package that ./dev.sh package builds, as a machine gets it: what it holds, unpacked
 // into a folder of the test, and the client from it logging in against the site stand-in
 // while nobody may write into its program folder. Skipped while no package is built.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -65,6 +74,40 @@ std::vector<BrowserFolder> BrowserFolders() {
         {"usr/lib/mozilla/native-messaging-hosts/" + file,
          home + "/.mozilla/native-messaging-hosts/" + file, "allowed_extensions"},
     };
+}
+
+// A running process's arguments, program first; empty when it is gone.
+std::vector<std::string> CommandLineOf(int pid) {
+    const std::string text = ReadText("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> args;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\0', start), text.size());
+        args.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+// A child of this process running the program; 0 when there is none.
+int ChildRunning(const std::string& program) {
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string stat = ReadText(entry.path() / "stat");
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        const int pid = std::stoi(name);
+        const std::vector<std::string> args = CommandLineOf(pid);
+        if (parent == getpid() && !args.empty() && args[0] == program) {
+            return pid;
+        }
+    }
+    return 0;
 }
 
 // The paths dpkg-deb lists, without "./" and without a link's " -> target".
@@ -206,6 +249,70 @@ bool PackageOfThisBuild() {
     return true;
 }
 
+// Runs the package's launcher as on a machine that installed the package: in a mount
+// namespace of its own, where the unpacked program folder, read-only, is the folder the
+// launcher names. The launcher's process id; -1 with errno set when the namespace cannot be
+// made (EPERM: private mounts need root).
+int StartInstalled(const fs::path& launcher, const fs::path& programFolder,
+                   std::vector<std::string> args) {
+    // The client outlives the updater that starts it and then becomes this process's
+    // child, to be found and waited for.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::string installDir = kInstallDir;
+    const std::string parent = fs::path(kInstallDir).parent_path().string();
+    const std::string folder = programFolder.string();
+    std::vector<char*> argv{const_cast<char*>(launcher.c_str())};
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Nothing of this reaches the machine's own mounts; the tmpfs hides its /opt.
+        const bool placed =
+            unshare(CLONE_NEWNS) == 0 &&
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount("tmpfs", parent.c_str(), "tmpfs", 0, "mode=0755") == 0 &&
+            mkdir(installDir.c_str(), 0755) == 0 &&
+            mount(folder.c_str(), installDir.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 &&
+            mount(nullptr, installDir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                  nullptr) == 0;
+        if (placed) {
+            execv(argv[0], argv.data());
+        }
+        const int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    int error = 0;
+    const bool failed = pid < 0 || read(report[0], &error, sizeof error) == sizeof error;
+    close(report[0]);
+    if (!failed) {
+        return pid;
+    }
+    if (pid > 0) {
+        waitpid(pid, nullptr, 0);
+    }
+    errno = pid < 0 ? errno : error;
+    return -1;
+}
+
+// The member's data folder with the demo account saved, as a member who logged in before
+// leaves it.
+fs::path DataFolderWithSavedAccount() {
+    const fs::path dataFolder = fs::path(getenv("XDG_DATA_HOME")) / "lumora";
+    fs::create_directories(dataFolder);
+    fs::permissions(dataFolder, fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_TRUE(SaveAccount(dataFolder.string() + "/", DemoAccount::kEmail, DemoAccount::kPassword,
+                            DemoAccount::kUid));
+    return dataFolder;
+}
+
 class PackageTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -345,11 +452,7 @@ TEST_F(PackageTest, ClientLogsInWithItsFilesInTheDataFolderOfTheMember) {
     DevSiteFixture site;
     std::string error;
     ASSERT_TRUE(site.Start(&error)) << error;
-    const fs::path dataFolder = fs::path(getenv("XDG_DATA_HOME")) / "lumora";
-    fs::create_directories(dataFolder);
-    fs::permissions(dataFolder, fs::perms::owner_all, fs::perm_options::replace);
-    ASSERT_TRUE(SaveAccount(dataFolder.string() + "/", DemoAccount::kEmail, DemoAccount::kPassword,
-                            DemoAccount::kUid));
+    const fs::path dataFolder = DataFolderWithSavedAccount();
 
     const fs::path programFolder = Unpacked(kInstallDir);
     const ReadOnlyTree readOnly(programFolder);
@@ -367,6 +470,43 @@ TEST_F(PackageTest, ClientLogsInWithItsFilesInTheDataFolderOfTheMember) {
         fs::is_regular_file(dataFolder / "users" / std::to_string(DemoAccount::kUid) / "msg.db"));
     EXPECT_EQ(Changes(before, Snapshot(programFolder)), std::vector<std::string>{})
         << "written into the program folder";
+}
+
+// What the menu and the shell run hands its arguments through the updater to the client as
+// they came: the client logs with "/log", and "?uid=" is there for it to open the chat.
+TEST_F(PackageTest, LauncherHandsItsArgumentsToTheInstalledClient) {
+    DevSiteFixture site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+    const fs::path dataFolder = DataFolderWithSavedAccount();
+    fs::remove(dataFolder / "log.txt");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::vector<std::string> args = {"?uid=10002", "/log", "两个 词"};
+
+    const int launcher =
+        StartInstalled(Unpacked("usr/bin/lumora_talk"), Unpacked(kInstallDir), args);
+    if (launcher < 0 && errno == EPERM) {
+        GTEST_SKIP() << "no private mounts here: the installed layout needs root";
+    }
+    ASSERT_GT(launcher, 0) << std::strerror(errno);
+    // The updater starts the client, waits a little and ends.
+    int status = -1;
+    ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string client = kInstallDir + "/lumora_talk";
+    const int pid = ChildRunning(client);
+    ASSERT_GT(pid, 0) << "no client running";
+    const std::vector<std::string> commandLine = CommandLineOf(pid);
+    const bool loggedIn = PollUntil([] { return NamedMutex::Exists(kLoginStateMutexName); },
+                                    std::chrono::seconds(20));
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitProgram(pid));
+
+    std::vector<std::string> expected = {client};
+    expected.insert(expected.end(), args.begin(), args.end());
+    EXPECT_EQ(commandLine, expected);
+    EXPECT_TRUE(loggedIn);
+    EXPECT_NE(ReadText(dataFolder / "log.txt"), "") << "no protocol log";
 }
 
 }  // namespace

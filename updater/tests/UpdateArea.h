@@ -103,10 +103,11 @@ public:
         return context;
     }
 
-    // A client that only notes that it was started.
+    // A client that only notes that it was started, and with which arguments (a line each).
     void InstallClient() {
         WriteText(folder + kClientProgram,
-                  "#!/bin/sh\necho started >> '" + folder + "client.log'\n", fs::perms(0755));
+                  "#!/bin/sh\nprintf '%s\\n' started \"$@\" >> '" + folder + "client.log'\n",
+                  fs::perms(0755));
     }
     bool ClientStarted(int ms = 3000) const {
         return WaitFor([&] { return fs::exists(folder + "client.log"); }, ms);

@@ -1,5 +1,8 @@
 #include "updater/Updater.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "platform/ProfileFile.h"
 #include "updater/ReleaseManifest.h"
 #include "updater/VersionNumber.h"
@@ -8,6 +11,82 @@
 namespace {
 
 constexpr const char* kNewer = "[im]\nversion=9.0\nfilter=2.0\n";
+
+// An address on which a connection never comes about, as with a site behind a firewall
+// that drops everything: its listen queue holds one connection nobody takes, so the
+// system drops every further connection request.
+class UnreachableSite {
+public:
+    UnreachableSite() {
+        listening_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(bind(listening_, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(listening_, 0), 0);
+        EXPECT_EQ(getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port = ntohs(address.sin_port);
+        queued_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(connect(queued_, reinterpret_cast<sockaddr*>(&address), size), 0);
+    }
+    ~UnreachableSite() { Stop(); }
+    // Refuses from now on, so a check without a limit ends too.
+    void Stop() {
+        for (int* fd : {&queued_, &listening_}) {
+            if (*fd >= 0)
+                close(*fd);
+            *fd = -1;
+        }
+    }
+
+    int port = 0;
+
+private:
+    int listening_ = -1;
+    int queued_ = -1;
+};
+
+// A site that takes the request and never finishes its answer: it stays silent, or it
+// sends a body a byte at a time without end.
+class StallingSite {
+public:
+    enum class Stall { kSilent, kTrickle };
+
+    explicit StallingSite(Stall stall) {
+        server_.Get(".*", [this, stall](const httplib::Request&, httplib::Response& res) {
+            ++requests;
+            if (stall == Stall::kSilent) {
+                while (!stopping_)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return;
+            }
+            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return !stopping_ && sink.write(";", 1);
+            });
+        });
+        port = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        WaitFor([this] { return server_.is_running(); });
+    }
+    ~StallingSite() { Stop(); }
+    // Ends every answer, so a check without a limit ends too.
+    void Stop() {
+        stopping_ = true;
+        server_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    int port = 0;
+    std::atomic<int> requests{0};
+
+private:
+    std::atomic<bool> stopping_{false};
+    httplib::Server server_;
+    std::thread thread_;
+};
 
 class UpdaterTest : public ::testing::Test {
 protected:
@@ -105,6 +184,49 @@ TEST_F(UpdaterTest, UnreachableOrMissingVersionFileIsNoUpdate) {
     EXPECT_FALSE(unreachable.CheckForUpdate());
     EXPECT_FALSE(fs::exists(area.folder + kUpdateFile));
     EXPECT_EQ(area.TempFiles(), 0);
+}
+
+// A start is held up only until the version check gives up on a site that cannot be
+// reached or never finishes its answer; no update is found and the client starts.
+TEST_F(UpdaterTest, ASiteThatNeverAnswersHoldsTheClientOnlyUntilTheCheckGivesUp) {
+    area.Publish(kNewer);  // what the site would say, were it answering
+    UnreachableSite unreachable;
+    StallingSite silent(StallingSite::Stall::kSilent);
+    StallingSite trickling(StallingSite::Stall::kTrickle);
+    struct Case {
+        const char* site;
+        int port;
+        std::function<void()> stop;
+        std::function<bool()> asked;
+    };
+    const std::vector<Case> cases = {
+        {"unreachable", unreachable.port, [&] { unreachable.Stop(); }, [] { return true; }},
+        {"silent", silent.port, [&] { silent.Stop(); }, [&] { return silent.requests == 1; }},
+        {"trickling", trickling.port, [&] { trickling.Stop(); },
+         [&] { return trickling.requests == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.site);
+        fs::remove(area.folder + "client.log");
+        host.exits.clear();
+        UpdaterContext context = area.Context();
+        context.webPort = c.port;
+        Updater updater(context, host);
+        updater.LoadLocalVersions();
+        int prompts = 0;
+        bool worker = true;
+        std::thread check([&] { worker = updater.FirstCheck([&] { return ++prompts; }); });
+        // Far beyond the limit; without one, a trickling site holds the check for minutes.
+        EXPECT_TRUE(area.ClientStarted(20000));
+        c.stop();
+        check.join();
+        EXPECT_FALSE(worker);
+        EXPECT_EQ(prompts, 0);
+        EXPECT_TRUE(c.asked());
+        EXPECT_EQ(host.exits, std::vector<int>{0});
+        EXPECT_FALSE(fs::exists(area.folder + kUpdateFile));
+        EXPECT_EQ(area.TempFiles(), 0);
+    }
 }
 
 TEST_F(UpdaterTest, AGapEndsAFileList) {

@@ -1,8 +1,7 @@
 #include "web/http/CUpdaterHttpClient.h"
 
-CUpdaterHttpClient::CUpdaterHttpClient()
-    : CHttpClient(HttpClientOptions{.postSendsAccept = false, .totalTimeoutMs = kDownloadLimitMs}) {
-}
+CUpdaterHttpClient::CUpdaterHttpClient(long limitMs)
+    : CHttpClient(HttpClientOptions{.postSendsAccept = false, .totalTimeoutMs = limitMs}) {}
 
 int CUpdaterHttpClient::ReadToFile(const std::string& path) {
     size_t written = 0;

@@ -8,7 +8,8 @@ public:
     // A release's files may be large: a download may take two minutes in all.
     static constexpr long kDownloadLimitMs = 120000;
 
-    CUpdaterHttpClient();
+    // limitMs bounds a whole exchange, from connecting to the end of the body.
+    explicit CUpdaterHttpClient(long limitMs = kDownloadLimitMs);
 
     // 1 when the whole body is in the file (also an empty one), else 0; a partial file
     // stays on disk.

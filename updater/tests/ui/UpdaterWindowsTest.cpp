@@ -161,38 +161,54 @@ TEST(FirstCheck, NotNowStartsTheClientAndLeavesTheVersionFile) {
     EXPECT_EQ(host.exits, std::vector<int>{0});
 }
 
+// The real program in a program folder of its own, with a private runtime folder and the
+// web host mapped to the update area.
+class UpdaterProgram : public ::testing::Test {
+protected:
+    UpdaterProgram() {
+        fs::copy_file(UPDATER_PROGRAM, program_);
+        WriteText(area.folder + "hosts.map",
+                  std::string(WEB_HOST) + ":80 = 127.0.0.1:" + std::to_string(area.port) + "\n");
+        env_ = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime_.Path()};
+        for (char** e = environ; *e; ++e) {
+            if (!std::string_view(*e).starts_with("XDG_RUNTIME_DIR="))
+                env_.emplace_back(*e);
+        }
+    }
+
+    pid_t Start(std::vector<std::string> args = {}) {
+        std::vector<char*> argv{program_.data()};
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : env_)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, program_.c_str(), nullptr, nullptr, argv.data(), envp.data()),
+                  0);
+        return pid;
+    }
+
+    UpdateArea area;
+
+private:
+    std::string program_ = area.folder + "lumora_Renewa";
+    TempFolder runtime_;
+    std::vector<std::string> env_;
+};
+
 // The real program, twice: the second one leaves at once while the first waits in its
 // prompt, and starts no client.
-TEST(UpdaterProgram, ASecondUpdaterEndsAtOnce) {
-    UpdateArea area;
+TEST_F(UpdaterProgram, ASecondUpdaterEndsAtOnce) {
     area.SetLocal(kLocalVersionFile, "[im]\nversion=1.0\n");
     area.Publish("[im]\nversion=9.0\n");
-    fs::copy_file(UPDATER_PROGRAM, area.folder + "lumora_Renewa");
-    WriteText(area.folder + "hosts.map",
-              std::string(WEB_HOST) + ":80 = 127.0.0.1:" + std::to_string(area.port) + "\n");
-    TempFolder runtime;
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
-                                    "XDG_RUNTIME_DIR=" + runtime.Path()};
-    for (char** e = environ; *e; ++e) {
-        if (!std::string_view(*e).starts_with("XDG_RUNTIME_DIR="))
-            env.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string program = area.folder + "lumora_Renewa";
-    const auto start = [&] {
-        pid_t pid = -1;
-        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-        return pid;
-    };
 
-    const pid_t first = start();
+    const pid_t first = Start();
     // The first one holds its mutex before it asks for the version file.
     ASSERT_TRUE(WaitFor([&] { return area.requests > 0; }, 10000));
-    const pid_t second = start();
+    const pid_t second = Start();
     int status = -1;
     EXPECT_TRUE(WaitFor([&] { return waitpid(second, &status, WNOHANG) == second; }, 5000));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -201,6 +217,22 @@ TEST(UpdaterProgram, ASecondUpdaterEndsAtOnce) {
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);  // still in its prompt
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
+}
+
+// Every argument is the client's, as it came: none is split, and none is taken by the
+// updater, not even one that names an option of its toolkit.
+TEST_F(UpdaterProgram, HandsEveryArgumentToTheClientAndTakesNone) {
+    const std::vector<std::string> args = {"?uid=10002", "/log", "-platform", "nonesuch",
+                                           "两个 词 $HOME"};
+    const pid_t updater = Start(args);
+    std::string expected = "started\n";
+    for (const std::string& arg : args)
+        expected += arg + "\n";
+    EXPECT_TRUE(WaitFor([&] { return area.Local("client.log") == expected; }, 10000))
+        << area.Local("client.log");
+    int status = -1;
+    EXPECT_EQ(waitpid(updater, &status, 0), updater);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
