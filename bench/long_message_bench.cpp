@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
         {"line breaks only", "\r\n"},
         {"three-byte emoticon codes only", "/色"},
         {"an emoticon on every line", "x\r\n/微笑"},
+        {"line breaks and emoticons in turn", "\r\n/色"},
         {"emoticon pictures as html", picture.c_str()},
         {"links", "<a href=\"http://a.com/\">x</a>"},
     };
