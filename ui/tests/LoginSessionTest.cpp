@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,7 +134,8 @@ TEST_F(LoginSessionTest, ExitWhileLoggedInLogsOutAndMarksACleanExit) {
 // connection on, until its member logs in there by hand and takes the session back.
 TEST_F(LoginSessionTest, AnAccountTakenElsewhereStaysOutUntilLoggedInByHand) {
     const QString replaced = QStringLiteral("您的帐号已在其他地方登录。");
-    AppSettings::Instance().startAutoConnect = 1;
+    FindControl<QCheckBox>(window_->LoginPanel(), ids::kLoginAutoConnect)->click();
+    ASSERT_EQ(AppSettings::Instance().startAutoConnect, 1);
     LogIn(DemoAccount::kEmail, DemoAccount::kPassword);
     ASSERT_TRUE(WaitUntil([&] { return !window_->LoginPanelShown(); }, kLoginWaitMs));
 
