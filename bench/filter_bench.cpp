@@ -1,4 +1,5 @@
-// FilterText with a list the size of the site's word list over chat-sized lines.
+// FilterText with a list the size of the site's word list over chat-sized lines, and over
+// long texts made of one listed word.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -69,6 +70,27 @@ void BM_FilterText(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(masked), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FilterText)->Arg(0)->Arg(1);
+
+// range(0) bytes of one listed word repeated: every occurrence is masked, each mask moving
+// the rest of the text. Why the pipeline bounds a received text before it filters it.
+void BM_FilterRepeatedWord(benchmark::State& state) {
+    std::mt19937 random(12345);
+    const std::vector<std::string> words = MakeWords(random);
+    const ContentFilter filter(words);
+    std::string line;
+    while (line.size() < static_cast<size_t>(state.range(0))) {
+        line += words[0];
+    }
+    for (auto _ : state) {
+        std::string text = line;
+        benchmark::DoNotOptimize(filter.FilterText(text));
+    }
+}
+BENCHMARK(BM_FilterRepeatedWord)
+    ->Arg(8 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

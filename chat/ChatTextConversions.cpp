@@ -1,6 +1,7 @@
 #include "chat/ChatTextConversions.h"
 
 #include "common/Hosts.h"
+#include "common/TextConv.h"
 
 namespace {
 
@@ -206,4 +207,17 @@ void LinkifySiteUrls(std::string& text) {
         url = "http://" + url;
     }
     text.replace(begin, end - begin, "<a href=\"" + url + "\" target=\"_blank\">" + url + "</a>");
+}
+
+const std::string& CutNote() {
+    static const std::string note = Utf8ToAnsi("（消息过长，已截断）");
+    return note;
+}
+
+bool BoundForView(std::string& text) {
+    if (text.size() <= kMaxShownBytes) {
+        return false;
+    }
+    text = CutAtCharacter(text, kMaxShownBytes - CutNote().size()) + CutNote();
+    return true;
 }

@@ -2,6 +2,7 @@
 // The conversions that prepare chat text for the conversation view, on 8-bit text of the
 // program's code page (GBK byte rules: a byte of 0x81 or above with another byte after it
 // starts a two-byte character whose second byte is never taken for ASCII).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,3 +31,14 @@ void MaskForeignLinks(std::string& text);
 // Turns the first address of the site's domain into a link that opens a new window; the
 // address is lower-cased and gets "http://" in front when it has none.
 void LinkifySiteUrls(std::string& text);
+
+// The most bytes of one received message the views lay out: the text layout takes time in
+// proportion to the text's length on the GUI thread, and a member can send a message far
+// longer than anyone reads in a chat window. The history keeps the whole text.
+inline constexpr size_t kMaxShownBytes = 8192;
+// The note that ends a text cut for the view: "（消息过长，已截断）".
+const std::string& CutNote();
+// A text longer than kMaxShownBytes is cut on a whole character and ends with CutNote,
+// kMaxShownBytes at most all told; true when it was cut. A text within the bound (one
+// cut before included) stays as it is.
+bool BoundForView(std::string& text);

@@ -303,14 +303,21 @@ private:
 
     void Picture(const Tag& tag) {
         const std::optional<std::string> src = tag.Value("src");
-        const bool emoticon =
-            src && std::any_of(emoticons_.begin(), emoticons_.end(),
-                               [&](const EmoticonEntry& entry) { return entry.path == *src; });
-        if (emoticon) {
-            out_ += "<img src=\"";
-            AppendEscaped(out_, *src);
-            out_ += "\">";
+        const auto emoticon =
+            src ? std::find_if(emoticons_.begin(), emoticons_.end(),
+                               [&](const EmoticonEntry& entry) { return entry.path == *src; })
+                : emoticons_.end();
+        if (emoticon == emoticons_.end()) {
+            return;
         }
+        if (pictures_ == kMaxChatPictures) {
+            AppendEscaped(out_, emoticon->code);
+            return;
+        }
+        ++pictures_;
+        out_ += "<img src=\"";
+        AppendEscaped(out_, *src);
+        out_ += "\">";
     }
 
     std::string_view html_;
@@ -319,6 +326,7 @@ private:
     size_t i_ = 0;
     std::string out_;
     std::vector<bool> links_;  // open links, whether each was kept
+    size_t pictures_ = 0;
 };
 
 }  // namespace

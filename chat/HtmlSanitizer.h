@@ -5,11 +5,17 @@
 // to the browser) and the emoticon pictures of the list. Scripts, styles, frames, forms
 // and the like are removed with their content; every other tag is removed and its text
 // kept; a stray "<", ">" or "&" becomes an entity. Two-byte characters of the program's
-// code page are copied whole.
+// code page are copied whole. Pictures beyond kMaxChatPictures show as their codes.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chat/EmoticonList.h"
+
+// The most emoticon pictures one message shows: the view lays out a message in a time
+// that grows with the square of its pictures. As many as a message typed in the client
+// can hold (1023 bytes of three-byte codes), so only received text ever reaches it.
+inline constexpr size_t kMaxChatPictures = 341;
 
 std::string SanitizeChatHtml(std::string_view html, const std::vector<EmoticonEntry>& emoticons);

@@ -109,6 +109,32 @@ std::string_view WideQuestion() {
     return {reinterpret_cast<const char*>(&mark), sizeof mark};
 }
 
+bool IsAnsiLead(unsigned char byte) {
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+bool IsAnsiDigit(unsigned char byte) {
+    return byte >= 0x30 && byte <= 0x39;
+}
+
+// The length of the character that starts at pos; 0 when it runs past the end.
+size_t AnsiCharacterLength(std::string_view text, size_t pos) {
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (!IsAnsiLead(at(pos))) {
+        return 1;
+    }
+    if (pos + 1 >= text.size()) {
+        return 0;
+    }
+    if (!IsAnsiDigit(at(pos + 1))) {
+        return 2;
+    }
+    if (pos + 3 >= text.size()) {
+        return 0;
+    }
+    return IsAnsiLead(at(pos + 2)) && IsAnsiDigit(at(pos + 3)) ? 4 : 2;
+}
+
 }  // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8) {
@@ -134,4 +160,16 @@ std::string WideToAnsi(std::u16string_view wide) {
     const std::string_view bytes(reinterpret_cast<const char*>(wide.data()),
                                  wide.size() * sizeof(char16_t));
     return converter.Run(bytes, BadWideLength, "?");
+}
+
+std::string CutAtCharacter(std::string_view text, size_t maxBytes) {
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t length = AnsiCharacterLength(text, end);
+        if (length == 0 || end + length > maxBytes) {
+            break;
+        }
+        end += length;
+    }
+    return std::string(text.substr(0, end));
 }

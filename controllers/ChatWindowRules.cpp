@@ -7,36 +7,6 @@
 #include "chat/ContentFilter.h"
 #include "common/TextConv.h"
 
-namespace {
-
-bool IsLead(unsigned char byte) {
-    return byte >= 0x81 && byte <= 0xFE;
-}
-
-bool IsDigit(unsigned char byte) {
-    return byte >= 0x30 && byte <= 0x39;
-}
-
-// The length of the character that starts at pos; 0 when it runs past the end.
-size_t CharacterLength(std::string_view text, size_t pos) {
-    const auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (!IsLead(at(pos))) {
-        return 1;
-    }
-    if (pos + 1 >= text.size()) {
-        return 0;
-    }
-    if (!IsDigit(at(pos + 1))) {
-        return 2;
-    }
-    if (pos + 3 >= text.size()) {
-        return 0;
-    }
-    return IsLead(at(pos + 2)) && IsDigit(at(pos + 3)) ? 4 : 2;
-}
-
-}  // namespace
-
 std::string NameBeforeParenthesis(std::string_view name) {
     return std::string(name.substr(0, name.find('(')));
 }
@@ -99,18 +69,6 @@ std::string ChatNoteHtml(ChatNote note) {
 std::string VerificationPrompt(const std::string& certificateUrl) {
     return Utf8ToAnsi("hi，为了你们能够顺利沟通，请先进行<a href=\"") + certificateUrl +
            "\" target=\"_blank\">" + Utf8ToAnsi("邮箱认证或手机认证</a>!<br/>");
-}
-
-std::string CutAtCharacter(std::string_view text, size_t maxBytes) {
-    size_t end = 0;
-    while (end < text.size()) {
-        const size_t length = CharacterLength(text, end);
-        if (length == 0 || end + length > maxBytes) {
-            break;
-        }
-        end += length;
-    }
-    return std::string(text.substr(0, end));
 }
 
 std::string TrimChatText(std::string_view typed) {

@@ -45,9 +45,6 @@ std::string ChatNoteHtml(ChatNote note);
 // The line asking the member to verify, linked to the certificate page.
 std::string VerificationPrompt(const std::string& certificateUrl);
 
-// The longest start of the text of at most maxBytes that ends on a whole character of
-// the GB18030 code page.
-std::string CutAtCharacter(std::string_view text, size_t maxBytes);
 inline constexpr size_t kMaxChatTextBytes = 1023;
 // The typed text cut to kMaxChatTextBytes and without trailing spaces (line breaks stay);
 // empty when nothing is left to send.

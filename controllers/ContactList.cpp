@@ -48,6 +48,10 @@ void ContactList::UpdateFromUserInfo(const SiteUser& user) {
         return;
     }
     entry->name = description;
+    // A member registered by the jid alone shows the name from now on; a remark stays.
+    if (entry->displayName == entry->jid) {
+        entry->displayName = NameBeforeParenthesis(description);
+    }
     entry->sex = user.sex;
     entry->presence = user.isOnline != 0 ? kPresenceOnline : kPresenceUnavailable;
     if (entry->chatWindow) {

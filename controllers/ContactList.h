@@ -26,8 +26,8 @@ public:
 
     // Appends the member unless the jid is known.
     void RegisterContact(const std::string& jid, const std::string& name);
-    // Name := the description text, sex and presence from the record; an open chat
-    // window gets the description.
+    // Name := the description text, sex and presence from the record; a display name that
+    // is still the jid becomes the name; an open chat window gets the description.
     void UpdateFromUserInfo(const SiteUser& user);
     void SetPresence(const std::string& jid, int code);
     void SetAllUnavailable();

@@ -290,12 +290,15 @@ void ContactPanelController::OnChatListItem(const SiteUser* user) {
         const std::string jid = MakeJid(copy.uid);
         if (HasRecent(jid)) {
             view_.DescribeMember(copy);
-            return;
+        } else {
+            recent_.insert(jid);
+            view_.AddRecentRow(copy);
+            context_.avatars->RequestAvatar(jid);
+            context_.contacts->RegisterContact(jid, copy.name);
         }
-        recent_.insert(jid);
-        view_.AddRecentRow(copy);
-        context_.avatars->RequestAvatar(jid);
-        context_.contacts->RegisterContact(jid, copy.name);
+        // The record is the member's user info: a member known only by the jid so far
+        // (its own user info failed) takes the name, and so does its open chat window.
+        context_.contacts->UpdateFromUserInfo(copy);
     });
 }
 

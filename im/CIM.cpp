@@ -419,7 +419,13 @@ void CIM::onDisconnect(gloox::ConnectionError error) {
         return;
     }
     attempt->connected = false;
-    const int code = attempt->timedOut ? kConnLoginTimeout : static_cast<int>(error);
+    int code = attempt->timedOut ? kConnLoginTimeout : static_cast<int>(error);
+    // Another login of the account with the same resource took the session over; told
+    // apart from other stream errors, so that this side does not take it back by itself.
+    if (error == gloox::ConnStreamError &&
+        attempt->client->streamError() == gloox::StreamErrorConflict) {
+        code = kConnReplaced;
+    }
     attempt->vcards.reset();
     Result(*attempt, false, code);
 }

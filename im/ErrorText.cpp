@@ -28,6 +28,7 @@ std::string ErrorText(int code) {
         {18, "没有活动的连接!"},
         {100, "登录超时!"},
         {101, "不能连接到代理服务器!"},
+        {102, "您的帐号已在其他地方登录。"},
     };
     const auto found = kTexts.find(code);
     return Utf8ToAnsi(found == kTexts.end() ? "未知错误!" : found->second);

@@ -121,7 +121,9 @@ void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t I
     } else {
         view_->AppendReceivedHeader(header);
     }
-    // Stored bodies hold what members wrote; only the chat whitelist reaches the view.
+    // Stored bodies hold what members wrote, whole: the view gets them bounded, and only
+    // the chat whitelist reaches it.
+    BoundForView(body);
     view_->AppendRecord(id, ReceivedChatHtml(" " + body + "\r\n"));
 }
 

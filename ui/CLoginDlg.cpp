@@ -168,6 +168,8 @@ void CLoginDlg::Login() {
         return;
     }
     status_->clear();
+    // The timer never logs in while replaced, so this is the member's own choice.
+    replaced_ = false;
     context_.session->StartLogin(account, ui_, password);
     AdoptRunningLogin();
 }
@@ -195,7 +197,7 @@ void CLoginDlg::OnTimer() {
                                    : QStringLiteral("取消"));
         return;
     }
-    if (state_ == kIdle && context_.settings->ConnectsByItself()) {
+    if (state_ == kIdle && !replaced_ && context_.settings->ConnectsByItself()) {
         const uint64_t elapsed = now - lastFailure_;
         if (!failedBefore_ || elapsed > kReconnectAfterMs) {
             Login();
@@ -218,10 +220,13 @@ void CLoginDlg::OnLoginResult(bool succeeded, int code) {
         state_ = kIdle;
         lastFailure_ = context_.tick();
         failedBefore_ = true;
+        // Two places logging in by themselves would take the account from each other
+        // forever: the replaced one waits for its member, whatever StartAutoConnect says.
+        replaced_ = code == kConnReplaced;
         if (EndsQuietly(code)) {
             context_.settings->run = 0;
         } else {
-            context_.settings->run = 1;
+            context_.settings->run = replaced_ ? 0 : 1;
             status_->setText(ToQt(ErrorText(code)));
         }
         loginState_.Close();

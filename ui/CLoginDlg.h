@@ -75,6 +75,9 @@ private:
     int state_ = kIdle;
     uint64_t lastFailure_ = 0;
     bool failedBefore_ = false;
+    // The account logged in elsewhere and took the session: no login by the timer until
+    // the member logs in by hand.
+    bool replaced_ = false;
     uint64_t loginStarted_ = 0;
     int spinnerIndex_ = 0;
     NamedMutex loginState_;

@@ -339,6 +339,7 @@ void CMessageDlg::OnTimer() {
     }
     QueuedMessage message;
     if (hooks_.queue->TakeFirstFrom(peerJid_, message)) {
+        BoundForView(message.body);
         ShowReceivedMessage(message.time, peerJid_, message.body, false);
         FlashOnce();
         if (hooks_.mainWnd != nullptr) {

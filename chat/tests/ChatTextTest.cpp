@@ -167,4 +167,57 @@ TEST(ChatTextTest, ReceivedChatHtmlSanitizesAfterTheEmoticonsAreMade) {
     }
 }
 
+// Pictures past the limit, made from codes or written as tags, show as their codes.
+TEST(ChatTextTest, AMessageShowsAtMostKMaxChatPicturesPictures) {
+    const std::vector<EmoticonEntry> emoticons = {{"[a]", "/e/1.gif"}};
+    const std::string picture = "<img src=\"/e/1.gif\">";
+    std::string codes;
+    std::string tags;
+    for (size_t i = 0; i < kMaxChatPictures + 2; ++i) {
+        codes += "[a]";
+        tags += picture;
+    }
+    for (const std::string& html :
+         {ReceivedChatHtml(codes, emoticons), SanitizeChatHtml(tags, emoticons)}) {
+        size_t pictures = 0;
+        for (size_t at = html.find(picture); at != std::string::npos;
+             at = html.find(picture, at + 1)) {
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, kMaxChatPictures);
+        EXPECT_EQ(html.substr(pictures * picture.size(), 6), "[a][a]");
+    }
+}
+
+// The view gets at most kMaxShownBytes of a received text: cut on a whole character, the
+// note at its end; a text within the bound, or cut before, passes unchanged.
+TEST(ChatTextTest, BoundForViewCutsLongTextOnAWholeCharacterWithTheNote) {
+    EXPECT_EQ(AnsiToUtf8(CutNote()), "（消息过长，已截断）");
+    const size_t keep = kMaxShownBytes - CutNote().size();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const std::string fits(kMaxShownBytes, 'a');
+    // "a" and then characters "\xC4\xC4", which end on odd lengths: the one that would end
+    // at `keep` (even) stays out whole.
+    ASSERT_EQ(keep % 2, 0u);
+    const std::string twoByte = "a" + std::string(kMaxShownBytes, '\xC4');
+    const std::vector<Case> cases = {
+        {"within the bound", fits, fits},
+        {"one byte over", fits + "b", fits.substr(0, keep) + CutNote()},
+        {"two-byte characters", twoByte, twoByte.substr(0, keep - 1) + CutNote()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        EXPECT_EQ(BoundForView(text), c.text != c.shown);
+        EXPECT_EQ(text, c.shown);
+        EXPECT_LE(text.size(), kMaxShownBytes);
+        EXPECT_FALSE(BoundForView(text));
+        EXPECT_EQ(text, c.shown);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/TextConv.h"
+#include "controllers/DescribeMember.h"
 #include "controllers/tests/ContactPanelHarness.h"
 #include "web/SiteCounters.h"
 
@@ -178,6 +179,32 @@ TEST_F(ContactPanelControllerTest, UserInfoIsAskedForPerTurnInRequestsOfAHundred
     View().Pump();
     EXPECT_EQ(View().described, std::vector<std::string>{"20007"});
     EXPECT_EQ(h.contacts.PresenceOf(MakeJid("20007")), 1);
+}
+
+// A member whose user info failed is known by the jid alone; the chat list's record of
+// it names it, whether it came to the list as a stored recent chat or from another list.
+TEST_F(ContactPanelControllerTest, TheChatListNamesMembersKnownOnlyByTheirJid) {
+    h.store.LastChat().Add(LastChatEntry{1, "10005", "hi"});
+    h.LogIn();
+    AnswerSearch({"10007"});
+    for (const auto& [uids, sink] : Site().userInfo) {
+        sink->Deliver([](IUserInfoObserver& o) { o.OnUserInfo(-100, nullptr); });
+    }
+    View().Pump();
+    for (const char* uid : {"10005", "10007"}) {
+        SCOPED_TRACE(uid);
+        const std::string jid = MakeJid(uid);
+        ASSERT_EQ(h.contacts.NameOf(jid), jid);
+        SiteUser user;
+        user.uid = uid;
+        user.name = "Lin";
+        user.isOnline = 1;
+        Site().chatLists.back()->Deliver([&](IChatListObserver& o) { o.OnChatListItem(&user); });
+        View().Pump();
+        EXPECT_EQ(h.contacts.NameOf(jid), DescribeMember(user));
+        EXPECT_EQ(h.contacts.DisplayNameOf(jid), "Lin");
+        EXPECT_EQ(h.contacts.PresenceOf(jid), 1);
+    }
 }
 
 TEST_F(ContactPanelControllerTest, EveryThirtySecondsPresenceCountersAndWhoIsOnline) {

@@ -340,6 +340,25 @@ TEST_F(CimLoginTest, ANewLoginSupersedesTheRunningOne) {
     EXPECT_FALSE(first.results.Next(100ms).has_value());
 }
 
+// prosody ends the older of two sessions with one resource with a stream error
+// "conflict": that one reports being replaced, the newer one stays logged in.
+TEST_F(CimLoginTest, ASecondLoginOfTheAccountReplacesTheFirst) {
+    AppSettings::Instance().memberId = "10021";
+    AppSettings::Instance().userName = Email(10021);
+    CIM first(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
+    CIM second(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
+    RecordingWindow firstUi;
+    RecordingWindow secondUi;
+    ASSERT_TRUE(first.StartLogin(Email(10021), &firstUi, kPassword));
+    ASSERT_EQ(Result(firstUi), std::make_pair(true, kConnLoggedIn));
+    ASSERT_TRUE(second.StartLogin(Email(10021), &secondUi, kPassword));
+    EXPECT_EQ(Result(secondUi), std::make_pair(true, kConnLoggedIn));
+    EXPECT_EQ(Result(firstUi), std::make_pair(false, kConnReplaced));
+    EXPECT_TRUE(first.WaitForLoginThread(5000));
+    EXPECT_FALSE(secondUi.results.Next(200ms).has_value());
+    LogOut(second, secondUi);
+}
+
 TEST_F(CimLoginTest, StanzasWithABodyAreHandedToTheIntake) {
     CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, kQuick);
     RecordingWindow ui;

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <atomic>
 
+#include "chat/ChatTextConversions.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/tests/PipelineHarness.h"
 #include "tests/integration/DevSiteSuite.h"
+#include "ui/CHisMsgDlg.h"
 #include "ui/CHtmlCtrlEx.h"
 #include "ui/CMessageBoxDlg.h"
 #include "ui/ChatWindowFactory.h"
@@ -178,6 +180,37 @@ TEST_F(ChatEndToEndTest, MembersTalkBothWaysAndClosingMarksTheMailRead) {
     EXPECT_TRUE(mail.done);
     EXPECT_EQ(std::count(senders.begin(), senders.end(), "10001"), 0);
     sink->Cancel();
+}
+
+// A member's mail of a megabyte: the history keeps it whole; the chat window and the
+// history viewer show its first kMaxShownBytes with the note, so their layout stays short.
+TEST_F(ChatEndToEndTest, AMegabyteMailIsStoredWholeAndShownCutWithANote) {
+    Side peer("10005");
+    std::string mail;
+    while (mail.size() < (1 << 20)) {
+        mail += "长信第" + std::to_string(mail.size()) + "字节，";
+    }
+    mail += "THE END";
+    ASSERT_TRUE(site_->Site().AddMail(10001, 10005, mail));
+    peer.Fetch(1);
+    EXPECT_EQ(peer.History("10001"), std::vector<std::string>{"< " + mail});
+
+    CMessageDlg* window = peer.WindowOf("10001");
+    ASSERT_NE(window, nullptr);
+    const QString note = ToQt(CutNote());
+    const QString shown = window->View()->toPlainText();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("长信第0字节，")))
+        << shown.left(200).toStdString();
+    EXPECT_TRUE(shown.contains(note));
+    EXPECT_FALSE(shown.contains("THE END"));
+    EXPECT_LE(FromQt(shown).size(), kMaxShownBytes + 200u);  // with the first line and header
+
+    window->ToggleHistory();
+    ASSERT_NE(window->History(), nullptr);
+    const QString record = window->History()->View()->toPlainText();
+    EXPECT_TRUE(record.contains(note));
+    EXPECT_FALSE(record.contains("THE END"));
+    EXPECT_LE(FromQt(record).size(), kMaxShownBytes + 200u);
 }
 
 TEST_F(ChatEndToEndTest, WithoutPopUpsTheBoxHandsBothSendersOverOnce) {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <thread>
 
+#include "chat/ChatTextConversions.h"
 #include "chat/EmoticonList.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
@@ -415,6 +416,13 @@ TEST(ChatWindowTest, TheTimerShowsUnreadMessagesOnlyWhileRecvShowIsOff) {
     EXPECT_EQ(bed.queue.Size(), 1u);
     EXPECT_EQ(bed.mainWnd.unread, 0);
     EXPECT_EQ(Lines(*window).back(), QStringLiteral("ChatContent|first"));
+
+    // A message far too long for the view comes out cut, with the note at its end.
+    bed.queue.PushMessage(kPeer, std::string(1 << 20, 'x'), 1'790'000'000, 2);
+    window->OnTimer();
+    const QString shown = Lines(*window).back();
+    EXPECT_TRUE(shown.endsWith(ToQt(CutNote()))) << shown.right(40).toStdString();
+    EXPECT_LE(FromQt(shown).size(), kMaxShownBytes + std::string("ChatContent|").size());
 }
 
 TEST(ChatWindowTest, AFailedSendAddsTheRedLineAndKeepsTheMessage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -126,6 +127,50 @@ TEST_F(LoginSessionTest, ExitWhileLoggedInLogsOutAndMarksACleanExit) {
     EXPECT_TRUE(bed_.ended);
     EXPECT_EQ(IniValue(SetupIni(), "im", "run"), "0");
     EXPECT_TRUE(im_->WaitForLoginThread(5000));
+}
+
+// One account on two computers (two data folders here, each with its own session): the
+// second login takes the session; the first says so and stays out, even with automatic
+// connection on, until its member logs in there by hand and takes the session back.
+TEST_F(LoginSessionTest, AnAccountTakenElsewhereStaysOutUntilLoggedInByHand) {
+    const QString replaced = QStringLiteral("您的帐号已在其他地方登录。");
+    FindControl<QCheckBox>(window_->LoginPanel(), ids::kLoginAutoConnect)->click();
+    ASSERT_EQ(AppSettings::Instance().startAutoConnect, 1);
+    LogIn(DemoAccount::kEmail, DemoAccount::kPassword);
+    ASSERT_TRUE(WaitUntil([&] { return !window_->LoginPanelShown(); }, kLoginWaitMs));
+
+    WindowTestBed otherBed;
+    CIM otherIm(ClientLoginStepsFor(otherBed.settings));
+    CimLoginSession otherSession(otherIm);
+    UiContext otherContext = otherBed.Context();
+    otherContext.session = &otherSession;
+    CMainDlg other(otherContext);
+    other.show();
+    CLoginDlg* otherPanel = other.LoginPanel();
+    FindControl<QLineEdit>(otherPanel, ids::kLoginAccount)
+        ->setText(QString::fromUtf8(DemoAccount::kEmail));
+    FindControl<QLineEdit>(otherPanel, ids::kLoginPassword)
+        ->setText(QString::fromUtf8(DemoAccount::kPassword));
+    FindControl<QPushButton>(otherPanel, ids::kLoginButton)->click();
+    ASSERT_TRUE(WaitUntil([&] { return !other.LoginPanelShown(); }, kLoginWaitMs));
+
+    ASSERT_TRUE(WaitUntil([&] { return window_->LoginPanelShown(); }, kLoginWaitMs));
+    CLoginDlg* panel = window_->LoginPanel();
+    EXPECT_EQ(FindControl<QLabel>(panel, ids::kLoginStatus)->text(), replaced);
+    EXPECT_EQ(AppSettings::Instance().run, 0);
+    SaveScreenshot(*window_, "main-window-account-taken-elsewhere");
+    bed_.now += 25000;
+    panel->OnTimer();
+    EXPECT_EQ(panel->State(), CLoginDlg::kIdle);
+    EXPECT_EQ(FindControl<QPushButton>(panel, ids::kLoginButton)->text(), QStringLiteral("登录"));
+    EXPECT_FALSE(other.LoginPanelShown());
+
+    FindControl<QPushButton>(panel, ids::kLoginButton)->click();
+    ASSERT_TRUE(WaitUntil([&] { return !window_->LoginPanelShown(); }, kLoginWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return other.LoginPanelShown(); }, kLoginWaitMs));
+    EXPECT_EQ(FindControl<QLabel>(otherPanel, ids::kLoginStatus)->text(), replaced);
+    other.ExitProgram();
+    EXPECT_TRUE(otherIm.WaitForLoginThread(5000));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "ui/CContactDlg.h"
 #include "ui/CContactTreeCtrl.h"
 #include "ui/CLastChatTreeCtrl.h"
+#include "ui/CMessageDlg.h"
 #include "ui/CModifyRemarksDlg.h"
 #include "ui/CSearchUsersDlg.h"
 #include "ui/ClientParts.h"
@@ -102,6 +103,7 @@ protected:
         hooks_.pluginFolder = LUMORA_PROGRAM_DIR "/";
     }
     void TearDown() override {
+        ContactList::Instance().ClearContacts();
         panel_.reset();
         EXPECT_TRUE(RestCall::WaitUntilIdle(5s));
         CAvatarManage::Instance().StopAvatarCache();
@@ -109,7 +111,8 @@ protected:
         std::filesystem::remove(site_->Folder() + "users/10001/msg.db");
     }
 
-    void LogIn() {
+    // The panel shown and told of the login; its lists are being asked for.
+    void StartLogIn() {
         panel_ = std::make_unique<CContactDlg>(nullptr, &mainWnd_, hooks_);
         panel_->resize(282, 465);
         panel_->ResetToLoggedOut();
@@ -118,6 +121,9 @@ protected:
         // As the main window passes the session's result on.
         parts_->Flow().OnLoginResult(true);
         panel_->OnLoginReady();
+    }
+    void LogIn() {
+        StartLogIn();
         ASSERT_TRUE(WaitFor([&] {
             return panel_->OnlineTree()->topLevelItemCount() > 0 &&
                    panel_->CartTree()->topLevelItemCount() > 0 &&
@@ -472,6 +478,34 @@ TEST_F(ContactPanelTest, AFailedListIsAskedForAgainAfterAGrowingPause) {
     EXPECT_GE(clock.elapsed(), 2900);
     EXPECT_EQ(panel_->CartTree()->Rows().size(),
               site_->Site().Database().Cart(DemoAccount::kUid).size());
+    site_->Site().Faults().Clear();
+}
+
+// A recent partner's chat opened while the site answers no list or user info carries the
+// jid as its name; once the chat list comes, the window takes the member's name.
+TEST_F(ContactPanelTest, AChatOpenedBeforeTheListsTakesTheNameWhenTheyCome) {
+    const std::string jid = MakeJid("10004");
+    store_->LastChat().Add(LastChatEntry{now_, "10004", "hi", true});
+    Fault fault;
+    fault.status = 500;
+    site_->Site().Faults().Set("chat.getChatList", fault);
+    site_->Site().Faults().Set("users.getInfo", fault);
+    StartLogIn();
+    ASSERT_TRUE(panel_->RecentTree()->FindRow(jid));
+    ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    IChatWnd* window = ContactList::Instance().OpenChatWindow(jid, true);
+    ASSERT_NE(window, nullptr);
+    auto* chat = static_cast<CMessageDlg*>(window);
+    EXPECT_EQ(chat->windowTitle(), ToQt(jid + "(10004)"));
+
+    // Only the chat list comes back: user info stays unanswered.
+    site_->Site().Faults().Clear();
+    site_->Site().Faults().Set("users.getInfo", fault);
+    const Member member = SeededMember(jid);
+    const QString title = QString::fromStdString(member.name + "(10004)");
+    EXPECT_TRUE(WaitFor([&] { return chat->windowTitle() == title; }, 10000))
+        << chat->windowTitle().toStdString();
+    EXPECT_EQ(ToQt(ContactList::Instance().NameOf(jid)), Expected(member));
     site_->Site().Faults().Clear();
 }
 
