@@ -11,20 +11,21 @@
 
 class AppSettings;
 class CBlockUsersManage;
-class CDbMessage;
 class ContactList;
 class IChatActivityTarget;
 class IChatWndFactory;
 class IMainWnd;
 class IMessageBoxWnd;
 class INoticePopupFactory;
+class ReceivedNotesWriter;
 class UnreadQueue;
 
 struct PipelineContext {
     UnreadQueue* queue = nullptr;
     const AppSettings* settings = nullptr;
     CBlockUsersManage* blockList = nullptr;
-    CDbMessage* messages = nullptr;
+    // Where fetched notes go into the history; it keeps those the store cannot take yet.
+    ReceivedNotesWriter* notes = nullptr;
     ContactList* contacts = nullptr;
     // The words of "filter.dat", masked in received member text; loaded at start-up.
     ContentFilter filter;
