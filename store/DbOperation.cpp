@@ -2,8 +2,7 @@
 
 #include <sqlite3.h>
 
-bool RecoverStore(CDbConnection& store,
-                  const std::shared_ptr<sqlite3x::sqlite3_connection>& failed,
+bool RecoverStore(CDbConnection& store, const std::shared_ptr<sqlite3x::sqlite3_connection>& failed,
                   const sqlite3x::database_error& error) {
     if (IsDamagedStoreError(error)) {
         return store.ReplaceDamaged(failed);

@@ -11,8 +11,7 @@
 // Mends what made an operation fail, where it can be mended: a damaged file is replaced
 // by a new one, a read-only handle by a writable one once the file allows it. True when
 // the operation may run once more.
-bool RecoverStore(CDbConnection& store,
-                  const std::shared_ptr<sqlite3x::sqlite3_connection>& failed,
+bool RecoverStore(CDbConnection& store, const std::shared_ptr<sqlite3x::sqlite3_connection>& failed,
                   const sqlite3x::database_error& error);
 
 // Runs `operation(connection)` on the open store. False when the store is closed or the

@@ -20,8 +20,6 @@ bool Holds(const std::vector<ReceivedMessage>& notes, std::int32_t id) {
 ReceivedNotesWriter::ReceivedNotesWriter(CDbConnection& connection, CDbMessage& messages)
     : connection_(connection), messages_(messages) {}
 
-ReceivedNotesWriter::~ReceivedNotesWriter() = default;
-
 std::vector<ReceivedMessage> ReceivedNotesWriter::Write(const Notes& fetched) {
     std::lock_guard lock(mutex_);
     const std::string member = connection_.UserId();

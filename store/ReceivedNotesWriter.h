@@ -31,7 +31,6 @@ class CDbMessage;
 class ReceivedNotesWriter {
 public:
     ReceivedNotesWriter(CDbConnection& connection, CDbMessage& messages);
-    ~ReceivedNotesWriter();
     ReceivedNotesWriter(const ReceivedNotesWriter&) = delete;
     ReceivedNotesWriter& operator=(const ReceivedNotesWriter&) = delete;
 

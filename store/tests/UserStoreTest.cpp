@@ -313,5 +313,6 @@ TEST_F(UserStoreTest, AFileThatRefusedWritesAtOpenIsWrittenOnceItAllowsThem) {
     EXPECT_TRUE(store.Message().AddSent({3, "2", "after"}));
     EXPECT_TRUE(store.Connection().IsWritable());
     RawDb raw(StoreFile(folder, "6004"));
-    EXPECT_EQ(raw.Query("SELECT body FROM history_1_3 ORDER BY Date"), (Rows{{"before"}, {"after"}}));
+    EXPECT_EQ(raw.Query("SELECT body FROM history_1_3 ORDER BY Date"),
+              (Rows{{"before"}, {"after"}}));
 }

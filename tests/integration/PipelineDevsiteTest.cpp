@@ -133,7 +133,8 @@ TEST_F(PipelineDevsiteTest, MailShownWhileTheStoreRefusedWritesIsStoredOnceItAll
         int sender;
         bool restart;
     };
-    for (const Case& c : {Case{"while it runs", 10031, false}, Case{"after a restart", 10032, true}}) {
+    for (const Case& c :
+         {Case{"while it runs", 10031, false}, Case{"after a restart", 10032, true}}) {
         SCOPED_TRACE(c.name);
         const std::string sender = std::to_string(c.sender);
         FaultyDisk disk;

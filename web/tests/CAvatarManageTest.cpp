@@ -271,9 +271,9 @@ TEST_F(AvatarCacheTest, APictureIsTheUsersAloneWhateverTheUmask) {
     cache_.RequestAvatar(MakeJid("10005"));
     ASSERT_TRUE(WaitUntil([&] { return cache_.PendingCount() == 0; }));
     ASSERT_EQ(images_->Files().size(), 2u);
-    EXPECT_EQ(std::filesystem::status(folder_ / "10005.jpg").permissions() &
-                  std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        std::filesystem::status(folder_ / "10005.jpg").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(AvatarCacheTest, AnOldFileThatCannotBeRemovedServesAsThePicture) {
