@@ -47,7 +47,6 @@ void TightenFileModes(const fs::path& file) {
     }
 }
 
-// Creates "users/<uid>/" and gives the path of the store file, or an empty path.
 // "users/<uid>" under the data folder, or an empty path for an id that is no folder name.
 fs::path MemberFolderOf(const std::string& dataFolder, const std::string& uid) {
     if (!IsFolderName(uid)) {
@@ -56,6 +55,7 @@ fs::path MemberFolderOf(const std::string& dataFolder, const std::string& uid) {
     return fs::path(dataFolder) / "users" / fs::path(AnsiToWide(uid));
 }
 
+// Creates "users/<uid>/" and gives the path of the store file, or an empty path.
 fs::path PrepareStoreFile(const std::string& dataFolder, const std::string& uid) {
     const fs::path member = MemberFolderOf(dataFolder, uid);
     if (member.empty()) {
