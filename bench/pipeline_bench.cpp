@@ -2,7 +2,10 @@
 // - fetched notes: 10,000 notes of one fetch through the note check, the store and the
 //   queue, then delivered to the chat windows (notes per second, whole path);
 // - a burst of 1,000 queued messages (notices and chat from contacts): the longest time
-//   one step of the GUI-thread loop takes (max_step_ms; the goal is under 50 ms).
+//   one step of the GUI-thread loop takes (max_step_ms; the goal is under 50 ms);
+// - kept notes: 2,000 notes shown while the disk was full, written once there is room
+//   again, by the timer while the program runs (restart 0) or taken in from the side file
+//   when the member's store opens at the next start (restart 1).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +13,9 @@
 #include "common/Base64.h"
 #include "common/Jid.h"
 #include "controllers/tests/PipelineHarness.h"
+#include "store/UserStore.h"
+#include "tests/support/FaultyDisk.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -101,6 +107,56 @@ void BM_BurstLongestLoopStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_BurstLongestLoopStep)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<ReceivedMessage> KeptNotes(int count) {
+    std::vector<ReceivedMessage> notes;
+    for (int i = 0; i < count; ++i) {
+        notes.push_back({i + 1, 1700000000 + i, std::to_string(20000 + i % 100),
+                         "note " + std::to_string(i) + " see www.veloria.com/p"});
+    }
+    return notes;
+}
+
+void BM_KeptNotesWrittenWhenTheStoreComesBack(benchmark::State& state) {
+    const std::vector<ReceivedMessage> notes = KeptNotes(static_cast<int>(state.range(0)));
+    const bool restart = state.range(1) != 0;
+    FaultyDisk disk;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempFolder folder;
+        auto store = std::make_unique<UserStore>(folder.Path());
+        store->Open("10001");
+        disk.Fail(folder.Path(), DiskFault::Full);
+        if (store->Notes().Write(notes).size() != notes.size()) {
+            state.SkipWithError("the notes were not kept");
+            break;
+        }
+        if (restart) {
+            store->Close();
+        }
+        disk.Heal();
+        state.ResumeTiming();
+        if (restart) {
+            store = std::make_unique<UserStore>(folder.Path());
+            store->Open("10001");
+        } else {
+            store->Notes().Flush();
+        }
+        state.PauseTiming();
+        if (store->Notes().Kept("10001") != 0) {
+            state.SkipWithError("notes still kept");
+        }
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(notes.size()));
+}
+BENCHMARK(BM_KeptNotesWrittenWhenTheStoreComesBack)
+    ->ArgNames({"notes", "restart"})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

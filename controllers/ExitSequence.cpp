@@ -15,7 +15,7 @@ void ReleaseOnExit(const std::function<void()>& stopAvatarCache) {
     SaveSettings(AppSettings::Instance(), true);
     ContactList::Instance().ClearContacts();
     MessagePipeline::Instance().Exit();
-    TheUserStore().Connection().Close();
+    TheUserStore().Close();
     if (stopAvatarCache) {
         stopAvatarCache();
     }

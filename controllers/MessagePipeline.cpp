@@ -17,7 +17,7 @@ PipelineContext PipelineContext::Process() {
     context.queue = &UnreadQueue::Instance();
     context.settings = &AppSettings::Instance();
     context.blockList = &CBlockUsersManage::Instance();
-    context.messages = &TheUserStore().Message();
+    context.notes = &TheUserStore().Notes();
     context.contacts = &ContactList::Instance();
     context.fetchMail = RequestMail;
     context.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };

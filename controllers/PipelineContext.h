@@ -11,7 +11,6 @@
 
 class AppSettings;
 class CBlockUsersManage;
-class CDbMessage;
 class ContactList;
 class IChatActivityTarget;
 class IChatAlert;
@@ -19,13 +18,15 @@ class IChatWndFactory;
 class IMainWnd;
 class IMessageBoxWnd;
 class INoticePopupFactory;
+class ReceivedNotesWriter;
 class UnreadQueue;
 
 struct PipelineContext {
     UnreadQueue* queue = nullptr;
     const AppSettings* settings = nullptr;
     CBlockUsersManage* blockList = nullptr;
-    CDbMessage* messages = nullptr;
+    // Where fetched notes go into the history; it keeps those the store cannot take yet.
+    ReceivedNotesWriter* notes = nullptr;
     ContactList* contacts = nullptr;
     // The words of "filter.dat", masked in received member text; loaded at start-up.
     ContentFilter filter;

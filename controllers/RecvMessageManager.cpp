@@ -1,6 +1,5 @@
 #include "controllers/RecvMessageManager.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <utility>
@@ -10,7 +9,7 @@
 #include "controllers/PipelineMessages.h"
 #include "im/GlooxCodes.h"
 #include "platform/DebugOutput.h"
-#include "store/CDbMessage.h"
+#include "store/ReceivedNotesWriter.h"
 #include "web/RestCodes.h"
 
 RecvMessageManager::RecvMessageManager(MessagePipeline& pipeline)
@@ -56,31 +55,9 @@ void RecvMessageManager::Show(const ReceivedMessage& note) {
     pipeline_.EnqueueAndAnnounce(MakeJid(note.uid), note.body, note.Date, kMessageChat);
 }
 
-void RecvMessageManager::StoreAndShow(std::vector<ReceivedMessage> fetched) {
-    CDbMessage& messages = *pipeline_.Context().messages;
-    std::vector<ReceivedMessage> notes = unstored_;
-    notes.insert(notes.end(), fetched.begin(), fetched.end());
-    std::vector<ReceivedMessage> added;
-    if (messages.StoreReceived(notes, added)) {
-        // Those kept from before were shown when they came.
-        for (size_t i = 0; i < added.size(); ++i) {
-            const bool earlier =
-                std::any_of(unstored_.begin(), unstored_.end(),
-                            [&](const auto& kept) { return kept.id == added[i].id; });
-            if (!earlier) {
-                Show(added[i]);
-            }
-        }
-        unstored_.clear();
-        return;
-    }
-    DebugOutput("message store: " + std::to_string(fetched.size()) +
-                " fetched notes not written, kept for the next write");
-    for (const ReceivedMessage& note : fetched) {
-        if (!messages.HasId(note.id)) {
-            Show(note);
-            unstored_.push_back(note);
-        }
+void RecvMessageManager::StoreAndShow(const std::vector<ReceivedMessage>& fetched) {
+    for (const ReceivedMessage& note : pipeline_.Context().notes->Write(fetched)) {
+        Show(note);
     }
 }
 
@@ -92,7 +69,7 @@ void RecvMessageManager::OnRecvFinished(int code) {
         std::lock_guard lock(fetchMutex_);
         fetched.swap(fetched_);
     }
-    StoreAndShow(std::move(fetched));
+    StoreAndShow(fetched);
     {
         std::lock_guard lock(fetchMutex_);
         fetching_ = false;

@@ -9,8 +9,9 @@
 // only a successful one counts as the first fetch, so waiting mail is never left hidden.
 //
 // The notes of one fetch are stored together when it ends, each once. When the store
-// cannot be written (a full disk) they are shown all the same and kept, and written with
-// the next fetch's notes: the site counts fetched mail as delivered, so it is never lost.
+// cannot be written (a full disk, a file that refuses writes) they are shown all the same
+// and the store's ReceivedNotesWriter keeps them until they can be written: it outlives
+// this login, since the site counts fetched mail as delivered.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -47,9 +48,8 @@ private:
     void Handle(unsigned msg);
     // Posts a fetch once delayMs have passed, unless the manager ends first.
     void RetryAfter(std::uint32_t delayMs);
-    // Stores the fetch's notes with those an earlier write could not keep, and shows the
-    // new ones.
-    void StoreAndShow(std::vector<ReceivedMessage> fetched);
+    // Stores the fetch's notes and shows those the member has not been shown yet.
+    void StoreAndShow(const std::vector<ReceivedMessage>& fetched);
     void Show(const ReceivedMessage& note);
 
     MessagePipeline& pipeline_;
@@ -63,8 +63,6 @@ private:
     bool followUp_ = false;
     // The notes of the running fetch so far.
     std::vector<ReceivedMessage> fetched_;
-    // Shown, but not yet in the store; only the thread of OnRecvFinished touches it.
-    std::vector<ReceivedMessage> unstored_;
     RetryBackoff backoff_;
     // Ends (and is joined) before the loop it posts to.
     std::jthread retry_;

@@ -1,6 +1,8 @@
 #pragma once
-// Keeps secrets out of the protocol log: the SASL exchange, legacy authentication, proxy
-// credentials and any literal secret are replaced by a fixed mark.
+// Keeps secrets and the member's personal data out of the protocol log: the SASL exchange,
+// legacy authentication, proxy credentials and any literal secret are replaced by a fixed
+// mark; vCards and the texts of messages and notices by their size. What a fault is
+// diagnosed by stays: the stanzas with their kinds, attributes, ids and error codes.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,7 @@ inline constexpr std::string_view kRedactedMark = "[redacted]";
 
 // The line with the contents of the elements auth, response, challenge, success, password
 // and digest, the value of a "Proxy-Authorization:" header, and every occurrence of a
-// non-empty secret replaced by kRedactedMark. An element left open runs to the end of
-// the line.
+// non-empty secret replaced by kRedactedMark, and the contents of the elements vCard,
+// body, subject and html by "[omitted: N bytes]". An element left open runs to the end
+// of the line.
 std::string RedactProtocolLine(std::string_view line, const std::vector<std::string>& secrets);

@@ -116,8 +116,11 @@ private:
 
 bool LoadSettings(AppSettings& settings, const std::string& programFolder) {
     DerivePaths(settings, programFolder);
+    // The pictures of the members one talks to are the user's alone, like the histories.
     std::error_code ignored;
     std::filesystem::create_directory(settings.avatarFolder, ignored);
+    std::filesystem::permissions(settings.avatarFolder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ignored);
     ProfileFile setup(SetupFilePath(settings));
     if (setup.Exists()) {
         ReadSetupFile(settings, setup);

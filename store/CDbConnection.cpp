@@ -47,15 +47,22 @@ void TightenFileModes(const fs::path& file) {
     }
 }
 
+// "users/<uid>" under the data folder, or an empty path for an id that is no folder name.
+fs::path MemberFolderOf(const std::string& dataFolder, const std::string& uid) {
+    if (!IsFolderName(uid)) {
+        return {};
+    }
+    return fs::path(dataFolder) / "users" / fs::path(AnsiToWide(uid));
+}
+
 // Creates "users/<uid>/" and gives the path of the store file, or an empty path.
 fs::path PrepareStoreFile(const std::string& dataFolder, const std::string& uid) {
-    if (!IsFolderName(uid)) {
+    const fs::path member = MemberFolderOf(dataFolder, uid);
+    if (member.empty()) {
         DebugOutput("message store: refused member id as folder name");
         return {};
     }
-    const fs::path users = fs::path(dataFolder) / "users";
-    const fs::path member = users / fs::path(AnsiToWide(uid));
-    if (!EnsureFolder(users) || !EnsureFolder(member)) {
+    if (!EnsureFolder(member.parent_path()) || !EnsureFolder(member)) {
         DebugOutput("message store: cannot create " + member.string());
         return {};
     }
@@ -75,7 +82,10 @@ std::shared_ptr<sqlite3_connection> OpenPrepared(const fs::path& file) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Reading the schema is the first real access: a damaged file shows here.
     connection->executeint("SELECT count(*) FROM sqlite_master;");
-    connection->executenonquery("PRAGMA journal_mode=WAL;");
+    // A read-only handle still serves the history; the switch to WAL would be a write.
+    if (!connection->is_readonly()) {
+        connection->executenonquery("PRAGMA journal_mode=WAL;");
+    }
     connection->executenonquery("PRAGMA synchronous=NORMAL;");
     return connection;
 }
@@ -123,6 +133,20 @@ std::shared_ptr<sqlite3_connection> OpenOrReplace(const fs::path& file) {
     return OpenPrepared(file);
 }
 
+// The member's store file opened (or made) afresh; null on any failure.
+std::shared_ptr<sqlite3_connection> OpenStoreFile(const std::string& dataFolder,
+                                                  const std::string& uid, fs::path& file) {
+    try {
+        file = PrepareStoreFile(dataFolder, uid);
+        if (!file.empty()) {
+            return OpenOrReplace(file);
+        }
+    } catch (const std::exception& error) {
+        DebugOutput(std::string("message store: open failed: ") + error.what());
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool IsDamagedStoreError(const database_error& error) {
@@ -137,16 +161,10 @@ CDbConnection::~CDbConnection() {
 
 bool CDbConnection::Open(const std::string& uid) {
     Close();
-    std::shared_ptr<sqlite3_connection> connection;
     fs::path file;
-    try {
-        file = PrepareStoreFile(m_dataFolder, uid);
-        if (!file.empty()) {
-            connection = OpenOrReplace(file);
-        }
-    } catch (const std::exception& error) {
-        DebugOutput(std::string("message store: open failed: ") + error.what());
-        connection.reset();
+    std::shared_ptr<sqlite3_connection> connection = OpenStoreFile(m_dataFolder, uid, file);
+    if (connection && connection->is_readonly()) {
+        DebugOutput("message store: " + file.string() + " can only be read for now");
     }
     std::lock_guard lock(m_lock);
     m_uid = uid;
@@ -160,6 +178,8 @@ void CDbConnection::Close() {
     {
         std::lock_guard lock(m_lock);
         connection.swap(m_connection);
+        // Nothing reopens a store that was closed on purpose.
+        m_uid.clear();
     }
     // While another thread still runs an operation, the file closes when that one ends.
     if (connection && connection.use_count() == 1) {
@@ -176,6 +196,11 @@ bool CDbConnection::IsOpen() const {
     return m_connection != nullptr;
 }
 
+bool CDbConnection::IsWritable() const {
+    std::lock_guard lock(m_lock);
+    return m_connection != nullptr && !m_connection->is_readonly();
+}
+
 std::shared_ptr<sqlite3x::sqlite3_connection> CDbConnection::Session() const {
     std::lock_guard lock(m_lock);
     return m_connection;
@@ -186,35 +211,75 @@ void CDbConnection::SetTableMaker(std::function<void()> makeTables) {
 }
 
 bool CDbConnection::ReplaceDamaged(const std::shared_ptr<sqlite3_connection>& damaged) {
-    std::lock_guard replacing(m_replacing);
-    fs::path file;
     {
-        std::lock_guard lock(m_lock);
-        if (m_connection != damaged) {
-            return m_connection != nullptr;
+        std::lock_guard replacing(m_replacing);
+        fs::path file;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_connection != damaged) {
+                return m_connection != nullptr;
+            }
+            file = fs::path(m_path);
+            m_connection.reset();
         }
-        file = fs::path(m_path);
-        m_connection.reset();
-    }
-    std::shared_ptr<sqlite3_connection> fresh;
-    try {
-        if (MoveAside(file)) {
-            fresh = OpenPrepared(file);
+        std::shared_ptr<sqlite3_connection> fresh;
+        try {
+            if (MoveAside(file)) {
+                fresh = OpenPrepared(file);
+            }
+        } catch (const std::exception& error) {
+            DebugOutput(std::string("message store: no new file: ") + error.what());
         }
-    } catch (const std::exception& error) {
-        DebugOutput(std::string("message store: no new file: ") + error.what());
+        if (!Adopt(fresh, file)) {
+            return false;
+        }
     }
+    MakeTablesOfNewStore();
+    return true;
+}
+
+bool CDbConnection::Reopen(const std::shared_ptr<sqlite3_connection>& stale) {
     {
-        std::lock_guard lock(m_lock);
-        m_connection = fresh;
-        if (!fresh) {
-            m_path.clear();
+        std::lock_guard replacing(m_replacing);
+        std::string uid;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_connection != stale) {
+                return m_connection != nullptr && !m_connection->is_readonly();
+            }
+            uid = m_uid;
         }
+        if (uid.empty()) {
+            return false;
+        }
+        fs::path file;
+        std::shared_ptr<sqlite3_connection> fresh = OpenStoreFile(m_dataFolder, uid, file);
+        if (!fresh || fresh->is_readonly()) {
+            return false;
+        }
+        DebugOutput("message store: " + file.string() + " can be written again");
+        Adopt(fresh, file);
     }
-    if (fresh && m_makeTables) {
+    MakeTablesOfNewStore();
+    return true;
+}
+
+bool CDbConnection::Adopt(std::shared_ptr<sqlite3_connection> fresh, const fs::path& file) {
+    std::lock_guard lock(m_lock);
+    m_path = fresh ? file.u16string() : std::u16string();
+    m_connection = std::move(fresh);
+    return m_connection != nullptr;
+}
+
+// Outside the replacement lock: a failure met while making them may replace the store again.
+void CDbConnection::MakeTablesOfNewStore() {
+    if (m_makeTables) {
         m_makeTables();
     }
-    return fresh != nullptr;
+}
+
+std::filesystem::path CDbConnection::MemberFolder(const std::string& uid) const {
+    return MemberFolderOf(m_dataFolder, uid);
 }
 
 std::string CDbConnection::UserId() const {

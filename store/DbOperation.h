@@ -8,9 +8,16 @@
 #include "store/DatabaseError.h"
 #include "store/Sqlite3xConnection.h"
 
+// Mends what made an operation fail, where it can be mended: a damaged file is replaced
+// by a new one, a read-only handle by a writable one once the file allows it. True when
+// the operation may run once more.
+bool RecoverStore(CDbConnection& store, const std::shared_ptr<sqlite3x::sqlite3_connection>& failed,
+                  const sqlite3x::database_error& error);
+
 // Runs `operation(connection)` on the open store. False when the store is closed or the
 // operation threw; otherwise the operation's own result. An operation that finds the file
-// damaged runs once more on the new file that replaces it, so what it writes is kept.
+// damaged, or its handle read-only, runs once more on the store that replaces it, so what
+// it writes is kept.
 template <class Operation>
 bool RunOnStore(CDbConnection& store, Operation&& operation) {
     for (int attempt = 0;; ++attempt) {
@@ -22,7 +29,7 @@ bool RunOnStore(CDbConnection& store, Operation&& operation) {
             return operation(*connection);
         } catch (const sqlite3x::database_error& error) {
             DebugOutput(std::string("message store: ") + error.what());
-            if (attempt > 0 || !IsDamagedStoreError(error) || !store.ReplaceDamaged(connection)) {
+            if (attempt > 0 || !RecoverStore(store, connection, error)) {
                 return false;
             }
         } catch (const std::exception& error) {

@@ -15,6 +15,8 @@ struct ReceivedMessage {
     std::int64_t Date = 0;
     std::string uid;
     std::string body;
+
+    bool operator==(const ReceivedMessage&) const = default;
 };
 
 // What CDbLastChat::Add stores: the member's latest exchange with a peer.

@@ -43,6 +43,10 @@ void sqlite3_connection::open(const std::u16string& path) {
     m_db = db;
 }
 
+bool sqlite3_connection::is_readonly() const {
+    return m_db != nullptr && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 void sqlite3_connection::close() {
     if (m_db == nullptr) {
         return;

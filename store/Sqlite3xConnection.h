@@ -16,10 +16,14 @@ public:
     sqlite3_connection& operator=(const sqlite3_connection&) = delete;
 
     // Opens (and creates) the file with SQLite's UTF-16 open call, so that a new file
-    // keeps its text as UTF-16.
+    // keeps its text as UTF-16. The call asks for reading and writing, but SQLite falls
+    // back to a read-only handle, without an error, when the file refuses to be written.
     void open(const std::u16string& path);
     void close();
     bool is_open() const { return m_db != nullptr; }
+    // The handle came back read-only: every write fails with SQLITE_READONLY, even once
+    // the file may be written again.
+    bool is_readonly() const;
 
     void executenonquery(const std::string& sql);
     void executenonquery(const std::u16string& sql);

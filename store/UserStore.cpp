@@ -8,13 +8,20 @@ UserStore::UserStore(std::string dataFolder)
       m_message(m_connection),
       m_lastChat(m_connection),
       m_aliase(m_connection),
-      m_searchCondition(m_connection) {
+      m_searchCondition(m_connection),
+      m_notes(m_connection, m_message) {
     m_connection.SetTableMaker([this] { MakeTables(); });
 }
 
 void UserStore::Open(const std::string& uid) {
-    m_connection.Open(uid);
-    MakeTables();
+    m_notes.Switch([&] {
+        m_connection.Open(uid);
+        MakeTables();
+    });
+}
+
+void UserStore::Close() {
+    m_notes.Close([this] { m_connection.Close(); });
 }
 
 void UserStore::MakeTables() {

@@ -6,6 +6,7 @@
 #include "store/CDbLastChat.h"
 #include "store/CDbMessage.h"
 #include "store/CDbSearchCondition.h"
+#include "store/ReceivedNotesWriter.h"
 
 // A member's message store: the connection and its four tables.
 class UserStore {
@@ -17,13 +18,19 @@ public:
 
     // Opens the member's file, creates the tables it lacks and brings its schema up to
     // date. A failed open leaves the store closed: every operation then fails quietly.
+    // Received notes that wait to be written go into the file they belong to first.
     void Open(const std::string& uid);
+    // At exit: the waiting received notes are written once more (or left in their side
+    // files), then the file closes.
+    void Close();
 
     CDbConnection& Connection() { return m_connection; }
     CDbMessage& Message() { return m_message; }
     CDbLastChat& LastChat() { return m_lastChat; }
     CDbAliase& Aliase() { return m_aliase; }
     CDbSearchCondition& Search() { return m_searchCondition; }
+    // Where the notes of the mail fetches go into the history.
+    ReceivedNotesWriter& Notes() { return m_notes; }
 
 private:
     // Creates the tables a file lacks and brings its schema up to date.
@@ -34,6 +41,7 @@ private:
     CDbLastChat m_lastChat;
     CDbAliase m_aliase;
     CDbSearchCondition m_searchCondition;
+    ReceivedNotesWriter m_notes;
 };
 
 // The program's one store, in the program folder; closed until the first login.

@@ -180,7 +180,7 @@ public:
         context.queue = &queue;
         context.settings = &settings;
         context.blockList = &blockList;
-        context.messages = &store.Message();
+        context.notes = &store.Notes();
         context.contacts = &contacts;
         context.mainWnd = &main;
         context.chatActivity = &main;

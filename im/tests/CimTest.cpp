@@ -172,6 +172,33 @@ TEST(CimLogRedaction, SecretsNeverReachTheLog) {
     }
 }
 
+TEST(CimLogRedaction, PersonalDataLeavesOnlyItsKindAndSize) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<iq type='result' id='uid:1' from='10001@im.veloria.com'><vCard "
+         "xmlns='vcard-temp'><NICKNAME>\xe5\xb0\x8f\xe7\xba\xa2</NICKNAME></vCard></iq>",
+         "<iq type='result' id='uid:1' from='10001@im.veloria.com'><vCard "
+         "xmlns='vcard-temp'>[omitted: 27 bytes]</vCard></iq>"},
+        {"<iq type='get' id='uid:1'><vCard xmlns='vcard-temp'/></iq>",
+         "<iq type='get' id='uid:1'><vCard xmlns='vcard-temp'/></iq>"},
+        {"<message from='8888@im.veloria.com' id='n7'><body>PHA+5L2g</body></message>",
+         "<message from='8888@im.veloria.com' id='n7'><body>[omitted: 8 bytes]</body></message>"},
+        {"<message type='chat'><subject>hi</subject><body>see you</body><html "
+         "xmlns='http://jabber.org/protocol/xhtml-im'><body>see <b>you</b></body></html>"
+         "</message>",
+         "<message type='chat'><subject>[omitted: 2 bytes]</subject><body>[omitted: 7 bytes]"
+         "</body><html xmlns='http://jabber.org/protocol/xhtml-im'>[omitted: 32 bytes]</html>"
+         "</message>"},
+        {"<message type='error' id='m1'><body/><error code='503' type='cancel'>"
+         "<service-unavailable/></error></message>",
+         "<message type='error' id='m1'><body/><error code='503' type='cancel'>"
+         "<service-unavailable/></error></message>"},
+        {"<bodyguard>x</bodyguard>", "<bodyguard>x</bodyguard>"},
+    };
+    for (const auto& [line, expected] : cases) {
+        EXPECT_EQ(RedactProtocolLine(line, {}), expected) << line;
+    }
+}
+
 TEST(CimProtocolLog, EmptiedAtOpenPrivateAndOneBlockPerLine) {
     const std::string path = TempPath("cim-log-");
     {

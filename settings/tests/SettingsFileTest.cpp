@@ -9,6 +9,7 @@
 #include "settings/AutoStart.h"
 #include "settings/SettingsFile.h"
 #include "settings/tests/SettingsTestFolder.h"
+#include "tests/support/ScopedUmask.h"
 
 namespace {
 
@@ -104,6 +105,22 @@ TEST(SettingsFile, FreshFolderKeepsDefaultsAndWritesOnlyTheRunFlag) {
     EXPECT_EQ(s.run, 0);
     EXPECT_EQ(s.autoStart, 0);
     EXPECT_TRUE(s.userName.empty());
+}
+
+TEST(SettingsFile, TheAvatarFolderIsTheUsersAloneWhateverTheUmask) {
+    namespace fs = std::filesystem;
+    const ScopedUmask permissive(0);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "made by an earlier version" : "new");
+        SettingsTestFolder dir;
+        if (existing) {
+            fs::create_directory(dir.Folder() + "Avatar");
+            fs::permissions(dir.Folder() + "Avatar", fs::perms::all);
+        }
+        AppSettings s;
+        ASSERT_TRUE(LoadSettings(s, dir.Folder()));
+        EXPECT_EQ(fs::status(s.avatarFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
 }
 
 TEST(SettingsFile, FolderWithoutTrailingSlashGetsOne) {

@@ -9,6 +9,7 @@
 #include "store/DbSchemaUpgrade.h"
 #include "store/UserStore.h"
 #include "store/tests/StoreTestSupport.h"
+#include "tests/support/FaultyDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -294,4 +295,24 @@ TEST_F(UserStoreTest, TheHistoryIsTheMembersAlone) {
         ASSERT_TRUE(fs::exists(path));
         EXPECT_EQ(mode(path), fs::perms::owner_read | fs::perms::owner_write);
     }
+}
+
+TEST_F(UserStoreTest, AFileThatRefusedWritesAtOpenIsWrittenOnceItAllowsThem) {
+    FaultyDisk disk;
+    store.Open("6004");
+    ASSERT_TRUE(store.Message().AddSent({1, "2", "before"}));
+    disk.Fail(folder.Path(), DiskFault::ReadOnlyOpens);
+    store.Open("6004");
+    // SQLite hands out a read-only handle without an error: the history still reads.
+    ASSERT_TRUE(store.Connection().IsOpen());
+    EXPECT_FALSE(store.Connection().IsWritable());
+    EXPECT_EQ(store.Message().LoadPage("2", 10, 1, nullptr), 1);
+    EXPECT_FALSE(store.Message().AddSent({2, "2", "refused"}));
+
+    disk.Heal();
+    EXPECT_TRUE(store.Message().AddSent({3, "2", "after"}));
+    EXPECT_TRUE(store.Connection().IsWritable());
+    RawDb raw(StoreFile(folder, "6004"));
+    EXPECT_EQ(raw.Query("SELECT body FROM history_1_3 ORDER BY Date"),
+              (Rows{{"before"}, {"after"}}));
 }

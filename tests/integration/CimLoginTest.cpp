@@ -437,19 +437,27 @@ TEST_F(CimLoginTest, ARefusingProxyFailsWith101BeforeAnyXmppTraffic) {
     }
 }
 
-TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecrets) {
+TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecretsAndPersonalData) {
     const std::string path = site_->Folder() + "log.txt";
     WriteText(path, "left from an earlier run\n");
     chmod(path.c_str(), 0644);
+    std::optional<std::string> nickname;
+    const std::string notice = NoticeBody("<p>私人的通知 4711</p>", true);
     {
         CIM cim(ClientLoginStepsFor(AppSettings::Instance()), path, kQuick);
         EXPECT_EQ(ReadText(path), "");
         RecordingWindow ui;
+        RecordingIntake intake;
+        cim.SetMessageIntake(&intake);
         AppSettings::Instance().memberId = "10013";
         AppSettings::Instance().userName = Email(10013);
         ASSERT_TRUE(cim.StartLogin(Email(10013), &ui, kPassword));
         ASSERT_EQ(Result(ui), std::make_pair(true, kConnLoggedIn));
-        ASSERT_TRUE(ui.profiles.Next(kWait).has_value());
+        nickname = ui.profiles.Next(kWait);
+        ASSERT_TRUE(nickname.has_value());
+        ASSERT_FALSE(nickname->empty());
+        ASSERT_TRUE(site_->Site().PushNotice(10013, "<p>私人的通知 4711</p>", true));
+        ASSERT_TRUE(intake.handed.Next(kWait).has_value());
         cim.SendPresence(kPresenceChat, "ignored status");
         LogOut(cim, ui);
     }
@@ -476,6 +484,13 @@ TEST_F(CimLoginTest, ProtocolLogIsRewrittenPrivateAndFreeOfSecrets) {
     EXPECT_NE(log.find("[redacted]"), std::string::npos);
     EXPECT_EQ(log.find(Md5Hex(kPassword)), std::string::npos);
     EXPECT_EQ(log.find(kPassword), std::string::npos);
+    // The own vCard and the notice are there by kind and size, without their contents.
+    EXPECT_NE(log.find("<vCard xmlns='vcard-temp'>[omitted: "), std::string::npos);
+    EXPECT_EQ(log.find("NICKNAME"), std::string::npos);
+    EXPECT_EQ(log.find(*nickname), std::string::npos);
+    EXPECT_NE(log.find("<body>[omitted: " + std::to_string(notice.size()) + " bytes]</body>"),
+              std::string::npos);
+    EXPECT_EQ(log.find(notice), std::string::npos);
 }
 
 TEST_F(CimLoginTest, AHostileServerEndsTheLoginWithAStreamErrorNotACrash) {

@@ -8,9 +8,25 @@
 #include "controllers/tests/PipelineHarness.h"
 #include "devsite/FaultSwitches.h"
 #include "settings/AppSettings.h"
+#include "store/UserStore.h"
 #include "tests/integration/DevSiteSuite.h"
+#include "tests/support/FaultyDisk.h"
 
 namespace {
+
+// Sends `count` mails from `sender` to the member 10001.
+void MailFrom(DevSiteFixture& site, int sender, int count) {
+    for (int i = 1; i <= count; ++i) {
+        ASSERT_TRUE(site.Site().AddMail(sender, 10001, "第" + std::to_string(i) + "封"));
+    }
+}
+
+// The notes from `sender` in the history a later start of the program finds.
+int StoredAtNextStart(const PipelineHarness& h, const std::string& sender) {
+    UserStore restarted(h.folder.Path());
+    restarted.Open("10001");
+    return restarted.Message().LoadPage(sender, 1000, 1, nullptr);
+}
 
 class PipelineDevsiteTest : public DevSiteSuite {
 protected:
@@ -74,6 +90,80 @@ TEST_F(PipelineDevsiteTest, AFailedMailAnswerAtLoginIsAskedForAgainAndTheMailArr
         EXPECT_EQ(h.pipeline->FirstFetchDone(), 1);
         EXPECT_EQ(h.log.Count("own message " + MakeJid("10005") + " " + c.text), 1u);
         EXPECT_EQ(h.StoredNotes("10005"), h.log.Count("own message " + MakeJid("10005")));
+    }
+}
+
+// The member reads mail fetched while the disk is full and the site offers it no more;
+// the client reconnects and exits before there is room again.
+TEST_F(PipelineDevsiteTest, MailShownOnAFullDiskOutlivesAReconnectAndTheExit) {
+    FaultyDisk disk;  // before the store opens
+    PipelineHarness h;
+    h.UseSiteFetch();
+    h.pipeline->Login();
+    ASSERT_TRUE(h.WaitForFetches(1));
+    disk.Fail(h.folder.Path(), DiskFault::Full);
+    MailFrom(*site_, 10030, 3);
+    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    ASSERT_TRUE(h.WaitForFetches(2));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("10030")), 3u);
+    EXPECT_EQ(h.StoredNotes("10030"), 0);
+    ASSERT_TRUE(site_->Site().Database().MarkRead(10001, 10030));
+
+    // A reconnect opens the store again and starts the pipeline anew.
+    h.pipeline->Logout();
+    h.store.Open("10001");
+    h.pipeline->Login();
+    ASSERT_TRUE(h.WaitForFetches(3));
+    h.Pump();
+    EXPECT_EQ(h.StoredNotes("10030"), 0);
+    h.pipeline->Logout();
+    h.store.Close();
+
+    disk.Heal();
+    EXPECT_EQ(StoredAtNextStart(h, "10030"), 3);
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("10030")), 3u);
+}
+
+// The store file refuses writes when the client starts, and allows them again while it
+// runs or only after it ended.
+TEST_F(PipelineDevsiteTest, MailShownWhileTheStoreRefusedWritesIsStoredOnceItAllowsThem) {
+    struct Case {
+        const char* name;
+        int sender;
+        bool restart;
+    };
+    for (const Case& c :
+         {Case{"while it runs", 10031, false}, Case{"after a restart", 10032, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string sender = std::to_string(c.sender);
+        FaultyDisk disk;
+        PipelineHarness h;
+        disk.Fail(h.folder.Path(), DiskFault::ReadOnlyOpens);
+        h.store.Open("10001");
+        MailFrom(*site_, c.sender, 4);
+        h.UseSiteFetch();
+        h.pipeline->Login();
+        ASSERT_TRUE(h.WaitForFetches(1));
+        h.Pump();
+        EXPECT_EQ(h.log.Count("own message " + MakeJid(sender)), 4u);
+        EXPECT_EQ(h.StoredNotes(sender), 0);
+        ASSERT_TRUE(site_->Site().Database().MarkRead(10001, c.sender));
+
+        if (c.restart) {
+            h.pipeline->Logout();
+            h.store.Close();
+            disk.Heal();
+        } else {
+            disk.Heal();
+            EXPECT_TRUE(h.pipeline->RequestMailFetch());
+            ASSERT_TRUE(h.WaitForFetches(2));
+            EXPECT_EQ(h.StoredNotes(sender), 4);
+            h.store.Close();
+        }
+        EXPECT_EQ(StoredAtNextStart(h, sender), 4);
+        h.Pump();
+        EXPECT_EQ(h.log.Count("own message " + MakeJid(sender)), 4u);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "web/http/CHttpClient.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -202,13 +205,17 @@ size_t CHttpClient::ReadToString(std::string& out) {
     return total;
 }
 
-bool CHttpClient::DownloadToFile(const std::string& path, size_t& written) {
+bool CHttpClient::DownloadToFile(const std::string& path, size_t& written, unsigned mode) {
     written = 0;
     if (GetStatusCode() != 200) {
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return false;
     }
     const ReadEnd end = ReadChunks(kReadChunk, [&](std::string_view chunk) {
@@ -224,7 +231,7 @@ bool CHttpClient::DownloadToFile(const std::string& path, size_t& written) {
 
 size_t CHttpClient::ReadToFile(const std::string& path) {
     size_t written = 0;
-    return DownloadToFile(path, written) ? written : 0;
+    return DownloadToFile(path, written, 0600) ? written : 0;
 }
 
 void CHttpClient::Close() {

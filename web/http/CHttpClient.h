@@ -49,14 +49,16 @@ public:
     // Appends chunks of up to 4095 bytes, each up to its first NUL; returns bytes read.
     // A body that breaks off leaves the string as it was.
     size_t ReadToString(std::string& out);
-    // Streams the body into the file; bytes written, or 0 on any failure (the partial
-    // file stays).
+    // Streams the body into the file, which the client's downloads (the members'
+    // pictures) make readable by the user alone (0600); bytes written, or 0 on any
+    // failure (the partial file stays).
     size_t ReadToFile(const std::string& path);
     void Close();
 
 protected:
-    // Streams the body into the file; true when all of it was written (also when empty).
-    bool DownloadToFile(const std::string& path, size_t& written);
+    // Streams the body into the file, made with `mode` (less the umask) when new; true
+    // when all of it was written (also when empty).
+    bool DownloadToFile(const std::string& path, size_t& written, unsigned mode);
 
 private:
     enum class Method { Get, Post, RestPost };

@@ -5,5 +5,6 @@ CUpdaterHttpClient::CUpdaterHttpClient(long limitMs)
 
 int CUpdaterHttpClient::ReadToFile(const std::string& path) {
     size_t written = 0;
-    return DownloadToFile(path, written) ? 1 : 0;
+    // Program files: readable by every member, as the umask allows.
+    return DownloadToFile(path, written, 0666) ? 1 : 0;
 }

@@ -19,6 +19,7 @@
 #include "common/Jid.h"
 #include "platform/HostMap.h"
 #include "tests/support/PollUntil.h"
+#include "tests/support/ScopedUmask.h"
 #include "web/CAvatarManage.h"
 #include "web/SiteEnvironment.h"
 
@@ -263,6 +264,16 @@ TEST_F(AvatarCacheTest, AFullListRefusesNewJids) {
     bool found = true;
     cache_.Lookup(MakeJid("99"), &found);
     EXPECT_FALSE(found);
+}
+
+TEST_F(AvatarCacheTest, APictureIsTheUsersAloneWhateverTheUmask) {
+    const ScopedUmask permissive(0);
+    cache_.RequestAvatar(MakeJid("10005"));
+    ASSERT_TRUE(WaitUntil([&] { return cache_.PendingCount() == 0; }));
+    ASSERT_EQ(images_->Files().size(), 2u);
+    EXPECT_EQ(
+        std::filesystem::status(folder_ / "10005.jpg").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(AvatarCacheTest, AnOldFileThatCannotBeRemovedServesAsThePicture) {
