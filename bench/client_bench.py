@@ -14,7 +14,10 @@ For each run, client and floor in turn:
   RSS +200 mails  after 200 mails to the member (the stand-in's admin endpoint)
   RSS +200 notices after 200 notices from the system account
 
-  bench/client_bench.py [--build build/default] [--runs 3] [--breakdown]
+With --wayland the pair is the client on the Xvfb and the same client natively on Wayland
+(weston's headless backend with a runtime folder of its own) instead of the floor.
+
+  bench/client_bench.py [--build build/default] [--runs 3] [--breakdown] [--wayland]
   (./dev.sh bench-client builds first and runs this)
 """
 import argparse
@@ -48,6 +51,23 @@ def start_xvfb():
     if not number:
         sys.exit("client_bench: Xvfb did not start")
     return xvfb, ":" + number
+
+
+def start_weston(work):
+    """weston's headless backend; the absolute path of its socket, for WAYLAND_DISPLAY."""
+    runtime = os.path.join(work, "wayland")
+    os.mkdir(runtime, 0o700)
+    weston = subprocess.Popen(
+        ["weston", "--backend=headless-backend.so", "--socket=bench", "--idle-time=0",
+         "--width=1280", "--height=800"],
+        env=dict(os.environ, XDG_RUNTIME_DIR=runtime), stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    socket = os.path.join(runtime, "bench")
+    for _ in range(100):
+        if os.path.exists(socket):
+            return weston, socket
+        time.sleep(0.05)
+    sys.exit("client_bench: weston did not start")
 
 
 def start_site(template, data):
@@ -179,6 +199,8 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--breakdown", action="store_true",
                         help="list the largest mappings of each process when idle")
+    parser.add_argument("--wayland", action="store_true",
+                        help="pair the client on X11 with the client on Wayland")
     args = parser.parse_args()
     bin_folder = os.path.join(args.build, "bin")
     bare = os.path.join(args.build, "bench", "bare_xmpp_client")
@@ -200,21 +222,34 @@ def main():
     first_start = os.path.join(work, "first-start")
     shutil.copytree(template, first_start, ignore=shutil.ignore_patterns("setup.ini"))
     log_in_once(template, binds, env)
+    weston = None
+    clients = {"client": env}
+    if args.wayland:
+        weston, socket = start_weston(work)
+        clients = {"client on X11": env,
+                   "client on Wayland": dict(env, QT_QPA_PLATFORM="wayland",
+                                             WAYLAND_DISPLAY=socket)}
 
-    results = {"client": {}, "bare library client": {}}
+    results = {name: {} for name in clients}
+    if not args.wayland:
+        results["bare library client"] = {}
     try:
         for run in range(args.runs):
             print(f"run {run + 1} of {args.runs}", flush=True)
-            folder = os.path.join(work, f"run{run}")
-            shutil.copytree(template, folder)
-            client = results["client"]
-            shown, ended = cold_start(first_start, env)
-            client.setdefault("cold start (ms)", []).append(shown)
-            client.setdefault("whole process (ms)", []).append(ended)
-            for key, value in logged_in_run([os.path.join(folder, "lumora_talk")],
-                                            "30-desktop_" + MEMBER, binds, http_port, env,
-                                            args.breakdown).items():
-                client.setdefault(key, []).append(value)
+            for name, client_env in clients.items():
+                folder = os.path.join(work, "run")
+                shutil.copytree(template, folder)
+                client = results[name]
+                shown, ended = cold_start(first_start, client_env)
+                client.setdefault("cold start (ms)", []).append(shown)
+                client.setdefault("whole process (ms)", []).append(ended)
+                for key, value in logged_in_run([os.path.join(folder, "lumora_talk")],
+                                                "30-desktop_" + MEMBER, binds, http_port,
+                                                client_env, args.breakdown).items():
+                    client.setdefault(key, []).append(value)
+                shutil.rmtree(folder, ignore_errors=True)
+            if args.wayland:
+                continue
             floor = results["bare library client"]
             for key, value in logged_in_run([bare, "127.0.0.1", str(xmpp_port), MEMBER, PASSWORD],
                                             "bare", binds, http_port, env,
@@ -225,6 +260,9 @@ def main():
         site.wait(timeout=10)
         xvfb.terminate()
         xvfb.wait(timeout=10)
+        if weston:
+            weston.terminate()
+            weston.wait(timeout=10)
         shutil.rmtree(work, ignore_errors=True)
 
     print(f"\n{'':26s} {'min / median / max':>27s}  ({args.runs} runs, display {display})")

@@ -1,5 +1,7 @@
 #include "controllers/CImMessageProc.h"
 
+#include <algorithm>
+
 #include "chat/ChatTextConversions.h"
 #include "chat/NoticeMarkers.h"
 #include "common/Hosts.h"
@@ -175,6 +177,10 @@ void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
         }
         return;
     }
+    if (!MayOpenWindowFor(message.from)) {
+        ParkUnshown(message);
+        return;
+    }
     if (IChatWnd* window = context_.contacts->OpenChatWindow(message.from, true)) {
         const bool wasActive = window->IsActive();
         window->ShowReceivedMessage(message.time, message.from, message.body, false);
@@ -186,6 +192,20 @@ void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
     if (!OpenOwnChatWindow(message.time, message.from, message.body)) {
         ParkUnshown(message);
     }
+}
+
+bool CImMessageProc::MayOpenWindowFor(const std::string& from) const {
+    const bool open = context_.contacts->HasOpenChatWindow(from) ||
+                      std::any_of(ownWindows_.begin(), ownWindows_.end(), [&from](const auto& own) {
+                          return own->HasWindow() && own->PeerJid() == from;
+                      });
+    if (open) {
+        return true;
+    }
+    const auto ownOpen = std::count_if(ownWindows_.begin(), ownWindows_.end(),
+                                       [](const auto& own) { return own->HasWindow(); });
+    return context_.contacts->OpenChatWindowCount() + static_cast<size_t>(ownOpen) <
+           kMaxChatWindows;
 }
 
 // Where the desktop will not raise a window (Wayland), the member would not see the mail

@@ -16,6 +16,10 @@ struct PipelineContext;
 
 class CImMessageProc {
 public:
+    // Chat windows that arriving mail opens at most; mail from further senders waits in
+    // the message box, counted, instead of covering the screen with windows.
+    static constexpr size_t kMaxChatWindows = 10;
+
     explicit CImMessageProc(const PipelineContext& context);
     ~CImMessageProc();
     CImMessageProc(const CImMessageProc&) = delete;
@@ -49,6 +53,8 @@ private:
     void ParkUnshown(const QueuedMessage& message);
     void PlayArrivalSound(const std::string& from);
     void DeliverMessage(const QueuedMessage& message);
+    // Arriving mail may open one more chat window for this sender.
+    bool MayOpenWindowFor(const std::string& from) const;
     void AlertUnlessActive(bool wasActive, const std::string& from, const std::string& body);
     // false when no window could be opened.
     bool OpenOwnChatWindow(std::int64_t time, const std::string& from, const std::string& body);

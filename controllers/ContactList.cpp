@@ -104,6 +104,19 @@ bool ContactList::SetRemark(const std::string& jid, const std::string& remark) {
     return true;
 }
 
+size_t ContactList::OpenChatWindowCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<size_t>(std::count_if(
+        entries_.begin(), entries_.end(),
+        [](const ContactEntry& e) { return e.chatWindow && e.chatWindow->HasWindow(); }));
+}
+
+bool ContactList::HasOpenChatWindow(const std::string& jid) const {
+    std::lock_guard lock(mutex_);
+    const ContactEntry* entry = Find(jid);
+    return entry != nullptr && entry->chatWindow && entry->chatWindow->HasWindow();
+}
+
 IChatWnd* ContactList::OpenChatWindow(const std::string& jid, bool allowed) {
     ChatWindowInit init;
     std::unique_ptr<IChatWnd> closed;

@@ -41,6 +41,9 @@ public:
     // The member's live chat window, created (GUI thread) when it has none; null for an
     // unknown jid or when the window cannot be created. The list keeps the window.
     IChatWnd* OpenChatWindow(const std::string& jid, bool allowed);
+    // The chat windows open now (the member may have closed some).
+    size_t OpenChatWindowCount() const;
+    bool HasOpenChatWindow(const std::string& jid) const;
     // User ids of every member, joined with ",".
     std::string MemberIdList() const;
     // Removes every member; their chat windows close (GUI thread).

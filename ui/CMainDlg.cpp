@@ -36,6 +36,10 @@ constexpr int kDockTrigger = 10;  // a top above this docks the window
 constexpr int kDockStrip = 5;     // what stays on screen while docked
 constexpr auto kDetachPoll = std::chrono::milliseconds(20);
 
+QString WindowTitle() {
+    return QStringLiteral("Veloria网桌面 %1").arg(QString::fromLatin1(kClientVersion));
+}
+
 unsigned HotKeyModifiers(const HotKeyParts& parts) {
     return (parts.ctrl ? kHotKeyModControl : 0u) | (parts.alt ? kHotKeyModAlt : 0u) |
            (parts.shift ? kHotKeyModShift : 0u);
@@ -58,7 +62,7 @@ CMainDlg::CMainDlg(const UiContext& context)
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     RegisterBossKey();
-    setWindowTitle(QStringLiteral("Veloria网桌面 %1").arg(QString::fromLatin1(kClientVersion)));
+    setWindowTitle(WindowTitle());
     resize(DluSize(188, 312));
     setMinimumSize(kMinWidth, kMinHeight);
 
@@ -511,9 +515,8 @@ void CMainDlg::ShowUnreadInWindow() {
         QApplication::alert(this);
     }
     unreadShown_ = inTitle;
-    const QString title =
-        QStringLiteral("Veloria网桌面 %1").arg(QString::fromLatin1(kClientVersion));
-    setWindowTitle(inTitle > 0 ? QStringLiteral("(%1) ").arg(inTitle) + title : title);
+    setWindowTitle(inTitle > 0 ? QStringLiteral("(%1) ").arg(inTitle) + WindowTitle()
+                               : WindowTitle());
 }
 
 void CMainDlg::Flash() {

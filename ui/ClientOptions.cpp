@@ -16,6 +16,8 @@ ClientOptions ParseClientOptions(int argc, char** argv) {
             options.exitWhenShown = true;
         } else if (arg == "--exit-after-login") {
             options.exitAfterLogin = true;
+        } else if (arg == "--report-stalls") {
+            options.reportStalls = true;
         }
     }
     return options;

@@ -11,12 +11,14 @@
 //                          (exposed and painted), after printing "lumora_talk: login panel
 //                          shown" on standard output
 //   --exit-after-login     run the exit sequence after the first successful login
+//   --report-stalls        print each new longest stall of the GUI thread (StallWatch)
 #include <string>
 
 struct ClientOptions {
     std::string screenshotDir;
     bool exitWhenShown = false;
     bool exitAfterLogin = false;
+    bool reportStalls = false;
 };
 
 ClientOptions ParseClientOptions(int argc, char** argv);

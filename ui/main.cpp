@@ -37,6 +37,7 @@
 #include "ui/PipelineWiring.h"
 #include "ui/PortalGlobalShortcuts.h"
 #include "ui/QtText.h"
+#include "ui/StallWatch.h"
 #include "ui/TerminationSignals.h"
 #include "ui/UiResources.h"
 #include "ui/res/ids.h"
@@ -100,6 +101,9 @@ void WatchForOptions(CMainDlg& window, const ClientOptions& options) {
     if (options.exitWhenShown) {
         ExitOnceShown(window);
     }
+    if (options.reportStalls) {
+        new StallWatch(&window);
+    }
     QObject::connect(&window, &CMainDlg::panelChanged, &window, [&window, options](bool loggedIn) {
         if (!loggedIn) {
             return;
@@ -120,6 +124,19 @@ void WatchForOptions(CMainDlg& window, const ClientOptions& options) {
             });
         }
     });
+}
+
+// Qt ends the process with exit() when its display goes away (the X server or the Wayland
+// compositor ended). The exit sequence then runs as on SIGTERM, and the process ends before
+// the static objects' destructors, which would free windows after the application is gone.
+CMainDlg* windowAtExit = nullptr;
+
+void ExitWithTheDisplay() {
+    if (windowAtExit != nullptr) {
+        windowAtExit->ExitProgram();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
 }
 
 }  // namespace
@@ -225,9 +242,13 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainDlg, &CMainDlg::ExitProgram);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainDlg, &CMainDlg::ExitProgram);
 
+    windowAtExit = &mainDlg;
+    std::atexit(ExitWithTheDisplay);
+
     WatchForOptions(mainDlg, options);
     mainDlg.show();
     app.exec();
+    windowAtExit = nullptr;
     SetShowWindowHandler({});
     window = nullptr;
     app.removeNativeEventFilter(&hotKeyFilter);

@@ -209,6 +209,25 @@ TEST_F(PipelineTest, ChatMailIsAnnouncedUnlessItsWindowIsTheActiveOne) {
     EXPECT_EQ(h.log.Count("alert "), 2u);
 }
 
+// Sixty senders at once do not open sixty windows: ten open, the others' mail waits in the
+// message box, counted; mail for a window already open still goes there.
+TEST_F(PipelineTest, MailOpensAtMostTenChatWindowsAndTheRestWaitsInTheMessageBox) {
+    h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
+    std::vector<FakeNote> notes{{"200", "hey", 1, 1}};
+    for (int sender = 1; sender <= 12; ++sender) {
+        notes.push_back({std::to_string(300 + sender), "hi", 2, 2 + sender});
+    }
+    notes.push_back({"301", "again", 3, 20});
+    h.SetNotes(notes);
+    LogIn();
+    EXPECT_EQ(h.log.Count("contact create"), 1u);
+    EXPECT_EQ(h.log.Count("own create"), CImMessageProc::kMaxChatWindows - 1);
+    EXPECT_EQ(h.log.Count("box "), 3u);
+    EXPECT_EQ(h.log.Count("box " + MakeJid("312") + " hi"), 1u);
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("301") + " again"), 1u);
+    EXPECT_EQ(h.main.unread.load(), 3);
+}
+
 TEST_F(PipelineTest, AStrangerReusesOneOwnWindowAndAContactHasItsOwn) {
     h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
     h.SetNotes({{"123", "one", 1, 1}, {"123", "two", 2, 2}, {"200", "hey", 3, 3}});

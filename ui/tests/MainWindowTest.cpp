@@ -221,6 +221,53 @@ TEST_F(MainWindowTest, ATrayHostThatComesBackGetsTheIconAgain) {
     EXPECT_FALSE(w.Tray()->Hidden());
 }
 
+// Without a tray nothing may hide the window for good: minimise and the close button leave
+// it on the task bar, waiting mail shows in the title, and a second start brings it back.
+TEST_F(MainWindowTest, WithoutATrayTheWindowStaysOnTheTaskBarAndTheTitleCounts) {
+    bed.trayAvailable = false;
+    bed.settings.closeHint = 0;
+    bed.settings.closeMode = 0;
+    CMainDlg& w = Open();
+    LogIn();
+    w.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isMinimized());
+    w.showNormal();
+    w.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+
+    w.AddUnread();
+    w.AddUnread();
+    w.OnTimer();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("(2) Veloria网桌面 3.13"));
+    w.OnCommand(ids::kCmdMessageBox);
+    EXPECT_EQ(w.UnreadCount(), 0);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Veloria网桌面 3.13"));
+
+    w.BringForward("");
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_TRUE(w.isVisible());
+}
+
+// With a tray the design stands: the count flashes in the tray, not in the title, and a
+// tray that goes away gives back a window hidden in it.
+TEST_F(MainWindowTest, ATrayThatGoesAwayGivesTheHiddenWindowBack) {
+    CMainDlg& w = Open();
+    w.OnTimer();
+    w.AddUnread();
+    w.OnTimer();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Veloria网桌面 3.13"));
+    w.OnCommand(ids::kCmdOpenPanel);
+    ASSERT_FALSE(w.isVisible());
+    bed.trayAvailable = false;
+    w.OnTimer();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isMinimized());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("(1) Veloria网桌面 3.13"));
+}
+
 TEST_F(MainWindowTest, CloseWithTheHintAsks) {
     bed.settings.closeHint = 1;
     CMainDlg& w = Open();

@@ -36,6 +36,10 @@ bool RunningClient::Saved(const std::string& name) const {
 
 bool RunningClient::End() const {
     kill(pid_, SIGTERM);
+    return EndsCleanly();
+}
+
+bool RunningClient::EndsCleanly() const {
     int status = 0;
     return waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

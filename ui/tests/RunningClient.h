@@ -19,6 +19,8 @@ public:
     bool Saved(const std::string& name) const;
     // SIGTERM: true when the client then ended cleanly.
     bool End() const;
+    // Waits for the client to end by itself: true when it ended cleanly (status 0).
+    bool EndsCleanly() const;
 
 private:
     std::string shots_;

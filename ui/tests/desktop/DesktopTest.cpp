@@ -255,4 +255,28 @@ TEST_F(NoTrayTest, WithATrayHostMinimiseHidesTheWindowToTheTray) {
     EXPECT_TRUE(client_->End());
 }
 
+// When the X server ends under it, the client ends as on SIGTERM: the exit sequence runs,
+// the settings are saved with the clean-exit mark, and the status is 0.
+TEST(DisplayGoneTest, TheEndOfTheXServerEndsTheClientLikeSigterm) {
+    auto display = std::make_unique<VirtualDisplay>();
+    if (display->Name().empty()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    SiteWithClient site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+    const RunningClient client(
+        site.Folder(), {},
+        RunningClient::Environment{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display->Name()}});
+    ASSERT_TRUE(LoggedIn());
+    ASSERT_TRUE(client.Saved("main-logged-in.png"));
+    ProfileFile(site.Folder() + "setup.ini").WriteInt("setup", "x", -1);
+
+    display.reset();
+    EXPECT_TRUE(client.EndsCleanly());
+    const ProfileFile setup(site.Folder() + "setup.ini");
+    EXPECT_EQ(setup.GetInt("im", "run", -1), 0);
+    EXPECT_NE(setup.GetInt("setup", "x", -1), -1) << "the window's place was not saved";
+}
+
 }  // namespace
