@@ -114,9 +114,9 @@ struct Side {
         for (auto it = kReturn.globalMatch(keys); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
             TypeText(input, keys.mid(typed, match.capturedStart() - typed));
-            QTest::keyClick(input, Qt::Key_Return,
-                            match.captured(1) == QLatin1String("C") ? Qt::ControlModifier
-                                                                    : Qt::NoModifier);
+            QTest::keyClick(
+                input, Qt::Key_Return,
+                match.captured(1) == QLatin1String("C") ? Qt::ControlModifier : Qt::NoModifier);
             typed = match.capturedEnd();
         }
         TypeText(input, keys.mid(typed));
@@ -224,7 +224,8 @@ std::vector<std::string> ShownMessages(const CHtmlCtrlEx& view) {
     std::vector<std::string> messages;
     const QTextDocument* document = view.document();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().property(CHtmlCtrlEx::kIdProperty) == QStringLiteral("ChatContent")) {
+        if (block.blockFormat().property(CHtmlCtrlEx::kIdProperty) ==
+            QStringLiteral("ChatContent")) {
             messages.push_back(lines(block.text()));
         }
     }
@@ -249,7 +250,8 @@ TEST_F(ChatEndToEndTest, TypedLineBreaksReachTheSiteAsCrLfAndShowAsLinesOnBothSi
         const char* kept;  // the input afterwards
     };
     const Case cases[] = {
-        {1, "第一行{C}第二行{C}第三行{R}", "第一行\r\n第二行\r\n第三行", "第一行\n第二行\n第三行", ""},
+        {1, "第一行{C}第二行{C}第三行{R}", "第一行\r\n第二行\r\n第三行", "第一行\n第二行\n第三行",
+         ""},
         {1, "hello{R}", "hello", "hello", ""},
         {0, "one{R}{R}two{R}{C}", "one\r\n\r\ntwo\r\n", "one\n\ntwo", ""},
         // The emoticon is a picture: one object character in the view's text.
