@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
         {"ASCII words", "hello there, how are you "},
         {"a line break every 8 characters", "你好你好你好你好\r\n"},
         {"line breaks only", "\r\n"},
+        {"lone line feeds only", "\n"},
         {"three-byte emoticon codes only", "/色"},
         {"an emoticon on every line", "x\r\n/微笑"},
         {"line breaks and emoticons in turn", "\r\n/色"},

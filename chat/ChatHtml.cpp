@@ -4,15 +4,27 @@
 
 namespace {
 
-// The text with the ending the walk expects: every line end, the last included, is a "\r".
-std::string WithFinalReturn(std::string_view text) {
+bool IsLineBreak(char byte) {
+    return byte == '\r' || byte == '\n';
+}
+
+// The text ending in a line break, as the walk expects: every message ends with one break.
+std::string WithFinalLineBreak(std::string_view text) {
     std::string ended(text);
-    if (ended.size() >= 2 && ended.compare(ended.size() - 2, 2, "\r\n") == 0) {
-        ended.pop_back();
-    } else if (ended.empty() || (ended.back() != '\r' && ended.back() != '\n')) {
+    if (ended.empty() || !IsLineBreak(ended.back())) {
         ended += '\r';
     }
     return ended;
+}
+
+// The length of the line break at the start of `rest`, 0 when there is none: "\r\n" is
+// one break (this client and the site's other clients send it), and so is a lone "\r" or
+// "\n" (mail written elsewhere).
+size_t LineBreakAt(std::string_view rest) {
+    if (rest.starts_with("\r\n")) {
+        return 2;
+    }
+    return !rest.empty() && IsLineBreak(rest.front()) ? 1 : 0;
 }
 
 const EmoticonEntry* EmoticonAt(std::string_view rest,
@@ -28,7 +40,7 @@ const EmoticonEntry* EmoticonAt(std::string_view rest,
 }  // namespace
 
 std::string TextToChatHtml(std::string_view text, const std::vector<EmoticonEntry>& emoticons) {
-    const std::string ended = WithFinalReturn(text);
+    const std::string ended = WithFinalLineBreak(text);
     const std::string_view view(ended);
     std::string html;
     html.reserve(ended.size() + 16);
@@ -40,10 +52,11 @@ std::string TextToChatHtml(std::string_view text, const std::vector<EmoticonEntr
         } else if (const EmoticonEntry* emoticon = EmoticonAt(view.substr(i), emoticons)) {
             html += "<img src=\"" + emoticon->path + "\">";
             i += emoticon->code.size();
+        } else if (const size_t lineBreak = LineBreakAt(view.substr(i))) {
+            html += "<br/>";
+            i += lineBreak;
         } else {
-            if (byte == '\r') {
-                html += "<br/>";
-            } else if (byte != 0x80) {
+            if (byte != 0x80) {
                 html += static_cast<char>(byte & 0x7F);
             }
             ++i;

@@ -6,9 +6,9 @@
 
 #include "chat/EmoticonList.h"
 
-// Line ends become "<br/>" (a final "\r\n" gives exactly one), emoticon codes become
-// their picture tags, two-byte characters are copied whole (never taken for a code) and
-// any other byte loses its top bit.
+// Every line break ("\r\n", "\n" or "\r") becomes "<br/>", and a text that does not end
+// in one gets one; emoticon codes become their picture tags, two-byte characters are
+// copied whole (never taken for a code) and any other byte loses its top bit.
 std::string TextToChatHtml(std::string_view text, const std::vector<EmoticonEntry>& emoticons);
 // The same with the process-wide emoticon list.
 std::string TextToChatHtml(std::string_view text);

@@ -71,9 +71,40 @@ std::string VerificationPrompt(const std::string& certificateUrl) {
            "\" target=\"_blank\">" + Utf8ToAnsi("邮箱认证或手机认证</a>!<br/>");
 }
 
+namespace {
+
+// The edit gives a line break as "\n"; the site's other clients read and write "\r\n".
+std::string WithCrLfLineBreaks(std::string_view typed) {
+    std::string text;
+    text.reserve(typed.size() + typed.size() / 8);
+    for (const char c : typed) {
+        if (c == '\n' && (text.empty() || text.back() != '\r')) {
+            text += '\r';
+        }
+        text += c;
+    }
+    return text;
+}
+
+// At most kMaxChatTextBytes, ending on a whole character and never between the two bytes
+// of a line break.
+std::string CutChatText(const std::string& text) {
+    std::string cut = CutAtCharacter(text, kMaxChatTextBytes);
+    if (cut.size() < text.size() && !cut.empty() && cut.back() == '\r' &&
+        text[cut.size()] == '\n') {
+        cut.pop_back();
+    }
+    return cut;
+}
+
+}  // namespace
+
 std::string TrimChatText(std::string_view typed) {
-    std::string text = CutAtCharacter(typed, kMaxChatTextBytes);
+    std::string text = CutChatText(WithCrLfLineBreaks(typed));
     text.erase(text.find_last_not_of(' ') + 1);
+    if (text.find_first_not_of(" \r\n") == std::string::npos) {
+        return {};
+    }
     return text;
 }
 

@@ -46,8 +46,9 @@ std::string ChatNoteHtml(ChatNote note);
 std::string VerificationPrompt(const std::string& certificateUrl);
 
 inline constexpr size_t kMaxChatTextBytes = 1023;
-// The typed text cut to kMaxChatTextBytes and without trailing spaces (line breaks stay);
-// empty when nothing is left to send.
+// The typed text as it is sent: its line breaks as "\r\n", cut to kMaxChatTextBytes (never
+// inside a character or a line break), without trailing spaces (line breaks stay); empty
+// when nothing is left to send, and when only spaces and line breaks are left.
 std::string TrimChatText(std::string_view typed);
 
 struct OutgoingText {

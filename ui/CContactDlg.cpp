@@ -495,9 +495,10 @@ bool CContactDlg::ConfirmRemoveRecent(const std::string& name) {
 
 // ---- mood editor -----------------------------------------------------------------------
 
-void CContactDlg::OnEditEnter(CInputEdit*) {
+bool CContactDlg::OnEditEnter(CInputEdit*) {
     controller_.OnMoodFinished();
     LeaveMoodEdit();
+    return true;
 }
 
 void CContactDlg::StartMoodEdit() {

@@ -142,7 +142,7 @@ private:
     bool ShowContextMenu(MemberList list, const QPoint& pos);
     void ShowNewsFeed();
     // Return in the mood editor ends editing and sends the text.
-    void OnEditEnter(CInputEdit* edit) override;
+    bool OnEditEnter(CInputEdit* edit) override;
     void StartMoodEdit();
     void LeaveMoodEdit();
     void LoadOwnAvatar(const QImage& picture);

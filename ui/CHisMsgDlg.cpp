@@ -122,9 +122,12 @@ void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t I
         view_->AppendReceivedHeader(header);
     }
     // Stored bodies hold what members wrote, whole: the view gets them bounded, and only
-    // the chat whitelist reaches it.
+    // the chat whitelist reaches it. The conversion ends the record with its one line
+    // break; a break of its own after a body that already ends in one (mail of other
+    // clients, and every message sent with Enter by earlier versions) would show as an
+    // empty line.
     BoundForView(body);
-    view_->AppendRecord(id, ReceivedChatHtml(" " + body + "\r\n"));
+    view_->AppendRecord(id, ReceivedChatHtml(" " + body));
 }
 
 void CHisMsgDlg::FirstLoad() {

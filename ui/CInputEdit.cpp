@@ -40,12 +40,13 @@ bool CInputEdit::eventFilter(QObject* watched, QEvent* event) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) {
         return false;
     }
-    owner_->OnEditEnter(this);
-    TypeLineBreak();
+    if (!owner_->OnEditEnter(this)) {
+        TypeLineBreak();
+    }
     return true;
 }
 
-// The character the key types, which the edit takes as with any key.
+// The character the key types when the owner left it to the edit.
 void CInputEdit::TypeLineBreak() {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(edit_)) {
         plain->insertPlainText(QStringLiteral("\n"));

@@ -1,9 +1,11 @@
 #pragma once
 // Hooks an edit control so that Return goes to its owner: the key press of Return (and of
 // the keypad's Enter) is withheld from the edit and the owner's OnEditEnter runs instead.
-// The line break that the key types is still the edit's: a multi-line edit gets it after
-// the owner was told. Every other key, and Return while no owner is set, reaches the edit
-// unchanged. Used by the chat window's input and the contact panel's mood editor.
+// When the owner acts on the key (the chat window sends the message) the key types
+// nothing, so no line break is left behind in the text that goes out; otherwise a
+// multi-line edit gets the line break the key types. Every other key, and Return while no
+// owner is set, reaches the edit unchanged. Used by the chat window's input and the
+// contact panel's mood editor.
 #include <QObject>
 
 class IEditParentWnd;

@@ -255,12 +255,14 @@ void CMessageDlg::SetDisplayName(const std::string& displayName) {
         Qt::QueuedConnection);
 }
 
-void CMessageDlg::OnEditEnter(CInputEdit*) {
+bool CMessageDlg::OnEditEnter(CInputEdit*) {
     const bool ctrl = QApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
     const bool enterSend = hooks_.settings == nullptr || hooks_.settings->enterSend != 0;
-    if (enterSend != ctrl) {
-        QMetaObject::invokeMethod(sendButton_, &QPushButton::click, Qt::QueuedConnection);
+    if (enterSend == ctrl) {
+        return false;
     }
+    QMetaObject::invokeMethod(sendButton_, &QPushButton::click, Qt::QueuedConnection);
+    return true;
 }
 
 bool CMessageDlg::SendChatText() {

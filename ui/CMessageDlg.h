@@ -116,7 +116,9 @@ public:
     void SetDisplayName(const std::string& displayName) override;
     void CloseSelf() override;
 
-    void OnEditEnter(CInputEdit* edit) override;
+    // Return in the input: sends with EnterSend 1 and Ctrl up, or 0 and Ctrl down; the
+    // other combination types a line break.
+    bool OnEditEnter(CInputEdit* edit) override;
     void OnEmailSent(int code) override;
 
     // The send command; true when something was sent.

@@ -4,7 +4,9 @@ class CInputEdit;
 
 class IEditParentWnd {
 public:
-    virtual void OnEditEnter(CInputEdit* edit) = 0;
+    // true when the owner acts on the key (the chat window sends), so the key types no line
+    // break; false leaves the line break to the edit.
+    virtual bool OnEditEnter(CInputEdit* edit) = 0;
 
 protected:
     ~IEditParentWnd() = default;

@@ -101,9 +101,14 @@ TEST(ChatTextTest, EscapeHtml) {
 TEST(ChatTextTest, TextToChatHtml) {
     const std::vector<EmoticonEntry> emoticons = {{"[a]", "/e/1.gif"}, {"/:)", "/e/2.gif"}};
     const std::vector<std::pair<std::string, std::string>> cases = {
+        {"hi", "hi<br/>"},
         {"hi\r\n", "hi<br/>"},
-        {"a\r\nb", "a<br/>\nb<br/>"},
-        {"end\n", "end\n"},
+        // Each break, however it was written, is one line break; a final one adds none.
+        {"a\r\nb\nc\rd", "a<br/>b<br/>c<br/>d<br/>"},
+        {"end\n", "end<br/>"},
+        {"end\r", "end<br/>"},
+        {"a\n\r\n\rb", "a<br/><br/><br/>b<br/>"},
+        {"\n\n", "<br/><br/>"},
         {"x/:)y[a]", "x<img src=\"/e/2.gif\">y<img src=\"/e/1.gif\"><br/>"},
         // "\x81[" is one character: its second byte never starts an emoticon code.
         {"\x81[a]", "\x81[a]<br/>"},
@@ -154,7 +159,7 @@ TEST(ChatTextTest, SanitizerKeepsTextBreaksLinksAndEmoticonsOnly) {
 TEST(ChatTextTest, ReceivedChatHtmlSanitizesAfterTheEmoticonsAreMade) {
     const std::vector<EmoticonEntry> emoticons = {{"[a]", "/e/1.gif"}};
     EXPECT_EQ(ReceivedChatHtml("hi[a]\r\n<script>x</script>", emoticons),
-              "hi<img src=\"/e/1.gif\"><br/>\n<br/>");
+              "hi<img src=\"/e/1.gif\"><br/><br/>");
     // A code inside an attribute cannot open a way out of it: every tag left is one of ours.
     const std::string html =
         ReceivedChatHtml("<a href=\"http://x/[a]\" title=\"[a]\" onclick=\"[a]\">t</a>", emoticons);

@@ -44,12 +44,27 @@ TEST(ChatWindowRulesTest, VerificationPromptLinksTheCertificatePage) {
               "target=\"_blank\">邮箱认证或手机认证</a>!<br/>");
 }
 
-TEST(ChatWindowRulesTest, TrimRemovesTrailingSpacesAndKeepsLineBreaks) {
-    EXPECT_EQ(TrimChatText("hello  "), "hello");
-    EXPECT_EQ(TrimChatText("hello\n"), "hello\n");
-    EXPECT_EQ(TrimChatText("hello\n  "), "hello\n");
-    EXPECT_EQ(TrimChatText("    "), "");
-    EXPECT_EQ(TrimChatText(""), "");
+// Typed line breaks go out as "\r\n"; trailing spaces go, line breaks stay; a text of
+// spaces and line breaks alone sends nothing.
+TEST(ChatWindowRulesTest, TrimSendsLineBreaksAsCrLfAndNothingForBlankText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"hello  ", "hello"},
+        {"hello\n", "hello\r\n"},
+        {"hello\n  ", "hello\r\n"},
+        {"a\nb\n\nc", "a\r\nb\r\n\r\nc"},
+        {"a\r\nb", "a\r\nb"},
+        {"    ", ""},
+        {"", ""},
+        {"\n", ""},
+        {" \n \n ", ""},
+        {"\r\n\r\n", ""},
+    };
+    for (const auto& [typed, sent] : cases) {
+        EXPECT_EQ(TrimChatText(typed), sent) << typed;
+    }
+    // The cut at 1023 bytes keeps a line break whole.
+    EXPECT_EQ(TrimChatText(std::string(1022, 'a') + "\nb"), std::string(1022, 'a'));
+    EXPECT_EQ(TrimChatText(std::string(1021, 'a') + "\nb"), std::string(1021, 'a') + "\r\n");
 }
 
 TEST(ChatWindowRulesTest, CutKeepsWholeCharacters) {

@@ -2,13 +2,18 @@
 // the program's chat windows, its own message store and the site's real REST calls over
 // HTTP; the process signs in as the member whose side acts. A message sent from one
 // window is fetched, stored and shown in the other's window, with its emoticon and link,
-// at once or through the message box; the answer goes back; closing marks mail read.
+// at once or through the message box; the answer goes back; closing marks mail read; line
+// breaks typed in one window, or written by other clients, show as lines everywhere.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 #include <atomic>
 
@@ -99,6 +104,30 @@ struct Side {
         FindControl<QPushButton>(&window, CMessageDlg::kSendId)->click();
         ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
     }
+    // Types keys into the window's input as a member does: text character by character,
+    // "{R}" Return and "{C}" Ctrl+Return; then waits for a send the keys started.
+    void TypeKeys(CMessageDlg& window, const QString& keys) {
+        SignIn(memberId, memberId == "10001" ? "demo1234" : "123456");
+        static const QRegularExpression kReturn(QStringLiteral("\\{([RC])\\}"));
+        QPlainTextEdit* input = window.Input();
+        qsizetype typed = 0;
+        for (auto it = kReturn.globalMatch(keys); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            TypeText(input, keys.mid(typed, match.capturedStart() - typed));
+            QTest::keyClick(
+                input, Qt::Key_Return,
+                match.captured(1) == QLatin1String("C") ? Qt::ControlModifier : Qt::NoModifier);
+            typed = match.capturedEnd();
+        }
+        TypeText(input, keys.mid(typed));
+        QApplication::processEvents();
+        ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    }
+    static void TypeText(QWidget* input, const QString& text) {
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
     // The history with the peer: "> body" sent, "< body" received, oldest first.
     std::vector<std::string> History(const std::string& peer) {
         struct Rows : IHisMsgDlg {
@@ -184,6 +213,130 @@ TEST_F(ChatEndToEndTest, MembersTalkBothWaysAndClosingMarksTheMailRead) {
 
 // A member's mail of a megabyte: the history keeps it whole; the chat window and the
 // history viewer show its first kMaxShownBytes with the note, so their layout stays short.
+// The messages a view shows, oldest first, in UTF-8 with each line break as "\n": the
+// message blocks of a chat window, the records of a history viewer.
+std::vector<std::string> ShownMessages(const CHtmlCtrlEx& view) {
+    const auto lines = [](QString text) {
+        return text.replace(QChar::LineSeparator, '\n')
+            .replace(QChar::ParagraphSeparator, '\n')
+            .toStdString();
+    };
+    std::vector<std::string> messages;
+    const QTextDocument* document = view.document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().property(CHtmlCtrlEx::kIdProperty) ==
+            QStringLiteral("ChatContent")) {
+            messages.push_back(lines(block.text()));
+        }
+    }
+    for (QTextFrame* record : document->rootFrame()->childFrames()) {
+        QTextCursor cursor = record->firstCursorPosition();
+        cursor.setPosition(record->lastPosition(), QTextCursor::KeepAnchor);
+        messages.push_back(lines(cursor.selectedText()));
+    }
+    return messages;
+}
+
+// What a member types, with EnterSend 1 (Return sends, Ctrl+Return types a line break) or
+// 0 (the reverse): the key that sends types nothing, typed line breaks go to the site as
+// "\r\n" and show as lines on both sides and in both histories; spaces and line breaks
+// alone send nothing and stay in the input.
+TEST_F(ChatEndToEndTest, TypedLineBreaksReachTheSiteAsCrLfAndShowAsLinesOnBothSides) {
+    struct Case {
+        int enterSend;
+        const char* keys;  // "{R}" Return, "{C}" Ctrl+Return
+        const char* sent;  // what the site records; empty: nothing sent
+        const char* shown;
+        const char* kept;  // the input afterwards
+    };
+    const Case cases[] = {
+        {1, "第一行{C}第二行{C}第三行{R}", "第一行\r\n第二行\r\n第三行", "第一行\n第二行\n第三行",
+         ""},
+        {1, "hello{R}", "hello", "hello", ""},
+        {0, "one{R}{R}two{R}{C}", "one\r\n\r\ntwo\r\n", "one\n\ntwo", ""},
+        // The emoticon is a picture: one object character in the view's text.
+        {0, "末尾 /微笑  {C}", "末尾 /微笑", "末尾 \uFFFC", ""},
+        {1, "   {R}", "", "", "   "},
+        {1, "{C} {C}{R}", "", "", "\n \n"},
+        {0, "{R}{R}{C}", "", "", "\n\n"},
+    };
+    Side sender("10006");
+    Side receiver("10007");
+    std::unique_ptr<IChatWnd> made =
+        sender.windows.CreateChatWindow(ChatWindowInit{MakeJid("10007"), "10007", "", -1, 1, true});
+    auto* window = static_cast<CMessageDlg*>(made.get());
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    std::vector<std::string> sent;
+    std::vector<std::string> shown;
+    for (const Case& c : cases) {
+        sender.harness.settings.enterSend = c.enterSend;
+        sender.TypeKeys(*window, QString::fromUtf8(c.keys));
+        EXPECT_EQ(window->Input()->toPlainText(), QString::fromUtf8(c.kept)) << c.keys;
+        window->Input()->clear();
+        if (*c.sent != '\0') {
+            sent.push_back(c.sent);
+            shown.push_back(c.shown);
+        }
+    }
+    std::vector<std::string> recorded;
+    for (const Note& note : site_->Site().Database().FetchUnread(10007)) {
+        if (note.fromUid == 10006) {
+            recorded.push_back(note.content);
+        }
+    }
+    EXPECT_EQ(recorded, sent);
+    std::vector<std::string> stored;
+    for (const std::string& body : sent) {
+        stored.push_back("> " + body);
+    }
+    EXPECT_EQ(sender.History("10007"), stored);
+    EXPECT_EQ(ShownMessages(*window->View()), shown);
+
+    receiver.Fetch(1);
+    CMessageDlg* received = receiver.WindowOf("10006");
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(ShownMessages(*received->View()), shown);
+    for (std::string& line : stored) {
+        line[0] = '<';
+    }
+    EXPECT_EQ(receiver.History("10006"), stored);
+    received->ToggleHistory();
+    ASSERT_NE(received->History(), nullptr);
+    EXPECT_EQ(ShownMessages(*received->History()->View()), shown);
+
+    window->resize(420, 460);
+    received->resize(420, 460);
+    QApplication::processEvents();
+    SaveScreenshot(*window, "chat_window_lines_sender");
+    SaveScreenshot(*received, "chat_window_lines_receiver");
+    SaveScreenshot(*received->History(), "history_viewer_lines");
+}
+
+// Mail written elsewhere (the site's own pages, other clients) may break its lines with
+// "\r\n", "\n" or "\r": each shows as a line break in the window and the history viewer,
+// and a break that ends the mail opens no empty line. The history keeps the text as sent.
+TEST_F(ChatEndToEndTest, MailOfOtherClientsShowsEveryLineBreak) {
+    const std::vector<std::string> mails = {"甲\r\n乙", "丙\n丁\n", "戊\r己\r", "庚\n\n辛\r\n"};
+    const std::vector<std::string> shown = {"甲\n乙", "丙\n丁", "戊\n己", "庚\n\n辛"};
+    for (const std::string& mail : mails) {
+        ASSERT_TRUE(site_->Site().AddMail(10008, 10009, mail));
+    }
+    Side receiver("10009");
+    receiver.Fetch(1);
+    std::vector<std::string> stored;
+    for (const std::string& mail : mails) {
+        stored.push_back("< " + mail);
+    }
+    EXPECT_EQ(receiver.History("10008"), stored);
+    CMessageDlg* window = receiver.WindowOf("10008");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ShownMessages(*window->View()), shown);
+    window->ToggleHistory();
+    ASSERT_NE(window->History(), nullptr);
+    EXPECT_EQ(ShownMessages(*window->History()->View()), shown);
+}
+
 TEST_F(ChatEndToEndTest, AMegabyteMailIsStoredWholeAndShownCutWithANote) {
     Side peer("10005");
     std::string mail;

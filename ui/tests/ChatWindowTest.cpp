@@ -198,9 +198,9 @@ TEST(ChatWindowTest, ReturnSendsByTheEnterSendSetting) {
         QTest::keyClick(window->Input(), Qt::Key_Return, c.modifiers);
         QApplication::processEvents();
         EXPECT_EQ(bed.sent.size(), c.sends ? 1u : 0u) << c.enterSend << " " << int(c.modifiers);
-        // The key's line break is the edit's: it is sent with the text, or stays in it.
+        // The key that sends types nothing; the other one types a line break.
         if (c.sends) {
-            EXPECT_EQ(bed.sent[0], "20002 hi\n");
+            EXPECT_EQ(bed.sent[0], "20002 hi");
             EXPECT_TRUE(window->Input()->toPlainText().isEmpty());
         } else {
             EXPECT_EQ(window->Input()->toPlainText(), QStringLiteral("hi\n"));
