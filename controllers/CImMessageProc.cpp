@@ -50,16 +50,27 @@ CImMessageProc::~CImMessageProc() {
 bool CImMessageProc::Start() {
     const bool started = loop_.StartHosted(
         [this](unsigned msg, uintptr_t wParam, intptr_t lParam) { Handle(msg, wParam, lParam); },
-        [this] {
-            if (context_.runOnGuiThread) {
-                context_.runOnGuiThread([this] { loop_.DispatchPending(); });
-            }
-        });
+        [this] { ScheduleDispatch(); });
     if (started) {
         ownWindows_.clear();
         ownListExists_ = true;
     }
     return started;
+}
+
+// One slice at a time is scheduled, whatever the number of posts: 2,000 mails at login are
+// handled in slices of kSliceMs with the GUI's own events served between them, instead
+// of holding the GUI thread for the whole burst.
+void CImMessageProc::ScheduleDispatch() {
+    if (!context_.runOnGuiThread || dispatchScheduled_.exchange(true)) {
+        return;
+    }
+    context_.runOnGuiThread([this] {
+        dispatchScheduled_ = false;
+        if (loop_.DispatchPending(kSlice)) {
+            ScheduleDispatch();
+        }
+    });
 }
 
 void CImMessageProc::Stop() {

@@ -3,6 +3,8 @@
 // window, in a notice pop-up, or parked in the message box while windows must not pop
 // up. Its loop is hosted by the GUI thread, because it creates and fills windows; the
 // chat windows it opens for senders who are not contacts are its own.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +21,8 @@ public:
     // Chat windows that arriving mail opens at most; mail from further senders waits in
     // the message box, counted, instead of covering the screen with windows.
     static constexpr size_t kMaxChatWindows = 10;
+    // The longest the GUI thread handles queued messages before its other events.
+    static constexpr std::chrono::milliseconds kSlice{20};
 
     explicit CImMessageProc(const PipelineContext& context);
     ~CImMessageProc();
@@ -43,6 +47,7 @@ private:
         QueuedMessage message;
     };
 
+    void ScheduleDispatch();
     void Handle(unsigned msg, uintptr_t wParam, intptr_t lParam);
     void OnMessagePending();
     void OnFocusChat(const std::string& jid, bool flag);
@@ -64,6 +69,7 @@ private:
     MessageLoop loop_{"CImMessageProc"};
     std::vector<std::unique_ptr<IChatWnd>> ownWindows_;
     bool ownListExists_ = false;
+    std::atomic<bool> dispatchScheduled_{false};
 };
 
 // Frees the payload of a pipeline message that was never handled.

@@ -60,12 +60,18 @@ void MessageLoop::Run() {
     }
 }
 
-void MessageLoop::DispatchPending() {
+bool MessageLoop::DispatchPending(std::chrono::milliseconds budget) {
+    const auto end = budget == std::chrono::milliseconds::max()
+                         ? std::chrono::steady_clock::time_point::max()
+                         : std::chrono::steady_clock::now() + budget;
     std::unique_lock lock(mutex_);
     loopThread_ = std::this_thread::get_id();
     // Only what was queued when the call began: a handler that posts again is served by
     // the next call, so one call always ends.
     for (size_t count = queue_.size(); count > 0 && running_ && !queue_.empty(); --count) {
+        if (std::chrono::steady_clock::now() >= end) {
+            break;
+        }
         const Message message = queue_.front();
         queue_.pop_front();
         Handler handler = handler_;
@@ -73,6 +79,7 @@ void MessageLoop::DispatchPending() {
         handler(message.msg, message.wParam, message.lParam);
         lock.lock();
     }
+    return running_ && !queue_.empty();
 }
 
 bool MessageLoop::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) {

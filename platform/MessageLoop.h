@@ -3,6 +3,7 @@
 // handler. Post is refused (false) when the loop is not running. The loop runs on its
 // own thread (Start) or is driven by a host, such as the GUI thread, that calls
 // DispatchPending when Wake is signalled (SetWakeHook).
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,8 +26,9 @@ public:
     // Runs the handler wherever DispatchPending is called; wake is called (from any
     // thread) after each successful Post so the host can schedule DispatchPending.
     bool StartHosted(Handler handler, std::function<void()> wake);
-    // Handles every message queued so far (hosted loops).
-    void DispatchPending();
+    // Handles the messages queued so far (hosted loops), but stops once budget has passed,
+    // so the host can serve its other events between slices; true when messages remain.
+    bool DispatchPending(std::chrono::milliseconds budget = std::chrono::milliseconds::max());
 
     bool Post(unsigned msg, uintptr_t wParam = 0, intptr_t lParam = 0);
     // Stops taking messages; the thread ends after the message in hand. Queued messages

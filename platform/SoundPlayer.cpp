@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/ProcessLaunch.h"
 
 // The helper still playing: its process id is kept only until it has been waited on, so
@@ -16,16 +17,24 @@ struct SoundPlayer::Playing {
     int pid = -1;
 };
 
-SoundPlayer::SoundPlayer(std::string helper)
-    : helper_(std::move(helper)), playing_(std::make_shared<Playing>()) {}
+SoundPlayer::SoundPlayer(std::string helper, std::function<std::uint64_t()> clock)
+    : helper_(std::move(helper)),
+      clock_(clock ? std::move(clock) : std::function<std::uint64_t()>(TickCount)),
+      playing_(std::make_shared<Playing>()) {}
 
 bool SoundPlayer::Play(const std::string& path) {
     std::lock_guard lock(playing_->mutex);
+    const std::uint64_t now = clock_();
+    if (started_ && now - lastStart_ < kBurstGapMs) {
+        return true;
+    }
     if (playing_->pid > 0) {
         kill(playing_->pid, SIGTERM);
     }
     const int pid = StartProgram(helper_, {path});
     playing_->pid = pid;
+    started_ = pid > 0;
+    lastStart_ = now;
     if (pid < 0) {
         return false;
     }

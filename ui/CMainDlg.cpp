@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -273,12 +274,37 @@ void CMainDlg::RemoveUnread() {
     }
 }
 
+// A burst of 2,000 mails is one move per member on the GUI thread, not 2,000: the peers
+// wait in a list that one scheduled call takes, each moved to the top once, in the order
+// of its latest activity (which leaves the list as 2,000 moves would).
 void CMainDlg::PostChatActivity(const std::string& peerJid) {
-    PostToGuiThread([this, peerJid] {
-        if (contactPanel_) {
-            contactPanel_->OnChatActivity(peerJid);
+    {
+        std::lock_guard lock(activityMutex_);
+        activity_.push_back(peerJid);
+        if (activityScheduled_) {
+            return;
         }
-    });
+        activityScheduled_ = true;
+    }
+    PostToGuiThread([this] { MoveActivePeersUp(); });
+}
+
+void CMainDlg::MoveActivePeersUp() {
+    std::vector<std::string> peers;
+    {
+        std::lock_guard lock(activityMutex_);
+        peers.swap(activity_);
+        activityScheduled_ = false;
+    }
+    std::vector<std::string> latestLast;
+    for (auto peer = peers.rbegin(); peer != peers.rend(); ++peer) {
+        if (std::find(latestLast.begin(), latestLast.end(), *peer) == latestLast.end()) {
+            latestLast.push_back(*peer);
+        }
+    }
+    for (auto peer = latestLast.rbegin(); peer != latestLast.rend() && contactPanel_; ++peer) {
+        contactPanel_->OnChatActivity(*peer);
+    }
 }
 
 // ---- Panels -------------------------------------------------------------------------

@@ -13,7 +13,9 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "controllers/windows/IMainWnd.h"
 #include "im/IUiWnd.h"
@@ -106,6 +108,7 @@ private:
     void Flash();
     void Dock();
     void ReAddTrayIcon();
+    void MoveActivePeersUp();
     // Runs call on the GUI thread; from another thread waits for it unless detached.
     void CallOnGuiThread(const std::function<void()>& call);
     // Runs call on the GUI thread later (or now, on the GUI thread).
@@ -132,4 +135,8 @@ private:
     std::atomic<int> unread_{0};
     std::atomic<bool> bossKeyHidden_{false};
     std::atomic<bool> detached_{false};
+    // Peers of chat activity not yet moved up, and whether a call to move them is on its way.
+    std::mutex activityMutex_;
+    std::vector<std::string> activity_;
+    bool activityScheduled_ = false;
 };

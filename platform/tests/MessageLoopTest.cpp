@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -121,6 +123,34 @@ TEST(MessageLoop, RestartsAfterStopAndTakesPostsFromManyThreads) {
         loop.Stop();
     }
     EXPECT_EQ(count, 800);
+}
+
+// A hosted loop hands its host back once the budget is spent, so a burst of messages is
+// served in slices with the host's own events between them; nothing is lost or reordered.
+TEST(MessageLoop, AHostedSliceEndsWhenItsBudgetIsSpent) {
+    MessageLoop loop("sliced");
+    std::vector<unsigned> seen;
+    ASSERT_TRUE(loop.StartHosted(
+        [&](unsigned msg, uintptr_t, intptr_t) {
+            seen.push_back(msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [] {}));
+    for (unsigned msg = 0; msg < 20; ++msg) {
+        ASSERT_TRUE(loop.Post(msg));
+    }
+    EXPECT_TRUE(loop.DispatchPending(std::chrono::milliseconds(12)));
+    EXPECT_GE(seen.size(), 1u);
+    EXPECT_LT(seen.size(), 20u);
+    int slices = 1;
+    while (loop.DispatchPending(std::chrono::milliseconds(12))) {
+        ++slices;
+    }
+    EXPECT_GT(slices, 2);
+    std::vector<unsigned> all(20);
+    std::iota(all.begin(), all.end(), 0u);
+    EXPECT_EQ(seen, all);
+    loop.Quit();
 }
 
 }  // namespace

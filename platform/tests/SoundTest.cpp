@@ -59,7 +59,8 @@ TEST(SoundPlayerTest, ANewSoundEndsThePlayingOneAndTheHelperGetsNoOpenFileOfTheC
     TempFolder folder;
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);  // not close-on-exec, as a library may leave its files
-    SoundPlayer player(FakeHelper(folder.Path(), pipeEnds[0]));
+    std::uint64_t now = 0;
+    SoundPlayer player(FakeHelper(folder.Path(), pipeEnds[0]), [&now] { return now += 1000; });
     const std::string log = folder.Path() + "log";
 
     ASSERT_TRUE(player.Play("long"));
@@ -99,6 +100,33 @@ TEST(SoundHelperTest, PlaysTheWholeFileThenEndsAndAMissingFileFails) {
     EXPECT_EQ(missing.status, 1) << missing.output;
     EXPECT_FALSE(std::filesystem::exists(device));
     std::filesystem::remove(home / ".asoundrc");
+}
+
+// 2,000 mails at once are one sound: sounds asked for within the burst gap of the last one
+// started start no helper.
+TEST(SoundPlayerTest, ABurstOfSoundsStartsOneHelper) {
+    TempFolder folder;
+    std::uint64_t now = 5000;
+    SoundPlayer player(FakeHelper(folder.Path(), -1), [&now] { return now; });
+    const std::string log = folder.Path() + "log";
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(player.Play("burst"));
+        now += 2;
+    }
+    ASSERT_TRUE(
+        PollUntil([&] { return ReadText(log).find("played burst") != std::string::npos; }, 10s));
+    now += SoundPlayer::kBurstGapMs;
+    EXPECT_TRUE(player.Play("later"));
+    ASSERT_TRUE(
+        PollUntil([&] { return ReadText(log).find("played later") != std::string::npos; }, 10s))
+        << ReadText(log);
+    const std::string text = ReadText(log);
+    size_t starts = 0;
+    for (size_t at = text.find("start "); at != std::string::npos;
+         at = text.find("start ", at + 1)) {
+        ++starts;
+    }
+    EXPECT_EQ(starts, 2u) << text;
 }
 
 TEST(SoundPlayerTest, AMissingHelperPlaysNothing) {

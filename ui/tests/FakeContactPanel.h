@@ -4,6 +4,8 @@
 // the "设置" menu whose commands the main window carries out. No lists, no counters, no
 // message box, no site requests.
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "ui/IContactPanel.h"
 
@@ -20,10 +22,12 @@ public:
     void OnLoginReady() override;
     void OnLoginLost() override;
     int LoginsLost() const { return loginsLost_; }
+    // The peers moved to the top of the recent chats, in order.
+    std::vector<std::string> movedUp;
     void ResetToLoggedOut() override;
     void ReshowSelectedPage() override {}
     void OnOwnProfile(const std::string& nickname) override;
-    void OnChatActivity(const std::string&) override {}
+    void OnChatActivity(const std::string& jid) override { movedUp.push_back(jid); }
     bool MessageBoxVisible() const override { return false; }
     void OpenMessageBox() override {}
 
