@@ -19,12 +19,11 @@ import sqlite3
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from client_bench import MEMBER, admin, start_site, start_xvfb, wait_for_bind  # noqa: E402
+from client_bench import MEMBER, Stage, admin, wait_for_bind  # noqa: E402
 
 MAILS = 2000
 SENDERS = 60
@@ -55,8 +54,10 @@ def visible_windows(pid, display):
     return len(found.stdout.split())
 
 
-def one_run(template, work, binds, http_port, env, display):
-    folder = os.path.join(work, "run")
+def one_run(stage):
+    template, binds, http_port, env, display = (stage.template, stage.binds, stage.http_port,
+                                                stage.env, stage.display)
+    folder = os.path.join(stage.work, "run")
     shutil.copytree(template, folder)
     for i in range(MAILS):
         sender = 10002 + i % SENDERS
@@ -102,28 +103,15 @@ def main():
     parser.add_argument("--build", default="build/default")
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
-    work = tempfile.mkdtemp(prefix="burst-bench-")
-    template = os.path.join(work, "template")
-    shutil.copytree(os.path.join(args.build, "bin"), template)
-    runtime = os.path.join(work, "runtime")
-    os.mkdir(runtime, 0o700)
-    xvfb, display = start_xvfb()
-    site, http_port, _ = start_site(template, os.path.join(work, "prosody"))
-    binds = os.path.join(work, "prosody", "binds.log")
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-    env.pop("LUMORA_DEBUG", None)
+    stage = Stage(args.build, "burst-bench-")
     results = {}
     try:
         for run in range(args.runs):
             print(f"run {run + 1} of {args.runs}", flush=True)
-            for key, value in one_run(template, work, binds, http_port, env, display).items():
+            for key, value in one_run(stage).items():
                 results.setdefault(key, []).append(value)
     finally:
-        site.send_signal(signal.SIGTERM)
-        site.wait(timeout=10)
-        xvfb.terminate()
-        xvfb.wait(timeout=10)
-        shutil.rmtree(work, ignore_errors=True)
+        stage.close()
     print(f"\n{'':22s} {'min / median / max':>27s}  ({args.runs} runs)")
     for key, values in results.items():
         values = sorted(values)

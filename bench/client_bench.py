@@ -89,6 +89,33 @@ def start_site(template, data):
     return site, http_port, xmpp_port
 
 
+class Stage:
+    """A work folder with a copy of the build's program folder as the template, an Xvfb,
+    the stand-in with the demo account saved in the template, and the client's environment
+    on that display with a runtime folder of its own."""
+
+    def __init__(self, build, prefix):
+        self.work = tempfile.mkdtemp(prefix=prefix)
+        self.template = os.path.join(self.work, "template")
+        shutil.copytree(os.path.join(build, "bin"), self.template)
+        runtime = os.path.join(self.work, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.xvfb, self.display = start_xvfb()
+        self.site, self.http_port, self.xmpp_port = start_site(
+            self.template, os.path.join(self.work, "prosody"))
+        self.binds = os.path.join(self.work, "prosody", "binds.log")
+        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
+                        XDG_RUNTIME_DIR=runtime)
+        self.env.pop("LUMORA_DEBUG", None)
+
+    def close(self):
+        self.site.send_signal(signal.SIGTERM)
+        self.site.wait(timeout=10)
+        self.xvfb.terminate()
+        self.xvfb.wait(timeout=10)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
 def rss_kib(pid):
     """Resident memory of the process and every process below it."""
     total = 0
@@ -209,16 +236,9 @@ def main():
         if not os.access(program, os.X_OK):
             sys.exit(f"client_bench: {program} is missing; build first (./dev.sh build)")
 
-    work = tempfile.mkdtemp(prefix="client-bench-")
-    template = os.path.join(work, "template")
-    shutil.copytree(bin_folder, template)
-    runtime = os.path.join(work, "runtime")
-    os.mkdir(runtime, 0o700)
-    xvfb, display = start_xvfb()
-    site, http_port, xmpp_port = start_site(template, os.path.join(work, "prosody"))
-    binds = os.path.join(work, "prosody", "binds.log")
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-    env.pop("LUMORA_DEBUG", None)
+    stage = Stage(args.build, "client-bench-")
+    work, template, binds, env = stage.work, stage.template, stage.binds, stage.env
+    http_port, xmpp_port, display = stage.http_port, stage.xmpp_port, stage.display
     first_start = os.path.join(work, "first-start")
     shutil.copytree(template, first_start, ignore=shutil.ignore_patterns("setup.ini"))
     log_in_once(template, binds, env)
@@ -256,14 +276,10 @@ def main():
                                             args.breakdown).items():
                 floor.setdefault(key, []).append(value)
     finally:
-        site.send_signal(signal.SIGTERM)
-        site.wait(timeout=10)
-        xvfb.terminate()
-        xvfb.wait(timeout=10)
         if weston:
             weston.terminate()
             weston.wait(timeout=10)
-        shutil.rmtree(work, ignore_errors=True)
+        stage.close()
 
     print(f"\n{'':26s} {'min / median / max':>27s}  ({args.runs} runs, display {display})")
     for program, figures in results.items():

@@ -25,6 +25,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from package_bench import user_folders  # noqa: E402
+
 INSTALL_DIR = "/opt/lumora"
 WEB_HOST = "www.veloria.com"  # common/Hosts.h
 PR_SET_CHILD_SUBREAPER = 36
@@ -119,16 +122,6 @@ def menu_start(unpacked, env):
     return elapsed
 
 
-def user_folders(root):
-    env = {}
-    for variable, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"),
-                          ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "runtime"),
-                          ("XDG_CACHE_HOME", "cache")):
-        os.makedirs(os.path.join(root, sub), mode=0o700)
-        env[variable] = os.path.join(root, sub)
-    return env
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default="build/default")
@@ -145,7 +138,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="launcher-bench-") as work:
         unpacked = os.path.join(work, "root")
         subprocess.run(["dpkg-deb", "-x", debs[0], unpacked], check=True)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", **user_folders(work + "/user"))
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", **user_folders(work, "user"))
         env.pop("LUMORA_DEBUG", None)
         print(f"{'menu start to client (ms)':28s} {'min / median / max':>27s}")
         for behaviour in ("answering", "unreachable", "never answers", "trickling"):

@@ -71,7 +71,11 @@ bool LoadKey(SecretKey& key, bool create) {
     if (ReadKey(path, key)) {
         return true;
     }
-    return create && access(path.c_str(), F_OK) != 0 && CreateKey(path, key);
+    if (!create) {
+        return false;
+    }
+    // Another process may have linked its new key in since the read.
+    return access(path.c_str(), F_OK) == 0 ? ReadKey(path, key) : CreateKey(path, key);
 }
 
 }  // namespace

@@ -85,17 +85,30 @@ struct NoticeBed {
     int messageBoxOpened = 0;
 };
 
+// Notices chosen for the desktop's service, which is the test service.
+struct ServiceBed {
+    explicit ServiceBed(const std::string& capabilities = "body,body-markup,actions")
+        : service(capabilities) {
+        if (service.Ready()) {
+            notifications = service.Connect();
+            bed.desktop.notifications = notifications.get();
+            bed.settings.sysNotify = 1;
+        }
+    }
+
+    NotificationBed service;
+    NoticeBed bed;
+    std::unique_ptr<DesktopNotifications> notifications;
+};
+
 const std::string kVisitorNotice = Utf8ToAnsi(
     "<p>您有新的访客 & 留言,<a href=\"http://www.veloria.com/visitor\">点击查看</a></p>");
 
 TEST(DesktopNotificationsTest, ANoticeGoesToTheServiceWithItsTextIconAndTheLinkAsAction) {
-    NotificationBed service;
-    SKIP_WITHOUT_SERVICE(service);
-    NoticeBed bed;
-    auto notifications = service.Connect();
-    ASSERT_TRUE(notifications->Available());
-    bed.desktop.notifications = notifications.get();
-    bed.settings.sysNotify = 1;
+    ServiceBed serviceBed;
+    SKIP_WITHOUT_SERVICE(serviceBed.service);
+    NotificationBed& service = serviceBed.service;
+    NoticeBed& bed = serviceBed.bed;
     NoticePopups notices(bed.hooks, bed.desktop);
 
     EXPECT_TRUE(notices.ShowNotice(kVisitorNotice));
@@ -118,12 +131,10 @@ TEST(DesktopNotificationsTest, ANoticeGoesToTheServiceWithItsTextIconAndTheLinkA
 }
 
 TEST(DesktopNotificationsTest, AServiceWithoutMarkupOrActionsGetsPlainTextAndNoActions) {
-    NotificationBed service("body");
-    SKIP_WITHOUT_SERVICE(service);
-    NoticeBed bed;
-    auto notifications = service.Connect();
-    bed.desktop.notifications = notifications.get();
-    bed.settings.sysNotify = 1;
+    ServiceBed serviceBed("body");
+    SKIP_WITHOUT_SERVICE(serviceBed.service);
+    NotificationBed& service = serviceBed.service;
+    NoticeBed& bed = serviceBed.bed;
     NoticePopups notices(bed.hooks, bed.desktop);
     EXPECT_TRUE(notices.ShowNotice(kVisitorNotice));
     ASSERT_TRUE(service.WaitForShown(1));
@@ -202,12 +213,10 @@ TEST(DesktopNotificationsTest, ABurstShowsThreePopupsAndSumsUpTheRest) {
 }
 
 TEST(DesktopNotificationsTest, ABurstToTheServiceKeepsThreeUpAndOneSummaryThatReplacesItself) {
-    NotificationBed service;
-    SKIP_WITHOUT_SERVICE(service);
-    NoticeBed bed;
-    auto notifications = service.Connect();
-    bed.desktop.notifications = notifications.get();
-    bed.settings.sysNotify = 1;
+    ServiceBed serviceBed;
+    SKIP_WITHOUT_SERVICE(serviceBed.service);
+    NotificationBed& service = serviceBed.service;
+    NoticeBed& bed = serviceBed.bed;
     NoticePopups notices(bed.hooks, bed.desktop);
     for (int i = 0; i < 6; ++i) {
         notices.ShowNotice(Utf8ToAnsi("<p>通知 " + std::to_string(i) + "</p>"));
@@ -231,11 +240,10 @@ TEST(DesktopNotificationsTest, ABurstToTheServiceKeepsThreeUpAndOneSummaryThatRe
 }
 
 TEST(DesktopNotificationsTest, ChatMailIsAnnouncedWithTheSenderAndViewOpensTheChat) {
-    NotificationBed service;
-    SKIP_WITHOUT_SERVICE(service);
-    NoticeBed bed;
-    auto notifications = service.Connect();
-    bed.desktop.notifications = notifications.get();
+    ServiceBed serviceBed;
+    SKIP_WITHOUT_SERVICE(serviceBed.service);
+    NotificationBed& service = serviceBed.service;
+    NoticeBed& bed = serviceBed.bed;
     NoticePopups notices(bed.hooks, bed.desktop);
     notices.AlertChat(MakeJid("10002"), Utf8ToAnsi("小美"), Utf8ToAnsi("你好<br>在吗"));
     notices.AlertChat(MakeJid("10003"), "", "hi");

@@ -8,14 +8,12 @@ Invoke(id, action) sends ActivationToken and ActionInvoked, CloseAll sends
 NotificationClosed for every notification shown. Once the name is owned it writes "ready"
 to the file descriptor given with --ready-fd.
 """
-import argparse
 import json
-import os
 
 import dbus
-import dbus.mainloop.glib
 import dbus.service
-from gi.repository import GLib
+
+from serve_on_bus import serve
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
@@ -88,20 +86,11 @@ class Service(dbus.service.Object):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--record", required=True)
-    parser.add_argument("--ready-fd", type=int, required=True)
-    parser.add_argument("--capabilities", default="body,body-markup,actions")
-    args = parser.parse_args()
-    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    capabilities = [c for c in args.capabilities.split(",") if c]
-    service = Service(bus, capabilities, args.record)
-    name = dbus.service.BusName(NAME, bus)
-    os.write(args.ready_fd, b"ready\n")
-    os.close(args.ready_fd)
-    GLib.MainLoop().run()
-    del service, name
+    serve(NAME,
+          lambda bus, args: Service(bus, [c for c in args.capabilities.split(",") if c],
+                                    args.record),
+          lambda parser: parser.add_argument("--capabilities",
+                                             default="body,body-markup,actions"))
 
 
 if __name__ == "__main__":

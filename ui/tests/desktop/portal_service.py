@@ -8,14 +8,13 @@ as the portal does; every BindShortcuts is written as one JSON line to the recor
 test plays the member's key press through com.veloria.test.Desktop.Press(shortcut id),
 which sends Activated. Once the name is owned it writes "ready" to --ready-fd.
 """
-import argparse
 import json
-import os
 
 import dbus
-import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
+
+from serve_on_bus import serve
 
 NAME = "org.freedesktop.portal.Desktop"
 PATH = "/org/freedesktop/portal/desktop"
@@ -83,18 +82,7 @@ class Portal(dbus.service.Object):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--record", required=True)
-    parser.add_argument("--ready-fd", type=int, required=True)
-    args = parser.parse_args()
-    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    portal = Portal(bus, args.record)
-    name = dbus.service.BusName(NAME, bus)
-    os.write(args.ready_fd, b"ready\n")
-    os.close(args.ready_fd)
-    GLib.MainLoop().run()
-    del portal, name
+    serve(NAME, lambda bus, args: Portal(bus, args.record))
 
 
 if __name__ == "__main__":
