@@ -396,6 +396,8 @@ TEST_F(PackageTest, DependsOnThePackageOfTheLibraryLoadedAtRunTime) {
     ASSERT_EQ(depends.status, 0) << depends.output;
     EXPECT_NE((", " + depends.output).find(", " + package), std::string::npos)
         << package << " is not in: " << depends.output;
+    // The Wayland platform plug-in is loaded at run time as well.
+    EXPECT_NE((", " + depends.output).find(", qt6-wayland"), std::string::npos) << depends.output;
 }
 
 TEST_F(PackageTest, LauncherStartsTheUpdaterOfTheProgramFolder) {
