@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstddef>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -29,11 +28,14 @@ bool Faulty(const char* name, DiskFault fault) {
            std::string_view(name).starts_with(state.folder);
 }
 
-// The shim's file: its own header, then the real layer's file.
-struct alignas(std::max_align_t) ShimFile {
+// The shim's file: its own header, then the real layer's file. SQLite hands out file
+// space aligned to 8 bytes, which both parts need and no more.
+struct ShimFile {
     sqlite3_file base;
     const char* name;  // valid until xClose, as SQLite promises
 };
+
+static_assert(sizeof(ShimFile) % alignof(sqlite3_file) == 0);
 
 sqlite3_file* Real(sqlite3_file* file) {
     return reinterpret_cast<sqlite3_file*>(reinterpret_cast<ShimFile*>(file) + 1);
