@@ -22,7 +22,7 @@ CCloseHintDlg::CCloseHintDlg(QWidget* parent, AppSettings& settings)
     MakeControl<QLabel>(this, -1, QRect(34, 9, 140, 10),
                         QStringLiteral("你点击了关闭按钮,你是想:"));
     minimise_ = MakeControl<QRadioButton>(this, ids::kCloseMinimise, QRect(34, 23, 145, 10),
-                                          QStringLiteral("最化小到系统托盘区,不退出程序"));
+                                          QStringLiteral("最小化到系统托盘区,不退出程序"));
     exit_ = MakeControl<QRadioButton>(this, ids::kCloseExit, QRect(34, 36, 145, 10),
                                       QStringLiteral("退出程序"));
     auto* line = MakeControl<QFrame>(this, -1, QRect(7, 50, 169, 2));

@@ -76,12 +76,21 @@ bool CFixHtmlView::ReplacePlaceholder(QWidget* dialog) {
 }
 
 void CFixHtmlView::FollowLink(const QUrl& url) {
-    const QString address = url.toString(QUrl::FullyEncoded);
-    if (address.startsWith(QLatin1String("app:"), Qt::CaseInsensitive)) {
-        return;  // commands of the page itself; none is defined
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("app")) {
+        if (hooks_.appCommand) {
+            hooks_.appCommand(url.path().toStdString());
+            OnLinkOpened();
+        }
+        return;
+    }
+    // Only the web goes to the member's browser: the system's opener would run whatever it
+    // maps a file:, javascript: or any other address to.
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        return;
     }
     if (hooks_.openUrl) {
-        hooks_.openUrl(address.toStdString());
+        hooks_.openUrl(url.toString(QUrl::FullyEncoded).toStdString());
     }
     OnLinkOpened();
 }

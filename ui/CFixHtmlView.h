@@ -20,6 +20,8 @@ struct HtmlViewHooks {
     std::function<bool(std::string_view url)> openUrl;
     // The only folder pictures are read from, with a trailing "/".
     std::string emoticonFolder;
+    // Commands of the page itself ("app:<command>"); a view without it follows none.
+    std::function<void(const std::string& command)> appCommand = {};
 
     // The platform's browser and the settings' emoticon folder.
     static HtmlViewHooks Process();

@@ -119,16 +119,15 @@ void NoticePopups::SummariseInPopup(const QString& text) {
     if (summary_.isNull()) {
         NoticePopupHooks hooks = hooks_;
         // Its one link opens the message box, not the browser.
-        hooks.view.openUrl = [open = desktop_.openMessageBox](std::string_view) {
-            if (open) {
+        hooks.view.appCommand = [open = desktop_.openMessageBox](const std::string& command) {
+            if (command == "messagebox" && open) {
                 open();
             }
-            return true;
         };
         summary_ = MakePopup(hooks);
         QObject::connect(summary_.data(), &QObject::destroyed, [this] { waiting_ = 0; });
     }
-    summary_->SetText(FromQt(QStringLiteral("<p><a href=\"#messagebox\">%1</a></p>").arg(text)));
+    summary_->SetText(FromQt(QStringLiteral("<p><a href=\"app:messagebox\">%1</a></p>").arg(text)));
 }
 
 void NoticePopups::AlertChat(const std::string& peerJid, const std::string& name,

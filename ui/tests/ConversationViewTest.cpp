@@ -227,6 +227,43 @@ TEST(ConversationViewTest, SimpleViewTellsItsOwnerAfterOpeningALink) {
     EXPECT_EQ(owner.messages, std::vector<unsigned>{UM_LINK_FOLLOWED});
 }
 
+// A notice is the site's HTML: only its web links reach the member's browser; a file:,
+// javascript:, mailto: or made-up address opens nothing and leaves the pop-up open, and an
+// "app:" command goes to the page's owner where it has one.
+TEST(ConversationViewTest, OnlyWebLinksAreOpenedAndAppCommandsGoToTheOwner) {
+    MessageSink owner;
+    std::vector<std::string> opened;
+    std::vector<std::string> commands;
+    HtmlViewHooks hooks{[&opened](std::string_view url) {
+                            opened.emplace_back(url);
+                            return true;
+                        },
+                        ""};
+    hooks.appCommand = [&commands](const std::string& command) { commands.push_back(command); };
+    auto* view = new CHtmlCtrl(hooks, &owner);
+    view->resize(400, 200);
+    owner.resize(400, 200);
+    owner.show();
+    view->SetContent(
+        "<p><a href=\"file:///etc/passwd\">one</a> <a href=\"javascript:alert(1)\">two</a> "
+        "<a href=\"mailto:x@y.com\">three</a> <a href=\"tg://resolve\">four</a> "
+        "<a href=\"app:messagebox\">five</a> <a href=\"HTTPS://www.veloria.com/s\">six</a></p>");
+    QApplication::processEvents();
+    for (const char* text : {"one", "two", "three", "four"}) {
+        ClickText(*view, text);
+        QApplication::processEvents();
+        EXPECT_TRUE(opened.empty()) << text;
+        EXPECT_TRUE(owner.messages.empty()) << text;
+    }
+    ClickText(*view, "five");
+    QApplication::processEvents();
+    EXPECT_EQ(commands, std::vector<std::string>{"messagebox"});
+    ClickText(*view, "six");
+    QApplication::processEvents();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://www.veloria.com/s"});
+    EXPECT_EQ(owner.messages, (std::vector<unsigned>{UM_LINK_FOLLOWED, UM_LINK_FOLLOWED}));
+}
+
 TEST(ConversationViewTest, PicturesOutsideTheEmoticonFolderShowNothingAndFetchNothing) {
     ViewBed bed;
     LoopbackServer server([](int) {});
