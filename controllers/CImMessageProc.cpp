@@ -59,7 +59,7 @@ bool CImMessageProc::Start() {
 }
 
 // One slice at a time is scheduled, whatever the number of posts: 2,000 mails at login are
-// handled in slices of kSliceMs with the GUI's own events served between them, instead
+// handled in slices of kSlice with the GUI's own events served between them, instead
 // of holding the GUI thread for the whole burst.
 void CImMessageProc::ScheduleDispatch() {
     if (!context_.runOnGuiThread || dispatchScheduled_.exchange(true)) {

@@ -132,8 +132,8 @@ QString DesktopNotifications::BodyText(const QString& plain) const {
     return caps_.markup ? plain.toHtmlEscaped() : plain;
 }
 
-uint DesktopNotifications::ReplacedId(int replaceKey) const {
-    if (replaceKey == 0) {
+uint DesktopNotifications::ReplacedId(const QString& replaceKey) const {
+    if (replaceKey.isEmpty()) {
         return 0;
     }
     for (const auto& [id, sent] : shown_) {
@@ -144,8 +144,8 @@ uint DesktopNotifications::ReplacedId(int replaceKey) const {
     return 0;
 }
 
-bool DesktopNotifications::Pending(int replaceKey) const {
-    return replaceKey != 0 &&
+bool DesktopNotifications::Pending(const QString& replaceKey) const {
+    return !replaceKey.isEmpty() &&
            std::any_of(pending_.begin(), pending_.end(), [replaceKey](const auto& call) {
                return call.second.replaceKey == replaceKey;
            });
@@ -153,7 +153,7 @@ bool DesktopNotifications::Pending(int replaceKey) const {
 
 bool DesktopNotifications::Show(const QString& summary, const QString& body,
                                 std::function<void()> onView, std::function<void()> onClosed,
-                                int replaceKey) {
+                                const QString& replaceKey) {
     if (!available_) {
         return false;
     }
@@ -188,7 +188,7 @@ void DesktopNotifications::Send(const QString& summary, const QString& body, Sen
         }
         Sent answered = std::move(found->second);
         pending_.erase(found);
-        const int replaceKey = answered.replaceKey;
+        const QString replaceKey = answered.replaceKey;
         OnNotifyAnswered(done, std::move(answered));
         auto next = waiting_.find(replaceKey);
         if (next != waiting_.end()) {

@@ -35,10 +35,11 @@ public:
     // summary and body are plain text (marked up only as the service understands).
     // onView runs when the member chooses "查看" (offered only when onView is set and the
     // service has actions); onClosed once the notification is gone (closed, expired, not
-    // taken, or the service went). replaceKey: a later notification with the same non-zero
-    // key replaces the earlier one instead of adding another. false without a service.
+    // taken, or the service went). replaceKey: a later notification with the same
+    // non-empty key replaces the earlier one instead of adding another. false without a
+    // service.
     bool Show(const QString& summary, const QString& body, std::function<void()> onView,
-              std::function<void()> onClosed = {}, int replaceKey = 0);
+              std::function<void()> onClosed = {}, const QString& replaceKey = {});
 
     // The service's own words for plain text: escaped where it reads markup.
     QString BodyText(const QString& plain) const;
@@ -56,7 +57,7 @@ private:
     struct Sent {
         std::function<void()> onView;
         std::function<void()> onClosed;
-        int replaceKey = 0;
+        QString replaceKey;
     };
     struct Waiting {
         QString summary;
@@ -67,8 +68,8 @@ private:
     void AskCapabilities();
     void OnServiceGone();
     void OnNotifyAnswered(QDBusPendingCallWatcher* call, Sent sent);
-    uint ReplacedId(int replaceKey) const;
-    bool Pending(int replaceKey) const;
+    uint ReplacedId(const QString& replaceKey) const;
+    bool Pending(const QString& replaceKey) const;
     void Send(const QString& summary, const QString& body, Sent sent);
     static void Closed(Sent& sent);
 
@@ -82,7 +83,7 @@ private:
     // Shown by the service, by its id.
     std::map<uint, Sent> shown_;
     // The newest of a replacing kind, held until the service named the one it replaces.
-    std::map<int, Waiting> waiting_;
+    std::map<QString, Waiting> waiting_;
     // The desktop's leave to raise a window, handed over with the member's action.
     std::map<uint, QString> activationTokens_;
 };

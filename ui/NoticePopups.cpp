@@ -12,8 +12,9 @@
 namespace {
 
 const QString kNoticeTitle = QStringLiteral("Veloria网桌面 消息提示");
-// The summary notification replaces itself instead of stacking up.
-constexpr int kSummaryKey = 1;
+// The summary notification replaces itself instead of stacking up, and so does the alert
+// of each conversation: a burst of mail is one notification per sender.
+const QString kSummaryKey = QStringLiteral("summary");
 
 // The notice's text without its markup; the service gets no HTML from the site.
 QString PlainText(const std::string& html) {
@@ -142,7 +143,7 @@ void NoticePopups::AlertChat(const std::string& peerJid, const std::string& name
         view = [open = desktop_.openChat, memberId] { open(memberId); };
     }
     desktop_.notifications->Show(ToQt(name.empty() ? memberId : name), PlainText(text),
-                                 std::move(view));
+                                 std::move(view), {}, QStringLiteral("chat:") + ToQt(memberId));
 }
 
 // The desktop's service may close a notification after this is gone.

@@ -260,6 +260,12 @@ TEST(DesktopNotificationsTest, ChatMailIsAnnouncedWithTheSenderAndViewOpensTheCh
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bed.chats.empty(); }, kWaitMs));
     EXPECT_EQ(bed.chats, std::vector<std::string>{"10002"});
     qunsetenv("XDG_ACTIVATION_TOKEN");
+
+    // More mail from a sender replaces that sender's alert: a burst is one per sender.
+    bed.settings.chatNotify = 1;
+    notices.AlertChat(MakeJid("10002"), Utf8ToAnsi("小美"), Utf8ToAnsi("还在吗"));
+    ASSERT_TRUE(service.WaitForShown(3));
+    EXPECT_EQ(service.Shown()[2]["replaces"].toInt(), shown[0]["id"].toInt());
 }
 
 }  // namespace
