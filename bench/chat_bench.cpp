@@ -19,10 +19,9 @@
 #include "controllers/tests/PipelineHarness.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "ui/CHtmlCtrlEx.h"
-#include "ui/ChatWindowFactory.h"
 #include "ui/ControlIds.h"
 #include "ui/LoadEmoticons.h"
-#include "ui/tests/ChatSideHooks.h"
+#include "ui/tests/ChatSideWindows.h"
 #include "web/SiteKeys.h"
 
 namespace {
@@ -59,13 +58,12 @@ int main(int argc, char** argv) {
 
     PipelineHarness sender;
     sender.store.Open("10001");
-    ChatWindowFactory senderWindows(ChatSideHooks(sender), &sender.pipeline->Context());
+    ChatSideWindows senderWindows(sender);
     PipelineHarness receiver;
     receiver.store.Open("10002");
     receiver.UseSiteFetch();
-    ChatWindowFactory receiverWindows(ChatSideHooks(receiver), &receiver.pipeline->Context());
-    receiver.pipeline->Context().ownChatWindows = &receiverWindows;
-    receiver.contacts.SetChatWindowFactory(&receiverWindows);
+    ChatSideWindows receiverWindows(receiver);
+    receiverWindows.Attach(receiver);
 
     SignIn("10002");
     receiver.pipeline->Login();
@@ -73,7 +71,7 @@ int main(int argc, char** argv) {
     receiver.Pump();
 
     auto window = senderWindows.CreateChatWindow({MakeJid("10002"), "10002", "10002", -1, 1, true});
-    auto* dialog = static_cast<CMessageDlg*>(window.get());
+    CMessageDlg* dialog = senderWindows.made.back();
     dialog->show();
     std::vector<double> latencies;
     for (int i = 0; i < 20; ++i) {

@@ -12,17 +12,18 @@
 
 #include "bench/ResidentMemory.h"
 #include "common/Jid.h"
+#include "controllers/ClientSession.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/windows/IMainWnd.h"
 #include "devsite/MemberSeeder.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/integration/DevSiteFixture.h"
+#include "ui/CAvatarImageLists.h"
 #include "ui/CContactDlg.h"
 #include "ui/CContactTreeCtrl.h"
 #include "ui/CLastChatTreeCtrl.h"
 #include "ui/ClientParts.h"
-#include "web/CAvatarManage.h"
 #include "web/RestCall.h"
 #include "web/SiteKeys.h"
 
@@ -101,11 +102,9 @@ void BM_PanelLogin(benchmark::State& state) {
     UserStore store(site.Folder());
     store.Open(settings.memberId);
 
-    // The program's parts over this store, without the message pipeline's loops.
-    SharedState shared = SharedState::Process();
-    shared.store = &store;
-    shared.pipeline = nullptr;
-    ClientParts parts(shared);
+    // The program's session over this store, without the message pipeline's loops.
+    ClientSession session(settings, store);
+    ClientParts parts(session, std::make_shared<CAvatarImageLists>(), ChatViewHooks{});
     ContactPanelHooks hooks = parts.PanelHooks({});
     hooks.context.openUrl = [](const std::string&) {};
     hooks.runTimers = false;
@@ -132,7 +131,7 @@ void BM_PanelLogin(benchmark::State& state) {
             30000);
         filledMs = clock.elapsed();
         const bool drawn =
-            QTest::qWaitFor([&] { return CAvatarManage::Instance().PendingCount() == 0; }, 60000);
+            QTest::qWaitFor([&] { return session.Avatars().PendingCount() == 0; }, 60000);
         if (!filled || !drawn) {
             state.SkipWithError("the lists or the avatars did not arrive");
             break;
@@ -143,6 +142,7 @@ void BM_PanelLogin(benchmark::State& state) {
         panel.OnLoginLost();
         RestCall::WaitUntilIdle(5s);
     }
+    session.Avatars().StopAvatarCache();
     state.counters["trees_filled_ms"] = filledMs;
     state.counters["avatars_drawn_ms"] = drawnMs;
     state.counters["rss_mb"] = ResidentKb() / 1024.0;
@@ -160,6 +160,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    CAvatarManage::Instance().StopAvatarCache();
     return 0;
 }

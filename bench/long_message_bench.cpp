@@ -21,6 +21,7 @@
 #include "common/TextConv.h"
 #include "ui/CMessageDlg.h"
 #include "ui/LoadEmoticons.h"
+#include "ui/tests/OpenedChat.h"
 
 namespace {
 
@@ -53,14 +54,16 @@ struct Timing {
 };
 
 Timing Measure(const std::string& body) {
-    ChatWindowHooks hooks;
+    ChatViewHooks hooks;
     hooks.view = {{}, kEmoticons};
     hooks.runTimer = false;
-    CMessageDlg window({MakeJid("20002"), "20002", "20002", -1, 1, true}, hooks);
+    OpenedChat chat =
+        OpenChat({MakeJid("20002"), "20002", "20002", -1, 1, true}, ChatContext{}, hooks);
+    CMessageDlg& window = *chat;
     window.show();
     QApplication::processEvents();
     const auto start = Clock::now();
-    window.ShowReceivedMessage(1'790'000'000, MakeJid("20002"), body, false);
+    chat.Chat().ShowReceivedMessage(1'790'000'000, MakeJid("20002"), body, false);
     const auto appended = Clock::now();
     window.repaint();
     QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "chat/ChatTextConversions.h"
 
+#include "chat/ContentFilter.h"
 #include "common/Hosts.h"
 #include "common/TextConv.h"
 
@@ -220,4 +221,11 @@ bool BoundForView(std::string& text) {
     }
     text = CutAtCharacter(text, kMaxShownBytes - CutNote().size()) + CutNote();
     return true;
+}
+
+void PrepareReceivedText(std::string& text, const ContentFilter& filter) {
+    BoundForView(text);
+    filter.FilterText(text);
+    MaskForeignLinks(text);
+    LinkifySiteUrls(text);
 }

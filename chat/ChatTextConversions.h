@@ -42,3 +42,9 @@ const std::string& CutNote();
 // kMaxShownBytes at most all told; true when it was cut. A text within the bound (one
 // cut before included) stays as it is.
 bool BoundForView(std::string& text);
+
+class ContentFilter;
+// A member's received text as every view shows it: bounded first (the conversions work in
+// proportion to its length), the filter's words masked, foreign links masked, the site's
+// first address linked.
+void PrepareReceivedText(std::string& text, const ContentFilter& filter);

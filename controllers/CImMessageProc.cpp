@@ -133,12 +133,7 @@ CImMessageProc::Taken CImMessageProc::TakeNext() {
         message.from = MakeJid(SYSTEM_MEMBER_ID);
         next.handled = NoticeHandledOnDequeue(message.body, context_.settings->onlineHint);
     } else {
-        // Bounded first: the conversions, the message box and the chat window all work on
-        // the GUI thread in proportion to the text's length.
-        BoundForView(message.body);
-        context_.filter.FilterText(message.body);
-        MaskForeignLinks(message.body);
-        LinkifySiteUrls(message.body);
+        PrepareReceivedText(message.body, context_.filter);
     }
     return next;
 }

@@ -18,7 +18,7 @@ bool StartClient(const StartupOptions& options) {
     const bool requested =
         ParseUidArgument(options.commandLine, memberId) == 1 && IsMemberId(memberId);
     logEnabled = LogArgumentGiven(options.commandLine);
-    if (CheckSingleInstance(options.programFolder, options.createImClient) == 0) {
+    if (CheckSingleInstance(options.programFolder, options.startSession, options.openChat) == 0) {
         if (requested) {
             ForwardToFirstInstance(memberId);
         } else {
@@ -27,8 +27,8 @@ bool StartClient(const StartupOptions& options) {
         }
         return false;
     }
-    if (requested) {
-        PendingOpenChat::Instance().Set(memberId);
+    if (requested && options.openChatRequest != nullptr) {
+        options.openChatRequest->Set(memberId);
     }
     return true;
 }

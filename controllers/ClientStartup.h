@@ -4,10 +4,17 @@
 #include <functional>
 #include <string>
 
+class PendingOpenChat;
+
 struct StartupOptions {
     std::string commandLine;    // the whole command line, program path included
     std::string programFolder;  // with a trailing "/"
-    std::function<void()> createImClient;
+    // The first instance's session starts (the settings are loaded): filter, IM client.
+    std::function<void()> startSession;
+    // Where a "?uid=" request of this start waits for the login.
+    PendingOpenChat* openChatRequest = nullptr;
+    // Open-chat requests of later starts.
+    std::function<void(const std::string& memberId)> openChat;
     // The desktop's leave for the running copy to raise its window (XDG_ACTIVATION_TOKEN).
     std::string activationToken;
 };

@@ -86,7 +86,7 @@ std::string AnswerPipeRequest(std::string_view request, const PipeCommands& comm
     switch (ReadLittleEndian(request)) {
         case kPipeOpenChat:
             // Anything else would open a chat window with whatever the caller wrote.
-            if (!IsMemberId(text)) {
+            if (!IsMemberId(text) || !commands.openChat) {
                 return Reply(0);
             }
             commands.openChat(std::string(text));
@@ -110,19 +110,18 @@ void SetShowWindowHandler(ShowWindowRequest showWindow) {
     ProcessShowWindowHandler().Set(std::move(showWindow));
 }
 
-void PipeServerThread() {
+void PipeServerThread(const OpenChatRequest& openChat) {
     static LocalPipeServer server;
     if (!server.Create(kCommandPipeName)) {
         return;
     }
-    ServeCommandPipe(
-        server,
-        {[](const std::string& memberId) { MessagePipeline::Instance().RequestOpenChat(memberId); },
-         [](const std::string& token) { ProcessShowWindowHandler().Run(token); }});
+    ServeCommandPipe(server, {openChat, [](const std::string& token) {
+                                  ProcessShowWindowHandler().Run(token);
+                              }});
 }
 
-void StartPipeServerThread() {
-    std::thread(PipeServerThread).detach();
+void StartPipeServerThread(OpenChatRequest openChat) {
+    std::thread(PipeServerThread, std::move(openChat)).detach();
 }
 
 int ForwardToFirstInstance(std::string_view memberId, int waitMs) {

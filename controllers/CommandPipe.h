@@ -44,10 +44,11 @@ void ServeCommandPipe(LocalPipeServer& server, const PipeCommands& commands);
 // they are answered and dropped, as the window is about to show itself. Any thread.
 void SetShowWindowHandler(ShowWindowRequest showWindow);
 // The thread of the first instance: creates the pipe and serves it for the life of the
-// process with the process-wide pipeline; ends at once when the pipe cannot be created.
-void PipeServerThread();
+// process, open-chat requests going to openChat; ends at once when the pipe cannot be
+// created.
+void PipeServerThread(const OpenChatRequest& openChat);
 // Starts PipeServerThread, detached.
-void StartPipeServerThread();
+void StartPipeServerThread(OpenChatRequest openChat);
 
 // The second instance: the reply of the running client, or 0 when none answered within
 // the wait time.

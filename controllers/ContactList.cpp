@@ -13,11 +13,6 @@ constexpr int kPresenceUnavailable = 6;
 
 }  // namespace
 
-ContactList& ContactList::Instance() {
-    static ContactList list;
-    return list;
-}
-
 void ContactList::SetChatWindowFactory(IChatWndFactory* factory) {
     std::lock_guard lock(mutex_);
     factory_ = factory;

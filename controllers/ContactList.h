@@ -13,10 +13,6 @@
 
 class ContactList {
 public:
-    // The process-wide list: one per process because the pipeline's loop, the panel and the
-    // exit sequence share the members' windows.
-    static ContactList& Instance();
-
     ContactList() = default;
     ContactList(const ContactList&) = delete;
     ContactList& operator=(const ContactList&) = delete;

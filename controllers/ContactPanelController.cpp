@@ -5,6 +5,7 @@
 #include "common/Hosts.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
+#include "controllers/ChatActivityFeed.h"
 #include "controllers/ContactList.h"
 #include "controllers/LoginFlow.h"
 #include "controllers/windows/IMainWnd.h"
@@ -35,7 +36,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-ContactPanelSite ContactPanelSite::Rest() {
+ContactPanelSite ContactPanelSite::Rest(CBlockUsersManage& blockList) {
     ContactPanelSite site;
     site.chatList = RequestChatList;
     site.setChatList = RequestSetChatList;
@@ -45,7 +46,9 @@ ContactPanelSite ContactPanelSite::Rest() {
     site.search = RequestSearchResult;
     site.collection = RequestCollectionList;
     site.editProfile = RequestEditProfile;
-    site.startCounters = StartCountersThread;
+    site.startCounters = [&blockList](ObserverSinkPtr<ICountersObserver> sink) {
+        StartCountersThread(blockList, std::move(sink));
+    };
     return site;
 }
 
@@ -57,9 +60,15 @@ ContactPanelController::ContactPanelController(ContactPanelContext context, ICon
       searchRetry_(context_.tick),
       collectionRetry_(context_.tick) {
     avatarSink_ = ObserverSink<IAvatarWnd>::Make(this);
+    if (context_.chatActivity != nullptr) {
+        context_.chatActivity->SetPanel(this);
+    }
 }
 
 ContactPanelController::~ContactPanelController() {
+    if (context_.chatActivity != nullptr) {
+        context_.chatActivity->SetPanel(nullptr);
+    }
     context_.avatars->SetSink(nullptr);
     avatarSink_->Cancel();
     sinks_.Cancel();

@@ -31,6 +31,8 @@
 
 class AppSettings;
 class CAvatarManage;
+class ChatActivityFeed;
+class CBlockUsersManage;
 class ContactList;
 class IMainWnd;
 class LoginFlow;
@@ -50,8 +52,8 @@ struct ContactPanelSite {
     std::function<void(const std::string& text, ObserverSinkPtr<ISendBlogObserver>)> editProfile;
     std::function<void(ObserverSinkPtr<ICountersObserver>)> startCounters;
 
-    // The site's REST calls and the counters poll thread.
-    static ContactPanelSite Rest();
+    // The site's REST calls and the counters poll thread, which rebuilds blockList.
+    static ContactPanelSite Rest(CBlockUsersManage& blockList);
 };
 
 struct ContactPanelContext {
@@ -74,6 +76,8 @@ struct ContactPanelContext {
     std::function<void(const std::string& memberId)> openChat;
     // The member's own profile was read (GUI thread): the chat windows' name and sex.
     std::function<void(const MyProfile&)> ownProfileChanged;
+    // Where the session's chat activity comes from; the controller takes it while it lives.
+    ChatActivityFeed* chatActivity = nullptr;
 };
 
 class ContactPanelController : public IContactWnd,

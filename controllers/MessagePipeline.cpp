@@ -1,28 +1,9 @@
 #include "controllers/MessagePipeline.h"
 
-#include <ctime>
-
-#include "controllers/ContactList.h"
 #include "controllers/PendingOpenChat.h"
 #include "controllers/PipelineMessages.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/IChatActivityTarget.h"
-#include "settings/AppSettings.h"
-#include "store/UserStore.h"
-#include "web/CBlockUsersManage.h"
-#include "web/RestCalls.h"
-
-PipelineContext PipelineContext::Process() {
-    PipelineContext context;
-    context.queue = &UnreadQueue::Instance();
-    context.settings = &AppSettings::Instance();
-    context.blockList = &CBlockUsersManage::Instance();
-    context.notes = &TheUserStore().Notes();
-    context.contacts = &ContactList::Instance();
-    context.fetchMail = RequestMail;
-    context.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-    return context;
-}
 
 MessagePipeline::MessagePipeline(PipelineContext context) : context_(std::move(context)) {}
 
@@ -32,11 +13,6 @@ MessagePipeline::~MessagePipeline() {
         std::lock_guard lock(recvMutex_);
         recv.swap(recv_);
     }
-}
-
-MessagePipeline& MessagePipeline::Instance() {
-    static MessagePipeline pipeline(PipelineContext::Process());
-    return pipeline;
 }
 
 void MessagePipeline::Login() {
@@ -52,7 +28,7 @@ void MessagePipeline::Login() {
         recv_->Post(UM_MESSAGE_PENDING);
     }
     old.reset();
-    PendingOpenChat::Instance().Serve([this](const std::string& id) { return PostOpenChat(id); });
+    context_.openChatRequest->Serve([this](const std::string& id) { return PostOpenChat(id); });
 }
 
 void MessagePipeline::Logout() {
@@ -98,7 +74,7 @@ bool MessagePipeline::PostOpenChat(const std::string& memberId) {
 }
 
 void MessagePipeline::RequestOpenChat(const std::string& memberId) {
-    PendingOpenChat::Instance().PostOrKeep(
+    context_.openChatRequest->PostOrKeep(
         memberId, [this](const std::string& id) { return PostOpenChat(id); });
 }
 

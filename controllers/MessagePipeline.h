@@ -1,5 +1,5 @@
 #pragma once
-// The received-message pipeline of one process: the intake of the XMPP session's
+// The received-message pipeline of the session: the intake of the XMPP session's
 // stanzas, the mail-fetch loop (RecvMessageManager) and the message-processing loop
 // hosted by the GUI thread (CImMessageProc), with their login, logout and exit.
 #include <cstdint>
@@ -19,11 +19,6 @@ public:
     ~MessagePipeline();
     MessagePipeline(const MessagePipeline&) = delete;
     MessagePipeline& operator=(const MessagePipeline&) = delete;
-
-    // The process-wide pipeline (PipelineContext::Process(); the windows fill in theirs): one
-    // per process because the IM session, the command pipe and the windows reach it from
-    // their own threads.
-    static MessagePipeline& Instance();
 
     PipelineContext& Context() { return context_; }
     // What the IM session hands its message stanzas to.

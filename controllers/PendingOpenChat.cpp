@@ -1,10 +1,5 @@
 #include "controllers/PendingOpenChat.h"
 
-PendingOpenChat& PendingOpenChat::Instance() {
-    static PendingOpenChat pending;
-    return pending;
-}
-
 void PendingOpenChat::Set(const std::string& memberId) {
     std::lock_guard lock(mutex_);
     memberId_ = memberId;

@@ -12,10 +12,6 @@ public:
     // Hands the member id to the running loop; false when no loop runs.
     using Post = std::function<bool(const std::string& memberId)>;
 
-    // One per process because the command-pipe thread records the request and the login,
-    // on another thread, serves it.
-    static PendingOpenChat& Instance();
-
     void Set(const std::string& memberId);
     // Posts the id, or keeps it as the pending request when post fails.
     void PostOrKeep(const std::string& memberId, const Post& post);

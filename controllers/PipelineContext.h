@@ -1,6 +1,6 @@
 #pragma once
-// What the received-message pipeline works with: the process-wide parts by default, fakes
-// in tests. The window pointers are set by the windows before the first login; a null
+// What the received-message pipeline works with: the session's parts in the program, fakes
+// in tests. The window pointers are set when the windows attach to the session; a null
 // window is simply not called.
 #include <cstdint>
 #include <functional>
@@ -18,6 +18,7 @@ class IChatWndFactory;
 class IMainWnd;
 class IMessageBoxWnd;
 class INoticePopupFactory;
+class PendingOpenChat;
 class ReceivedNotesWriter;
 class UnreadQueue;
 
@@ -28,6 +29,8 @@ struct PipelineContext {
     // Where fetched notes go into the history; it keeps those the store cannot take yet.
     ReceivedNotesWriter* notes = nullptr;
     ContactList* contacts = nullptr;
+    // The open-chat request that waits for the processing loop.
+    PendingOpenChat* openChatRequest = nullptr;
     // The words of "filter.dat", masked in received member text; loaded at start-up.
     ContentFilter filter;
 
@@ -46,7 +49,4 @@ struct PipelineContext {
     std::function<void(std::function<void()>)> runOnGuiThread;
     // Seconds since 1970-01-01 UTC.
     std::function<std::int64_t()> now;
-
-    // The process-wide parts, the site's mail fetch and the system clock; no windows.
-    static PipelineContext Process();
 };

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "controllers/CommandPipe.h"
-#include "controllers/MessagePipeline.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "platform/NamedMutex.h"
 #include "settings/AppSettings.h"
@@ -29,8 +28,8 @@ void UseUserLocale() {
 
 }  // namespace
 
-int CheckSingleInstance(const std::string& programFolder,
-                        const std::function<void()>& createImClient) {
+int CheckSingleInstance(const std::string& programFolder, const std::function<void()>& startSession,
+                        OpenChatRequest openChat) {
     if (!InstanceMutex().Create(kInstanceMutexName)) {
         return 0;
     }
@@ -38,11 +37,10 @@ int CheckSingleInstance(const std::string& programFolder,
     LoadSettings(AppSettings::Instance(), programFolder);
     LoadServerList(AppSettings::Instance().dataFolder);
     RemoveUpdateIni(AppSettings::Instance().dataFolder);
-    MessagePipeline::Instance().Context().filter.LoadFilterList(AppSettings::Instance().filterFile);
-    if (createImClient) {
-        createImClient();
+    if (startSession) {
+        startSession();
     }
-    StartPipeServerThread();
+    StartPipeServerThread(std::move(openChat));
     ReadSiteOverride(AppSettings::Instance());
     InstallSiteEnvironment(AppSettings::Instance());
     return 1;

@@ -5,11 +5,6 @@
 #include "common/Hosts.h"
 #include "common/Jid.h"
 
-UnreadQueue& UnreadQueue::Instance() {
-    static UnreadQueue queue;
-    return queue;
-}
-
 void UnreadQueue::PushMessage(const std::string& from, const std::string& body, std::int64_t time,
                               int type) {
     std::lock_guard lock(mutex_);

@@ -15,10 +15,6 @@ inline constexpr int kQueueChat = 2;
 
 class UnreadQueue {
 public:
-    // The process-wide queue: one per process because the fetch workers fill it and the
-    // GUI thread and the exit sequence empty it.
-    static UnreadQueue& Instance();
-
     void PushMessage(const std::string& from, const std::string& body, std::int64_t time, int type);
     bool PopFront(QueuedMessage& message);
     // Removes and gives the oldest entry whose sender equals jid exactly.

@@ -50,15 +50,6 @@ QImage LoadAvatarPicture(const std::string& file) {
                           Qt::SmoothTransformation);
 }
 
-const std::shared_ptr<CAvatarImageLists>& CAvatarImageLists::Instance() {
-    static const std::shared_ptr<CAvatarImageLists> lists = [] {
-        auto made = std::make_shared<CAvatarImageLists>();
-        CAvatarManage::Instance().SetImages(made);
-        return made;
-    }();
-    return lists;
-}
-
 AvatarIndices CAvatarImageLists::Rebuild(std::uint64_t generation) {
     const QImage picture = Masked(DefaultAvatarPicture());
     std::lock_guard lock(mutex_);

@@ -19,9 +19,6 @@ void MakeGray(QImage& image);
 
 class CAvatarImageLists : public IAvatarImages {
 public:
-    // The process-wide lists, handed to CAvatarManage::Instance() on first use.
-    static const std::shared_ptr<CAvatarImageLists>& Instance();
-
     AvatarIndices Rebuild(std::uint64_t generation) override;
     void Drop() override;
     bool AddPicture(std::uint64_t generation, const std::string& file,

@@ -64,9 +64,6 @@ public:
     void ResetToLoggedOut() override;
     void ReshowSelectedPage() override;
     void OnOwnProfile(const std::string& nickname) override { controller_.OnOwnProfile(nickname); }
-    void OnChatActivity(const std::string& peerJid) override {
-        controller_.OnChatActivity(peerJid);
-    }
     bool MessageBoxVisible() const override;
     void OpenMessageBox() override;
 

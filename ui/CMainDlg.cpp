@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -271,39 +270,6 @@ void CMainDlg::AddUnread() {
 void CMainDlg::RemoveUnread() {
     int count = unread_.load();
     while (count > 0 && !unread_.compare_exchange_weak(count, count - 1)) {
-    }
-}
-
-// A burst of 2,000 mails is one move per member on the GUI thread, not 2,000: the peers
-// wait in a list that one scheduled call takes, each moved to the top once, in the order
-// of its latest activity (which leaves the list as 2,000 moves would).
-void CMainDlg::PostChatActivity(const std::string& peerJid) {
-    {
-        std::lock_guard lock(activityMutex_);
-        activity_.push_back(peerJid);
-        if (activityScheduled_) {
-            return;
-        }
-        activityScheduled_ = true;
-    }
-    PostToGuiThread([this] { MoveActivePeersUp(); });
-}
-
-void CMainDlg::MoveActivePeersUp() {
-    std::vector<std::string> peers;
-    {
-        std::lock_guard lock(activityMutex_);
-        peers.swap(activity_);
-        activityScheduled_ = false;
-    }
-    std::vector<std::string> latestLast;
-    for (auto peer = peers.rbegin(); peer != peers.rend(); ++peer) {
-        if (std::find(latestLast.begin(), latestLast.end(), *peer) == latestLast.end()) {
-            latestLast.push_back(*peer);
-        }
-    }
-    for (auto peer = latestLast.rbegin(); peer != latestLast.rend() && contactPanel_; ++peer) {
-        contactPanel_->OnChatActivity(*peer);
     }
 }
 

@@ -13,9 +13,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "controllers/windows/IMainWnd.h"
 #include "im/IUiWnd.h"
@@ -45,9 +43,6 @@ public:
     void UpdateTrayTip(std::string userId, std::string profileText) override;
     void AddUnread() override;
     void RemoveUnread() override;
-
-    // UM_CHAT_ACTIVITY (any thread).
-    void PostChatActivity(const std::string& peerJid);
 
     // Commands of the tray menu and the panel menu (32784, 32786, 32788, 32790) and the
     // About entry (16).
@@ -108,7 +103,6 @@ private:
     void Flash();
     void Dock();
     void ReAddTrayIcon();
-    void MoveActivePeersUp();
     // Runs call on the GUI thread; from another thread waits for it unless detached.
     void CallOnGuiThread(const std::function<void()>& call);
     // Runs call on the GUI thread later (or now, on the GUI thread).
@@ -135,8 +129,4 @@ private:
     std::atomic<int> unread_{0};
     std::atomic<bool> bossKeyHidden_{false};
     std::atomic<bool> detached_{false};
-    // Peers of chat activity not yet moved up, and whether a call to move them is on its way.
-    std::mutex activityMutex_;
-    std::vector<std::string> activity_;
-    bool activityScheduled_ = false;
 };

@@ -22,9 +22,7 @@ CMemberTreeCtrl::CMemberTreeCtrl(QWidget* parent, const CAvatarManage* cache,
     setColumnCount(1);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("QTreeWidget { background: white; }"));
-    setItemDelegate(
-        new ContactRowDelegate(this, cache != nullptr ? *cache : CAvatarManage::Instance(),
-                               pictures != nullptr ? *pictures : *CAvatarImageLists::Instance()));
+    setItemDelegate(new ContactRowDelegate(this, *cache, *pictures));
 }
 
 void CMemberTreeCtrl::ShowState(const ContactRow& row) {

@@ -36,9 +36,8 @@ public:
         bool online = false;
     };
 
-    // cache and pictures default to the process-wide ones.
-    explicit CMemberTreeCtrl(QWidget* parent, const CAvatarManage* cache = nullptr,
-                             const CAvatarImageLists* pictures = nullptr);
+    // The rows' avatars come from cache, drawn from pictures; both outlive the tree.
+    CMemberTreeCtrl(QWidget* parent, const CAvatarManage* cache, const CAvatarImageLists* pictures);
 
     std::optional<RowState> FindRow(const QTreeWidgetItem* item) const;
     bool HasJid(const std::string& jid) const;

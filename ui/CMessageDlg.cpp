@@ -9,19 +9,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
-#include <chrono>
+#include <QThread>
 
-#include "chat/ChatHtml.h"
-#include "chat/ChatTextConversions.h"
-#include "chat/ContentFilter.h"
 #include "chat/EmoticonList.h"
-#include "common/Jid.h"
-#include "controllers/UnreadQueue.h"
-#include "controllers/windows/IChatActivityTarget.h"
-#include "controllers/windows/IMainWnd.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
-#include "store/UserStore.h"
 #include "ui/CAvatarImageLists.h"
 #include "ui/CEmoticonDlg.h"
 #include "ui/CHisMsgDlg.h"
@@ -32,9 +24,6 @@
 #include "ui/QtText.h"
 #include "ui/UiResources.h"
 #include "ui/WindowMessageEvent.h"
-#include "web/CAvatarManage.h"
-#include "web/CBlockUsersManage.h"
-#include "web/RestCodes.h"
 
 namespace {
 
@@ -47,29 +36,10 @@ QString Chinese(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Fills a "%s" text with the display name.
-QString WithName(const char* utf8, const std::string& name) {
-    return Chinese(utf8).arg(ToQt(name));
-}
-
 }  // namespace
 
-std::int64_t ChatWindowHooks::SystemSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-CMessageDlg::CMessageDlg(const ChatWindowInit& init, ChatWindowHooks hooks)
-    : hooks_(std::move(hooks)),
-      peerUid_(UserPart(init.jid)),
-      peerJid_(init.jid),
-      displayName_(ChatDisplayName(init.displayName, init.jid, init.name)),
-      description_(init.name),
-      sex_(init.sex),
-      presence_(init.presence),
-      allowed_(init.allowed),
-      sendSink_(ObserverSink<ISendEmailObserver>::Make(this)) {
+CMessageDlg::CMessageDlg(const std::string& peerJid, IChatRequests& requests, ChatViewHooks hooks)
+    : peerJid_(peerJid), requests_(&requests), hooks_(std::move(hooks)) {
     setObjectName(QString::number(kDialogId));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -77,22 +47,23 @@ CMessageDlg::CMessageDlg(const ChatWindowInit& init, ChatWindowHooks hooks)
     resize(DluSize(252, 236));
     setMinimumSize(kMinimumSize);
     MakeControls();
-    Initialise();
+    view_ = new CHtmlCtrlEx(hooks_.view);
+    view_->CreateInPlace(this);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, &CMessageDlg::ShowViewMenu);
+    setWindowIcon(ResourceIcon(kIconId));
+    connect(&timer_, &QTimer::timeout, this, &CMessageDlg::OnTimer);
 }
 
 CMessageDlg::~CMessageDlg() {
-    sendSink_->Cancel();
     CloseHistory();
     CloseEmoticons();
 }
 
 void CMessageDlg::MakeControls() {
     link_ = MakeControl<CHyperLink>(this, kLinkId, QRect(37, 6, 188, 8), Chinese("静态"));
-    connect(static_cast<CHyperLink*>(link_), &CHyperLink::clicked, this, [this] {
-        if (hooks_.openUrl && hooks_.profileUrl) {
-            hooks_.openUrl(hooks_.profileUrl(peerUid_));
-        }
-    });
+    connect(static_cast<CHyperLink*>(link_), &CHyperLink::clicked, this,
+            [this] { requests_->OpenProfile(); });
     struct Tool {
         int id;
         QRect place;
@@ -116,16 +87,8 @@ void CMessageDlg::MakeControls() {
     emoticonButton_ = made[2];
     historyButton_ = made[3];
     blockButton_ = made[4];
-    connect(made[0], &QPushButton::clicked, this, [this] {
-        if (hooks_.openUrl && hooks_.profileUrl) {
-            hooks_.openUrl(hooks_.profileUrl(peerUid_));
-        }
-    });
-    connect(made[1], &QPushButton::clicked, this, [this] {
-        if (hooks_.openUrl && hooks_.reportUrl) {
-            hooks_.openUrl(hooks_.reportUrl(peerUid_));
-        }
-    });
+    connect(made[0], &QPushButton::clicked, this, [this] { requests_->OpenProfile(); });
+    connect(made[1], &QPushButton::clicked, this, [this] { requests_->OpenReport(); });
     connect(emoticonButton_, &QPushButton::clicked, this, &CMessageDlg::OpenEmoticons);
     connect(historyButton_, &QPushButton::clicked, this, &CMessageDlg::ToggleHistory);
     connect(blockButton_, &QPushButton::clicked, this, &CMessageDlg::Block);
@@ -139,29 +102,11 @@ void CMessageDlg::MakeControls() {
     sendButton_ = MakeControl<QPushButton>(this, kSendId, QRect(200, 214, 41, 14), Chinese("发送"));
     sendButton_->setDefault(true);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::close);
-    connect(sendButton_, &QPushButton::clicked, this, [this] {
-        if (SendChatText() && hooks_.chatActivity != nullptr) {
-            hooks_.chatActivity->PostChatActivity(peerJid_);
-        }
-    });
+    connect(sendButton_, &QPushButton::clicked, this, &CMessageDlg::SendChatText);
 }
 
-void CMessageDlg::Initialise() {
-    view_ = new CHtmlCtrlEx(hooks_.view);
-    view_->CreateInPlace(this);
-    view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view_, &QWidget::customContextMenuRequested, this, &CMessageDlg::ShowViewMenu);
-    setWindowIcon(ResourceIcon(kIconId));
-    RefreshLink();
-    Retitle();
-    verificationPrompt_ =
-        VerificationPrompt(hooks_.certificateUrl ? hooks_.certificateUrl() : std::string());
-    ShowFirstLine();
-    if (FirstLine(PeerState()) == ChatNote::Blocked) {
-        return;  // never laid out, no timer
-    }
+void CMessageDlg::StartConversation() {
     initialised_ = true;
-    connect(&timer_, &QTimer::timeout, this, &CMessageDlg::OnTimer);
     if (hooks_.runTimer) {
         timer_.start(kTimerPeriodMs);
     }
@@ -170,45 +115,68 @@ void CMessageDlg::Initialise() {
     resizeEvent(&layout);
 }
 
-void CMessageDlg::ShowFirstLine() {
-    const ChatNote note = FirstLine(PeerState());
-    if (note == ChatNote::Blocked) {
-        view_->AppendRedLine(ChatNoteHtml(note));
+// Names change on the contact list's threads: the change waits for the window's thread.
+void CMessageDlg::OnWindowThread(std::function<void()> change) {
+    if (QThread::currentThread() == thread()) {
+        change();
     } else {
-        AppendNote(note);
+        QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
     }
 }
 
-void CMessageDlg::AppendNote(ChatNote note) {
-    view_->AppendHtml(note == ChatNote::Verify ? verificationPrompt_ : ChatNoteHtml(note));
+void CMessageDlg::ShowTitle(const std::string& title) {
+    OnWindowThread([this, title] {
+        if (hasWindow_) {
+            setWindowTitle(ToQt(title));
+        }
+    });
 }
 
-ChatPeerState CMessageDlg::PeerState() const {
-    ChatPeerState state;
-    state.allowed = allowed_;
-    state.peerSex = sex_;
-    state.ownSex = Own().sex;
-    state.blocked = hooks_.blockList != nullptr && hooks_.blockList->IsBlocked(peerJid_);
-    state.presence = presence_;
-    return state;
+void CMessageDlg::ShowLink(const std::string& description) {
+    OnWindowThread([this, description] {
+        link_->clear();
+        link_->repaint();
+        link_->setText(ToQt(description));
+        link_->adjustSize();
+    });
 }
 
-MyProfile CMessageDlg::Own() const {
-    return hooks_.ownProfile ? hooks_.ownProfile() : MyProfile{};
+void CMessageDlg::PostRedLine(const std::string& html) {
+    OnWindowThread([this, html] { view_->AppendRedLine(html); });
 }
 
-void CMessageDlg::RefreshLink() {
-    if (description_.empty()) {
-        return;
+void CMessageDlg::AppendHtml(const std::string& html) {
+    view_->AppendHtml(html);
+}
+
+void CMessageDlg::AppendRedLine(const std::string& html) {
+    view_->AppendRedLine(html);
+}
+
+void CMessageDlg::ClearInput() {
+    input_->clear();
+}
+
+void CMessageDlg::FocusInput() {
+    input_->setFocus();
+}
+
+bool CMessageDlg::Confirm(const std::string& text) {
+    QMessageBox question(QMessageBox::Question, Chinese("提示"), ToQt(text),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setTextFormat(Qt::PlainText);
+    const int answer = hooks_.runModal ? hooks_.runModal(question) : question.exec();
+    return answer == QMessageBox::Yes;
+}
+
+void CMessageDlg::Inform(const std::string& text) {
+    QMessageBox box(QMessageBox::Information, Chinese("提示"), ToQt(text), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    if (hooks_.runModal) {
+        hooks_.runModal(box);
+    } else {
+        box.exec();
     }
-    link_->clear();
-    link_->repaint();
-    link_->setText(ToQt(description_));
-    link_->adjustSize();
-}
-
-void CMessageDlg::Retitle() {
-    setWindowTitle(ToQt(ChatWindowTitle(displayName_, peerUid_)));
 }
 
 void CMessageDlg::Show() {
@@ -231,30 +199,6 @@ void CMessageDlg::FlashOnce() {
     QApplication::alert(this, kTimerPeriodMs);
 }
 
-void CMessageDlg::SetDescription(const std::string& description) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, description] {
-            description_ = description;
-            displayName_ = NameBeforeParenthesis(description);
-            Retitle();
-            RefreshLink();
-        },
-        Qt::QueuedConnection);
-}
-
-void CMessageDlg::SetDisplayName(const std::string& displayName) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, displayName] {
-            displayName_ = displayName;
-            if (hasWindow_) {
-                Retitle();
-            }
-        },
-        Qt::QueuedConnection);
-}
-
 bool CMessageDlg::OnEditEnter(CInputEdit*) {
     const bool ctrl = QApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
     const bool enterSend = hooks_.settings == nullptr || hooks_.settings->enterSend != 0;
@@ -266,44 +210,8 @@ bool CMessageDlg::OnEditEnter(CInputEdit*) {
 }
 
 bool CMessageDlg::SendChatText() {
-    const ChatNote refusal = SendRefusal(PeerState());
-    if (refusal == ChatNote::Blocked) {
-        view_->AppendRedLine(ChatNoteHtml(refusal));
-        return false;
-    }
-    if (refusal != ChatNote::None) {
-        AppendNote(refusal);
-        return false;
-    }
-    const std::string text = TrimChatText(FromQt(input_->toPlainText()));
-    if (text.empty()) {
-        input_->setFocus();
-        return false;
-    }
-    const ContentFilter none;
-    const OutgoingText out = ConvertForSending(text, hooks_.filter ? *hooks_.filter : none,
-                                               hooks_.memberLevel ? hooks_.memberLevel() : 0);
-    if (hooks_.sendEmail) {
-        hooks_.sendEmail(peerUid_, out.sent, sendSink_);
-    }
-    ShowSentMessage(out.shown);
-    input_->clear();
-    if (hooks_.store != nullptr) {
-        const std::int64_t date = hooks_.now ? hooks_.now() : 0;
-        hooks_.store->Message().AddSent({date, peerUid_, out.shown});
-        hooks_.store->LastChat().Add({date, peerUid_, out.shown, true});
-    }
-    input_->setFocus();
-    return true;
-}
-
-void CMessageDlg::OnEmailSent(int code) {
-    if (code == kRestOk) {
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this] { view_->AppendRedLine(ChatNoteHtml(ChatNote::SendFailed)); },
-        Qt::QueuedConnection);
+    // A Return queued before the window was disposed finds no conversation any more.
+    return requests_ != nullptr && requests_->Send(FromQt(input_->toPlainText()));
 }
 
 void CMessageDlg::AppendMessage(const std::string& header, bool sent, const std::string& bodyHtml) {
@@ -320,58 +228,12 @@ void CMessageDlg::AppendMessage(const std::string& header, bool sent, const std:
     }
 }
 
-void CMessageDlg::ShowSentMessage(const std::string& text) {
-    const std::int64_t now = hooks_.now ? hooks_.now() : 0;
-    AppendMessage(HtmlEscapedText(Own().name) + ChatTimeSuffix(now) + "<br/>", true,
-                  TextToChatHtml(text));
-}
-
-void CMessageDlg::ShowReceivedMessage(std::int64_t time, const std::string& from,
-                                      const std::string& body, bool notice) {
-    if (!notice) {
-        received_ = true;
-    }
-    AppendMessage(ReceivedHeader(notice, from, peerJid_, displayName_, time), false,
-                  ReceivedChatHtml(body));
-}
-
 void CMessageDlg::OnTimer() {
-    if (hooks_.settings == nullptr || hooks_.settings->recvShow != 0 || hooks_.queue == nullptr) {
-        return;
-    }
-    QueuedMessage message;
-    if (hooks_.queue->TakeFirstFrom(peerJid_, message)) {
-        BoundForView(message.body);
-        ShowReceivedMessage(message.time, peerJid_, message.body, false);
-        FlashOnce();
-        if (hooks_.mainWnd != nullptr) {
-            hooks_.mainWnd->RemoveUnread();
-        }
-    }
+    requests_->Tick();
 }
 
 void CMessageDlg::Block() {
-    const bool blocked = hooks_.blockList != nullptr && hooks_.blockList->IsBlocked(peerJid_);
-    if (blocked) {
-        ShowMessageBox(hooks_.runModal, this, Chinese("提示"),
-                       WithName("%1 已经被您加入黑名单!", displayName_), QMessageBox::Information);
-        return;
-    }
-    QMessageBox question(QMessageBox::Question, Chinese("提示"),
-                         WithName("确定要把 %1 加入黑名单吗?", displayName_),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    const int answer = hooks_.runModal ? hooks_.runModal(question) : question.exec();
-    if (answer != QMessageBox::Yes) {
-        return;
-    }
-    if (hooks_.blockList != nullptr) {
-        hooks_.blockList->AddBlocked(peerJid_);
-    }
-    if (hooks_.setBlack) {
-        hooks_.setBlack(peerUid_);
-    }
-    view_->AppendRedLine(
-        FromQt(Chinese("%1 加入黑名单成功!").arg(ToQt(HtmlEscapedText(displayName_)))));
+    requests_->Block();
 }
 
 void CMessageDlg::OpenEmoticons() {
@@ -401,17 +263,19 @@ void CMessageDlg::OnEmoticonChosen(int index) {
 void CMessageDlg::ToggleHistory() {
     if (history_) {
         CloseHistory();
-        return;
+    } else {
+        requests_->OpenHistory();
     }
-    if (hooks_.store == nullptr) {
-        return;
-    }
+}
+
+void CMessageDlg::ShowHistory(const std::string& peerUid, const std::string& peerName,
+                              const std::string& ownName, CDbMessage& messages) {
     HistoryViewerHooks viewerHooks;
     viewerHooks.runModal = hooks_.runModal;
     viewerHooks.runMenu = hooks_.runMenu;
     viewerHooks.view = hooks_.view;
-    history_ = new CHisMsgDlg(peerUid_, displayName_, Own().name, hooks_.store->Message(),
-                              frameGeometry(), viewerHooks, this);
+    history_ =
+        new CHisMsgDlg(peerUid, peerName, ownName, messages, frameGeometry(), viewerHooks, this);
     history_->show();
 }
 
@@ -509,16 +373,15 @@ void CMessageDlg::DestroyWindow() {
     }
     hasWindow_ = false;
     initialised_ = false;
-    if (received_ && hooks_.makeRead) {
-        hooks_.makeRead(peerUid_);
-    }
+    requests_->Closed();
     timer_.stop();
     CloseHistory();
     CloseEmoticons();
     hide();
 }
 
-void CMessageDlg::CloseSelf() {
+void CMessageDlg::Dispose() {
     DestroyWindow();
+    requests_ = nullptr;
     deleteLater();
 }

@@ -1,70 +1,42 @@
 #pragma once
-// The conversation with one peer: the messages exchanged since it opened, the input, and
-// the tools (profile and report pages, blocking, emoticons, the stored history). Chat
-// windows live on the GUI thread; SetDescription and SetDisplayName may come from any
-// thread and hand their change to it without waiting.
+// The window of one conversation: the messages exchanged since it opened, the input, and
+// the tools (profile and report pages, blocking, emoticons, the stored history). It shows
+// what its conversation's controller gives it and hands the member's requests back.
 //
 // Closing the window (close box, "关闭", Esc) runs the destroy step and hides it; the
-// object stays with its owner, which makes a new window the next time (HasWindow false).
-// CloseSelf destroys the window and frees the object.
+// object stays with its controller, which makes a new window the next time (HasWindow
+// false). Dispose destroys the window and frees the object once its events are done.
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <string>
 
-#include "controllers/ChatWindowRules.h"
-#include "controllers/windows/IChatWnd.h"
-#include "controllers/windows/IChatWndFactory.h"
+#include "controllers/windows/IChatRequests.h"
+#include "controllers/windows/IChatView.h"
 #include "ui/CEmoticonDlg.h"
 #include "ui/CFixHtmlView.h"
 #include "ui/CHisMsgDlg.h"
 #include "ui/IEditParentWnd.h"
 #include "ui/ModalRunner.h"
-#include "web/ISendEmailObserver.h"
-#include "web/MyProfile.h"
-#include "web/ObserverSink.h"
 
 class AppSettings;
 class CAvatarImageLists;
 class CAvatarManage;
-class CBlockUsersManage;
 class CHtmlCtrlEx;
 class CInputEdit;
-class ContentFilter;
-class IChatActivityTarget;
-class IMainWnd;
 class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class UnreadQueue;
-class UserStore;
 
-// What a chat window works with: the process's parts in the program, fakes in tests.
-struct ChatWindowHooks {
+// What a chat window works with besides its controller: the process's parts in the
+// program, fakes in tests.
+struct ChatViewHooks {
     const AppSettings* settings = nullptr;
-    CBlockUsersManage* blockList = nullptr;
-    UnreadQueue* queue = nullptr;
-    IMainWnd* mainWnd = nullptr;
-    IChatActivityTarget* chatActivity = nullptr;
-    UserStore* store = nullptr;
-    const ContentFilter* filter = nullptr;
     const CAvatarManage* avatars = nullptr;
     const CAvatarImageLists* pictures = nullptr;
-    std::function<MyProfile()> ownProfile;
-    std::function<int()> memberLevel;
-    // The site calls, each on a worker thread of its own.
-    std::function<void(const std::string& uid, const std::string& text,
-                       ObserverSinkPtr<ISendEmailObserver> sink)>
-        sendEmail;
-    std::function<void(const std::string& uid)> makeRead;
-    std::function<void(const std::string& uid)> setBlack;
-    std::function<void(const std::string& url)> openUrl;
-    std::function<std::string(const std::string& uid)> profileUrl;
-    std::function<std::string(const std::string& uid)> reportUrl;
-    std::function<std::string()> certificateUrl;
     ModalRunner runModal = RunModal;
     // Opens a context menu at a screen point; the chosen action or null.
     std::function<QAction*(QMenu& menu, QPoint screenPoint)> runMenu;
@@ -72,16 +44,9 @@ struct ChatWindowHooks {
     HtmlViewHooks view = HtmlViewHooks::Process();
     // Off in tests, which call OnTimer themselves.
     bool runTimer = true;
-    // Seconds since 1970: the time of sent messages.
-    std::function<std::int64_t()> now = SystemSeconds;
-
-    static std::int64_t SystemSeconds();
 };
 
-class CMessageDlg : public QDialog,
-                    public IChatWnd,
-                    public IEditParentWnd,
-                    public ISendEmailObserver {
+class CMessageDlg : public QDialog, public IChatView, public IEditParentWnd {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 130;
@@ -99,41 +64,48 @@ public:
     static constexpr int kCmdClear = 32798;
     static constexpr int kClearAbove = 5000;
 
-    CMessageDlg(const ChatWindowInit& init, ChatWindowHooks hooks);
+    // peerJid names the window's avatar; requests outlives the window.
+    CMessageDlg(const std::string& peerJid, IChatRequests& requests, ChatViewHooks hooks);
     ~CMessageDlg() override;
 
-    // IChatWnd
-    std::string PeerJid() const override { return peerJid_; }
+    // IChatView
     bool HasWindow() const override { return hasWindow_; }
     bool IsActive() const override { return hasWindow_ && isActiveWindow(); }
     void Show() override;
     void RestoreIfMinimised() override;
     void BringToForeground() override;
     void FlashOnce() override;
-    void ShowReceivedMessage(std::int64_t time, const std::string& from, const std::string& body,
-                             bool notice) override;
-    void SetDescription(const std::string& description) override;
-    void SetDisplayName(const std::string& displayName) override;
-    void CloseSelf() override;
+    void ShowTitle(const std::string& title) override;
+    void ShowLink(const std::string& description) override;
+    void PostRedLine(const std::string& html) override;
+    void StartConversation() override;
+    void AppendHtml(const std::string& html) override;
+    void AppendRedLine(const std::string& html) override;
+    void AppendMessage(const std::string& header, bool sent, const std::string& bodyHtml) override;
+    void ClearInput() override;
+    void FocusInput() override;
+    bool Confirm(const std::string& text) override;
+    void Inform(const std::string& text) override;
+    void ShowHistory(const std::string& peerUid, const std::string& peerName,
+                     const std::string& ownName, CDbMessage& messages) override;
+    void Dispose() override;
 
     // Return in the input: sends with EnterSend 1 and Ctrl up, or 0 and Ctrl down; the
     // other combination types a line break.
     bool OnEditEnter(CInputEdit* edit) override;
-    void OnEmailSent(int code) override;
 
     // The send command; true when something was sent.
     bool SendChatText();
-    void ShowSentMessage(const std::string& text);
-    // The one-second step: with RecvShow 0, the peer's oldest unread message is shown.
+    // The one-second step.
     void OnTimer();
     void Block();
     void ToggleHistory();
     void OpenEmoticons();
     void RunViewCommand(int command);
 
+    std::string PeerJid() const { return peerJid_; }
     bool Initialised() const { return initialised_; }
     bool TimerRunning() const { return timer_.isActive(); }
-    std::string DisplayName() const { return displayName_; }
     CHtmlCtrlEx* View() const { return view_; }
     QPlainTextEdit* Input() const { return input_; }
     CHisMsgDlg* History() const { return history_; }
@@ -148,30 +120,16 @@ protected:
 
 private:
     void MakeControls();
-    void Initialise();
-    void ShowFirstLine();
-    void RefreshLink();
-    void Retitle();
-    ChatPeerState PeerState() const;
-    MyProfile Own() const;
-    void AppendNote(ChatNote note);
-    void AppendMessage(const std::string& header, bool sent, const std::string& bodyHtml);
     void OnEmoticonChosen(int index);
     void CloseEmoticons();
     void CloseHistory();
     void ShowViewMenu(QPoint viewPoint);
     void DestroyWindow();
+    void OnWindowThread(std::function<void()> change);
 
-    ChatWindowHooks hooks_;
-    std::string peerUid_;
     std::string peerJid_;
-    std::string displayName_;
-    std::string description_;
-    int sex_;
-    int presence_;
-    bool allowed_;
-    std::string verificationPrompt_;
-    bool received_ = false;
+    IChatRequests* requests_;
+    ChatViewHooks hooks_;
     bool initialised_ = false;
     bool hasWindow_ = true;
 
@@ -186,5 +144,4 @@ private:
     QPointer<CHisMsgDlg> history_;
     QPointer<CEmoticonDlg> emoticons_;
     QTimer timer_;
-    std::shared_ptr<ObserverSink<ISendEmailObserver>> sendSink_;
 };

@@ -1,113 +1,84 @@
 #include "ui/ClientParts.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <chrono>
 
-#include "controllers/ContactList.h"
-#include "controllers/MessagePipeline.h"
-#include "controllers/PendingOpenChat.h"
-#include "controllers/UnreadQueue.h"
-#include "controllers/windows/IMainWnd.h"
+#include "controllers/ClientSession.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
-#include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "ui/CAvatarImageLists.h"
+#include "ui/CMainDlg.h"
 #include "ui/CSearchUsersDlg.h"
-#include "web/CAvatarManage.h"
-#include "web/CBlockUsersManage.h"
 #include "web/SiteLinks.h"
 
 namespace {
 
-LoginFlowContext FlowContext(const SharedState& shared) {
-    LoginFlowContext context;
-    context.contacts = shared.contacts;
-    context.queue = shared.queue;
-    context.avatars = shared.avatars;
-    context.blockList = shared.blockList;
-    context.pendingOpenChat = shared.pendingOpenChat;
-    if (MessagePipeline* pipeline = shared.pipeline) {
-        context.startPipeline = [pipeline] { pipeline->Login(); };
-        context.stopPipeline = [pipeline] { pipeline->Logout(); };
-    }
-    return context;
-}
-
-MessageBoxHooks BoxHooks(const SharedState& shared) {
+MessageBoxHooks BoxHooks(ClientSession& session) {
     MessageBoxHooks hooks;
-    ContactList* contacts = shared.contacts;
-    hooks.nameOf = [contacts](const std::string& jid) { return contacts->DisplayNameOf(jid); };
-    if (MessagePipeline* pipeline = shared.pipeline) {
-        // A message the processor took is shown in its window: no longer unread.
-        hooks.deliver = [pipeline](const QueuedMessage& message) {
-            if (!pipeline->RequestShowMessage(message)) {
-                return false;
-            }
-            if (IMainWnd* mainWnd = pipeline->Context().mainWnd) {
-                mainWnd->RemoveUnread();
-            }
-            return true;
-        };
-    }
-    return hooks;
-}
-
-ChatWindowHooks ChatHooks(const SharedState& shared) {
-    ChatWindowHooks hooks = ChatWindowFactory::SiteHooks();
-    hooks.settings = shared.settings;
-    hooks.blockList = shared.blockList;
-    hooks.queue = shared.queue;
-    hooks.store = shared.store;
-    hooks.avatars = shared.avatars;
-    hooks.pictures = shared.pictures.get();
+    hooks.nameOf = [&session](const std::string& jid) {
+        return session.Contacts().DisplayNameOf(jid);
+    };
+    // A message the processor took is shown in its window: no longer unread.
+    hooks.deliver = [&session](const QueuedMessage& message) {
+        MessagePipeline& pipeline = session.Pipeline();
+        if (!pipeline.RequestShowMessage(message)) {
+            return false;
+        }
+        if (IMainWnd* mainWnd = pipeline.Context().mainWnd) {
+            mainWnd->RemoveUnread();
+        }
+        return true;
+    };
     return hooks;
 }
 
 }  // namespace
 
-SharedState SharedState::Process() {
-    SharedState shared;
-    shared.settings = &AppSettings::Instance();
-    shared.store = &TheUserStore();
-    shared.contacts = &ContactList::Instance();
-    shared.queue = &UnreadQueue::Instance();
-    shared.avatars = &CAvatarManage::Instance();
-    shared.pictures = CAvatarImageLists::Instance();
-    shared.blockList = &CBlockUsersManage::Instance();
-    shared.pendingOpenChat = &PendingOpenChat::Instance();
-    shared.pipeline = &MessagePipeline::Instance();
-    return shared;
-}
-
-ClientParts::ClientParts(SharedState shared)
-    : shared_(std::move(shared)),
-      flow_(FlowContext(shared_)),
-      messageBox_(BoxHooks(shared_)),
-      chatWindows_(ChatHooks(shared_),
-                   shared_.pipeline != nullptr ? &shared_.pipeline->Context() : nullptr) {
-    shared_.avatars->SetImages(shared_.pictures);
-    shared_.contacts->SetChatWindowFactory(&chatWindows_);
-    if (shared_.pipeline != nullptr) {
-        shared_.pipeline->Context().ownChatWindows = &chatWindows_;
-    }
+ClientParts::ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLists> pictures,
+                         ChatViewHooks chatHooks)
+    : session_(session),
+      pictures_(std::move(pictures)),
+      messageBox_(BoxHooks(session)),
+      chatViews_([&] {
+          chatHooks.settings = &session.Settings();
+          chatHooks.avatars = &session.Avatars();
+          chatHooks.pictures = pictures_.get();
+          return chatHooks;
+      }()) {
+    session_.Avatars().SetImages(pictures_);
 }
 
 ClientParts::~ClientParts() {
-    shared_.contacts->SetChatWindowFactory(nullptr);
-    if (shared_.pipeline != nullptr) {
-        shared_.pipeline->Context().ownChatWindows = nullptr;
-    }
+    session_.DetachWindows();
+}
+
+void ClientParts::Attach(CMainDlg& window, NoticeDesktop desktop) {
+    notices_.emplace(NoticePopupHooks::Process(), std::move(desktop));
+    SessionWindows windows;
+    windows.mainWnd = &window;
+    windows.messageBox = &messageBox_;
+    windows.chatViews = &chatViews_;
+    windows.notices = &*notices_;
+    windows.chatAlerts = &*notices_;
+    windows.bossKeyHidden = [&window] { return window.BossKeyHidden(); };
+    windows.runOnGuiThread = [](std::function<void()> call) {
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+    };
+    session_.AttachWindows(std::move(windows));
 }
 
 ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     ContactPanelHooks hooks;
     ContactPanelContext& context = hooks.context;
-    context.settings = shared_.settings;
-    context.store = shared_.store;
-    context.contacts = shared_.contacts;
-    context.avatars = shared_.avatars;
-    context.loginFlow = &flow_;
-    context.site = ContactPanelSite::Rest();
+    context.settings = &session_.Settings();
+    context.store = &session_.Store();
+    context.contacts = &session_.Contacts();
+    context.avatars = &session_.Avatars();
+    context.loginFlow = &session_.Flow();
+    context.chatActivity = &session_.ChatActivity();
+    context.site = ContactPanelSite::Rest(session_.BlockList());
     context.tick = [] { return TickCount(); };
     context.now = [] {
         return std::chrono::duration_cast<std::chrono::seconds>(
@@ -117,23 +88,22 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     context.openUrl = [](const std::string& url) { OpenSitePage(url); };
     context.sendPresence = std::move(sendPresence);
     context.ownProfileChanged = [this](const MyProfile& profile) {
-        chatWindows_.SetOwnProfile(profile);
+        session_.Chats().SetOwnProfile(profile);
     };
-    if (MessagePipeline* pipeline = shared_.pipeline) {
-        context.focusChat = [pipeline](const std::string& jid, bool allowed) {
-            return pipeline->RequestFocusChat(jid, allowed);
-        };
-        context.openChat = [pipeline](const std::string& memberId) {
-            pipeline->RequestOpenChat(memberId);
-        };
-    }
-    hooks.editSearchCondition = [store = shared_.store,
-                                 settings = shared_.settings](QWidget* parent) {
-        CSearchUsersDlg dialog(parent, store->Search(), settings->programFolder);
+    MessagePipeline& pipeline = session_.Pipeline();
+    context.focusChat = [&pipeline](const std::string& jid, bool allowed) {
+        return pipeline.RequestFocusChat(jid, allowed);
+    };
+    context.openChat = [&pipeline](const std::string& memberId) {
+        pipeline.RequestOpenChat(memberId);
+    };
+    hooks.editSearchCondition = [this](QWidget* parent) {
+        CSearchUsersDlg dialog(parent, session_.Store().Search(),
+                               session_.Settings().programFolder);
         return dialog.exec() == QDialog::Accepted;
     };
     hooks.messageBox = &messageBox_;
-    hooks.pictures = shared_.pictures.get();
+    hooks.pictures = pictures_.get();
     hooks.pluginFolder = ProgramFolder();
     return hooks;
 }

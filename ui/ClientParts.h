@@ -1,62 +1,44 @@
 #pragma once
-// The parts the client's windows are handed, made once by the program's start-up: the
-// login flow over the shared state, the message box that the message pipeline parks
-// messages in, the chat windows' factory that the contact list and the pipeline open
-// windows with, and the contact panel's hooks over them.
+// The windows' side of the session, made once by the program's start-up: the message box
+// that the pipeline parks messages in, the chat windows' factory, the notice pop-ups with
+// the desktop's notifications, and the contact panel's hooks over the session's parts.
+// Attach hands them to the session with the main window; the destructor takes them back
+// before the windows go.
 #include <functional>
 #include <memory>
+#include <optional>
 
-#include "controllers/LoginFlow.h"
 #include "ui/CContactDlg.h"
 #include "ui/CMessageBoxDlg.h"
-#include "ui/ChatWindowFactory.h"
+#include "ui/ChatViewFactory.h"
+#include "ui/NoticePopups.h"
 
-class AppSettings;
 class CAvatarImageLists;
-class CAvatarManage;
-class CBlockUsersManage;
-class ContactList;
-class MessagePipeline;
-class PendingOpenChat;
-class UnreadQueue;
-class UserStore;
-
-// The process-wide objects the windows work with.
-struct SharedState {
-    AppSettings* settings = nullptr;
-    UserStore* store = nullptr;
-    ContactList* contacts = nullptr;
-    UnreadQueue* queue = nullptr;
-    CAvatarManage* avatars = nullptr;
-    std::shared_ptr<CAvatarImageLists> pictures;
-    CBlockUsersManage* blockList = nullptr;
-    PendingOpenChat* pendingOpenChat = nullptr;
-    // None in tests of the windows alone: no loops start and nothing is handed over.
-    MessagePipeline* pipeline = nullptr;
-
-    // The program's: the IM session's login thread, the command pipe and the exit
-    // sequence reach the same objects without a window, so they stay process-wide.
-    static SharedState Process();
-};
+class CMainDlg;
+class ClientSession;
 
 class ClientParts {
 public:
-    // After the application exists (the message box is a window).
-    explicit ClientParts(SharedState shared);
-    // The chat-window factories are withdrawn.
+    // After the application exists (the message box is a window). pictures: the avatar
+    // lists the windows draw with; the session's avatar cache fills them.
+    ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLists> pictures,
+                ChatViewHooks chatHooks);
     ~ClientParts();
     ClientParts(const ClientParts&) = delete;
     ClientParts& operator=(const ClientParts&) = delete;
 
+    // The session's pipeline reaches the windows from here on.
+    void Attach(CMainDlg& window, NoticeDesktop desktop = {});
     // The contact panel's hooks; sendPresence sends the presence "chat" on the session.
     ContactPanelHooks PanelHooks(std::function<void()> sendPresence);
     CMessageBoxDlg& MessageBox() { return messageBox_; }
-    LoginFlow& Flow() { return flow_; }
-    ChatWindowFactory& ChatWindows() { return chatWindows_; }
+    ChatViewFactory& ChatViews() { return chatViews_; }
+    NoticePopups* Notices() { return notices_ ? &*notices_ : nullptr; }
 
 private:
-    SharedState shared_;
-    LoginFlow flow_;
+    ClientSession& session_;
+    std::shared_ptr<CAvatarImageLists> pictures_;
     CMessageBoxDlg messageBox_;
-    ChatWindowFactory chatWindows_;
+    ChatViewFactory chatViews_;
+    std::optional<NoticePopups> notices_;
 };

@@ -24,8 +24,6 @@ public:
     virtual void ReshowSelectedPage() = 0;
 
     virtual void OnOwnProfile(const std::string& nickname) = 0;
-    // A chat with the peer happened: the peer moves to the top of the recent chats.
-    virtual void OnChatActivity(const std::string& peerJid) = 0;
 
     // The message box of waiting messages.
     virtual bool MessageBoxVisible() const = 0;

@@ -13,9 +13,9 @@ bool PlatformPlacesWindows() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-UiContext DefaultUiContext() {
+UiContext DefaultUiContext(AppSettings& settings) {
     UiContext context;
-    context.settings = &AppSettings::Instance();
+    context.settings = &settings;
     context.tick = [] { return TickCount(); };
     context.startProxyTest = [](const ProxySettings& proxy, std::function<void(bool)> report) {
         StartProxyTest(proxy.type, std::move(report), proxy.port, proxy.password, proxy.user,

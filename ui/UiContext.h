@@ -55,6 +55,6 @@ struct UiContext {
 // Whether the platform of the application lets a client place its own top-level windows.
 bool PlatformPlacesWindows();
 
-// The context of the real program, over the process-wide settings; the session, hot key,
-// clean-up, end and the contact panel's factory are filled in by the start-up.
-UiContext DefaultUiContext();
+// The context of the real program over its settings; the session, hot key, clean-up, end
+// and the contact panel's factory are filled in by the start-up.
+UiContext DefaultUiContext(AppSettings& settings);

@@ -12,13 +12,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "controllers/ClientLoginStepsFor.h"
+#include "controllers/ClientSession.h"
 #include "controllers/ClientStartup.h"
 #include "controllers/CommandLine.h"
 #include "controllers/CommandPipe.h"
 #include "controllers/CrashHandler.h"
-#include "controllers/ExitSequence.h"
-#include "controllers/MessagePipeline.h"
 #include "im/CIM.h"
 #include "im/GlooxCodes.h"
 #include "im/UiWndGate.h"
@@ -26,6 +24,8 @@
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
+#include "store/UserStore.h"
+#include "ui/CAvatarImageLists.h"
 #include "ui/CLoginDlg.h"
 #include "ui/CMainDlg.h"
 #include "ui/CimLoginSession.h"
@@ -34,14 +34,12 @@
 #include "ui/DesktopNotifications.h"
 #include "ui/HotKeyEventFilter.h"
 #include "ui/LoadEmoticons.h"
-#include "ui/PipelineWiring.h"
 #include "ui/PortalGlobalShortcuts.h"
 #include "ui/QtText.h"
 #include "ui/StallWatch.h"
 #include "ui/TerminationSignals.h"
 #include "ui/UiResources.h"
 #include "ui/res/ids.h"
-#include "web/CAvatarManage.h"
 
 namespace {
 
@@ -144,38 +142,38 @@ void ExitWithTheDisplay() {
 int main(int argc, char** argv) {
     const ClientOptions options = ParseClientOptions(argc, argv);
     AppSettings& settings = AppSettings::Instance();
-    std::unique_ptr<CIM> im;
+    ClientSession clientSession(settings, TheUserStore());
     StartupOptions startup;
     startup.commandLine = ProcessCommandLine();
     startup.programFolder = ProgramFolder();
     if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) {
         startup.activationToken = token;
     }
-    startup.createImClient = [&im, &settings] {
-        im = std::make_unique<CIM>(ClientLoginStepsFor(settings),
-                                   LogEnabled() ? settings.logFile : std::string());
+    startup.startSession = [&clientSession] { clientSession.Start(LogEnabled()); };
+    startup.openChatRequest = &clientSession.OpenChatRequest();
+    startup.openChat = [&clientSession](const std::string& memberId) {
+        clientSession.Pipeline().RequestOpenChat(memberId);
     };
     if (!StartClient(startup)) {
         return 0;
     }
+    CIM& im = *clientSession.Im();
     InstallCrashHandler();
 
     // A saved account logs in at once, while the windows are still being built; what the
     // login reports waits in the gate until the main window is there to take it.
     UiWndGate earlyReports;
     const bool loginStarted =
-        settings.LogsInAtStart() && im->StartLogin(std::string(settings.userName), &earlyReports,
-                                                   std::string(settings.password));
+        settings.LogsInAtStart() && im.StartLogin(std::string(settings.userName), &earlyReports,
+                                                  std::string(settings.password));
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
     LoadEmoticons(settings.emoticonListFile, settings.emoticonFolder);
 
-    // The process-wide parts, handed to the windows from here.
-    const SharedState shared = SharedState::Process();
-    ClientParts parts(shared);
-    CimLoginSession session(*im);
+    ClientParts parts(clientSession, std::make_shared<CAvatarImageLists>(), ChatViewHooks{});
+    CimLoginSession session(im);
     CMainDlg* window = nullptr;
     const auto bossKeyPressed = [&window](int id) {
         if (window) {
@@ -193,18 +191,16 @@ int main(int argc, char** argv) {
     }
     IGlobalHotKey& hotKey = portalHotKey ? static_cast<IGlobalHotKey&>(*portalHotKey) : xHotKey;
 
-    UiContext context = DefaultUiContext();
+    UiContext context = DefaultUiContext(settings);
     context.session = &session;
-    context.loginFlow = &parts.Flow();
+    context.loginFlow = &clientSession.Flow();
     context.hotKey = &hotKey;
-    context.releaseOnExit = [] {
-        ReleaseOnExit([] { CAvatarManage::Instance().StopAvatarCache(); });
-    };
+    context.releaseOnExit = [&clientSession] { clientSession.ReleaseOnExit(); };
     // exit, not quit: quit asks every window first, and a notice pop-up refuses to close.
     context.ended = [] { QCoreApplication::exit(0); };
     context.makeContactPanel = [&im, &parts](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
         return new CContactDlg(parent, mainWnd,
-                               parts.PanelHooks([&im] { im->SendPresence(kPresenceChat, ""); }));
+                               parts.PanelHooks([&im] { im.SendPresence(kPresenceChat, ""); }));
     };
     CMainDlg mainDlg(context);
     window = &mainDlg;
@@ -219,11 +215,10 @@ int main(int argc, char** argv) {
     desktop.settings = &settings;
     desktop.placesWindows = context.placesWindows;
     desktop.openMessageBox = [&mainDlg] { mainDlg.OnCommand(ids::kCmdMessageBox); };
-    desktop.openChat = [pipeline = shared.pipeline](const std::string& memberId) {
-        pipeline->RequestOpenChat(memberId);
+    desktop.openChat = [&clientSession](const std::string& memberId) {
+        clientSession.Pipeline().RequestOpenChat(memberId);
     };
-    PipelineWiring pipelineWiring(mainDlg, *im, *shared.pipeline, parts.MessageBox(),
-                                  std::move(desktop));
+    parts.Attach(mainDlg, std::move(desktop));
     // A later start of the client from the menu brings this window forward.
     SetShowWindowHandler([&mainDlg](const std::string& token) {
         QMetaObject::invokeMethod(

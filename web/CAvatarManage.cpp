@@ -20,11 +20,6 @@ bool IsDecimal(const std::string& text) {
 
 }  // namespace
 
-CAvatarManage& CAvatarManage::Instance() {
-    static CAvatarManage cache;
-    return cache;
-}
-
 CAvatarManage::CAvatarManage() : CAvatarManage(Options{}) {}
 
 CAvatarManage::CAvatarManage(Options options) : options_(std::move(options)) {

@@ -40,10 +40,6 @@ public:
         Downloader download;
     };
 
-    // The process-wide cache: one per process because it owns the one download thread and
-    // the picture files every window shares.
-    static CAvatarManage& Instance();
-
     CAvatarManage();
     explicit CAvatarManage(Options options);
     ~CAvatarManage();

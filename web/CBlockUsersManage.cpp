@@ -4,11 +4,6 @@
 
 #include "common/Jid.h"
 
-CBlockUsersManage& CBlockUsersManage::Instance() {
-    static CBlockUsersManage instance;
-    return instance;
-}
-
 bool CBlockUsersManage::IsBlocked(std::string_view jid) const {
     std::lock_guard lock(mutex_);
     return std::find(jids_.begin(), jids_.end(), jid) != jids_.end();

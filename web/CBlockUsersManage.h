@@ -14,10 +14,6 @@ public:
     CBlockUsersManage(const CBlockUsersManage&) = delete;
     CBlockUsersManage& operator=(const CBlockUsersManage&) = delete;
 
-    // The process-wide list: one per process because the counters thread rebuilds it while
-    // the pipeline's threads read it.
-    static CBlockUsersManage& Instance();
-
     // Exact comparison: letter case counts.
     bool IsBlocked(std::string_view jid) const;
     // Appends without looking for an equal entry; always true.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -26,7 +27,7 @@ std::atomic<bool>& PollBusy() {
 
 }  // namespace
 
-bool PollSiteCounters() {
+bool PollSiteCounters(CBlockUsersManage& blockList) {
     const std::string path = "/messenger/client/client_api_my_update.php?" + SignOnQuery();
     auto answer = std::make_unique<char[]>(kAnswerCapacity + 1);
     std::memset(answer.get(), 0, kAnswerCapacity + 1);
@@ -47,26 +48,26 @@ bool PollSiteCounters() {
     }
     SiteCounters::Update([&](SiteCounters& counters) { document->ApplyTo(counters); });
     if (document->BlockUsers()) {
-        CBlockUsersManage::Instance().RebuildBlockList(*document->BlockUsers());
+        blockList.RebuildBlockList(*document->BlockUsers());
     }
     return true;
 }
 
-void CountersThread(ObserverSinkPtr<ICountersObserver> panel) {
+void CountersThread(CBlockUsersManage& blockList, ObserverSinkPtr<ICountersObserver> panel) {
     if (PollBusy().exchange(true)) {
         return;
     }
     SiteCounters::Update([](SiteCounters& counters) { counters.rosterUpdate = 0; });
-    PollSiteCounters();
+    PollSiteCounters(blockList);
     if (panel) {
         panel->Deliver([](ICountersObserver& observer) { observer.OnCountersChanged(); });
     }
     PollBusy().store(false);
 }
 
-void StartCountersThread(ObserverSinkPtr<ICountersObserver> panel) {
+void StartCountersThread(CBlockUsersManage& blockList, ObserverSinkPtr<ICountersObserver> panel) {
     try {
-        std::thread(CountersThread, std::move(panel)).detach();
+        std::thread(CountersThread, std::ref(blockList), std::move(panel)).detach();
     } catch (const std::system_error&) {
         DebugOutput("counters poll: no thread");
     }

@@ -4,11 +4,13 @@
 #include "web/ICountersObserver.h"
 #include "web/ObserverSink.h"
 
+class CBlockUsersManage;
+
 // One poll, then OnCountersChanged, also when the poll failed (the panel redraws the old
 // values). A poll dropped because another runs calls nothing.
-void CountersThread(ObserverSinkPtr<ICountersObserver> panel);
+void CountersThread(CBlockUsersManage& blockList, ObserverSinkPtr<ICountersObserver> panel);
 // Runs CountersThread on a detached thread.
-void StartCountersThread(ObserverSinkPtr<ICountersObserver> panel);
-// Fetches the poll document and applies it to SiteCounters and the block list; false
-// when nothing arrived or the answer is not a well-formed document (nothing changes).
-bool PollSiteCounters();
+void StartCountersThread(CBlockUsersManage& blockList, ObserverSinkPtr<ICountersObserver> panel);
+// Fetches the poll document and applies it to SiteCounters and blockList; false when
+// nothing arrived or the answer is not a well-formed document (nothing changes).
+bool PollSiteCounters(CBlockUsersManage& blockList);

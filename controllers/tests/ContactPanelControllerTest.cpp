@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 #include "common/TextConv.h"
 #include "controllers/DescribeMember.h"
@@ -363,6 +365,34 @@ TEST_F(ContactPanelControllerTest, RemarksAreStoredAndARemovedRecentChatLeavesTh
     EXPECT_TRUE(Rows(MemberList::Recent).empty());
     EXPECT_FALSE(Panel().HasRecent(MakeJid("10009")));
     EXPECT_EQ(Site().chatListChanges.back(), std::make_pair(std::string("10009"), 2));
+}
+
+// The session's chat activity reaches the panel on the GUI thread: a burst of mail from
+// another thread moves each member up once, in the order of the latest mail, with one
+// scheduled call instead of one per mail; without a panel it reaches nobody.
+TEST_F(ContactPanelControllerTest, ABurstOfChatActivityMovesEachPeerUpOnceInOneCall) {
+    h.LogIn();
+    std::vector<std::function<void()>> scheduled;
+    h.chatActivity.SetGuiPoster(
+        [&scheduled](std::function<void()> call) { scheduled.push_back(std::move(call)); });
+    const std::string a = MakeJid("10021"), b = MakeJid("10022"), c = MakeJid("10023");
+    std::thread pipeline([&] {
+        for (int i = 0; i < 500; ++i) {
+            h.chatActivity.PostChatActivity(i % 2 == 0 ? a : b);
+        }
+        h.chatActivity.PostChatActivity(c);
+        h.chatActivity.PostChatActivity(a);
+    });
+    pipeline.join();
+    ASSERT_EQ(scheduled.size(), 1u);
+    scheduled.front()();
+    EXPECT_EQ(Rows(MemberList::Recent), (std::vector<std::string>{a, c, b}));
+    EXPECT_EQ(Site().chatListChanges.size(), 3u);
+
+    h.controller.reset();
+    h.chatActivity.PostChatActivity(b);
+    ASSERT_EQ(scheduled.size(), 2u);
+    scheduled.back()();  // no panel: nothing to move, nothing touched
 }
 
 TEST_F(ContactPanelControllerTest, TheProfileLineShowsNickSexAndDetailsAndGoesToTheTrayTip) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Jid.h"
+#include "controllers/ChatActivityFeed.h"
 #include "controllers/ContactList.h"
 #include "controllers/ContactPanelController.h"
 #include "controllers/LoginFlow.h"
@@ -212,6 +213,7 @@ public:
             return true;
         };
         context.openChat = [this](const std::string& memberId) { openedChats.push_back(memberId); };
+        context.chatActivity = &chatActivity;
         controller = std::make_unique<ContactPanelController>(context, view);
         controller->ResetToLoggedOut();
     }
@@ -245,6 +247,7 @@ public:
         std::chrono::hours(1), [](const std::string&) { return std::optional<std::string>(); }}};
     CBlockUsersManage blockList;
     PendingOpenChat pendingOpenChat;
+    ChatActivityFeed chatActivity;
     std::vector<std::string> pipelineLog;
     std::unique_ptr<LoginFlow> flow;
     SilentMainWnd mainWnd;

@@ -18,6 +18,7 @@
 
 #include "controllers/ContactList.h"
 #include "controllers/MessagePipeline.h"
+#include "controllers/PendingOpenChat.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/IChatActivityTarget.h"
 #include "controllers/windows/IChatAlert.h"
@@ -182,6 +183,7 @@ public:
         context.blockList = &blockList;
         context.notes = &store.Notes();
         context.contacts = &contacts;
+        context.openChatRequest = &openChatRequest;
         context.mainWnd = &main;
         context.chatActivity = &main;
         context.messageBox = &main;
@@ -268,6 +270,7 @@ public:
     HarnessFolder folder;
     AppSettings settings;
     UnreadQueue queue;
+    PendingOpenChat openChatRequest;
     CBlockUsersManage blockList;
     WindowLog log;
     FakeChatFactory contactWindows{log, "contact"};

@@ -291,12 +291,10 @@ TEST_F(PipelineTest, LogoutClosesOwnWindowsAndTheNextLoginStartsAfresh) {
 }
 
 TEST_F(PipelineTest, AnOpenChatRequestBeforeLoginIsServedAfterLogin) {
-    std::string stale;
-    PendingOpenChat::Instance().Take(stale);
     h.pipeline->RequestOpenChat("123");
-    EXPECT_TRUE(PendingOpenChat::Instance().Pending());
+    EXPECT_TRUE(h.openChatRequest.Pending());
     LogIn();
-    EXPECT_FALSE(PendingOpenChat::Instance().Pending());
+    EXPECT_FALSE(h.openChatRequest.Pending());
     EXPECT_EQ(h.log.Count("own create " + MakeJid("123")), 1u);
 
     // While running it is posted at once; a contact's window is brought forward.
@@ -306,7 +304,7 @@ TEST_F(PipelineTest, AnOpenChatRequestBeforeLoginIsServedAfterLogin) {
     h.Pump();
     EXPECT_EQ(h.log.Count("contact create " + MakeJid("200")), 1u);
     EXPECT_EQ(h.log.Count("contact restore " + MakeJid("200")), 1u);
-    EXPECT_FALSE(PendingOpenChat::Instance().Pending());
+    EXPECT_FALSE(h.openChatRequest.Pending());
 }
 
 TEST_F(PipelineTest, ArrivalSoundsFollowTheSettings) {

@@ -15,19 +15,18 @@
 #include <thread>
 
 #include "common/Jid.h"
+#include "controllers/ClientSession.h"
 #include "controllers/ClientStartup.h"
 #include "controllers/CommandLine.h"
 #include "controllers/CommandPipe.h"
-#include "controllers/ContactList.h"
 #include "controllers/CrashHandler.h"
-#include "controllers/ExitSequence.h"
-#include "controllers/PendingOpenChat.h"
 #include "controllers/SingleInstance.h"
-#include "controllers/UnreadQueue.h"
 #include "controllers/tests/PipelineHarness.h"
 #include "platform/LocalPipe.h"
 #include "platform/NamedMutex.h"
+#include "settings/AppSettings.h"
 #include "settings/tests/SettingsTestFolder.h"
+#include "store/UserStore.h"
 
 namespace {
 
@@ -49,10 +48,14 @@ int Recurse(int depth) {
 int RunRole(const std::string& role, const std::string& folder) {
     if (role == "client") {
         const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-        return StartClient({ProcessCommandLine(), folder, nullptr, token ? token : ""}) ? 1 : 0;
+        StartupOptions options;
+        options.commandLine = ProcessCommandLine();
+        options.programFolder = folder;
+        options.activationToken = token ? token : "";
+        return StartClient(options) ? 1 : 0;
     }
     if (role == "first") {
-        const int passed = CheckSingleInstance(folder, nullptr);
+        const int passed = CheckSingleInstance(folder, nullptr, nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(passed == 1 ? 1000 : 0));
         return passed;
     }
@@ -66,14 +69,15 @@ int RunRole(const std::string& role, const std::string& folder) {
         return Recurse(1);
     }
     if (role == "exit") {
-        if (CheckSingleInstance(folder, nullptr) != 1) {
+        if (CheckSingleInstance(folder, nullptr, nullptr) != 1) {
             return 2;
         }
-        UnreadQueue::Instance().PushMessage(MakeJid("1"), "waiting", 1, 4096);
-        ContactList::Instance().RegisterContact(MakeJid("1"), "Ann");
-        ReleaseOnExit({});
-        const bool clean = UnreadQueue::Instance().Size() == 0 &&
-                           ContactList::Instance().MemberIdList().empty() &&
+        ClientSession session(AppSettings::Instance(), TheUserStore());
+        session.Queue().PushMessage(MakeJid("1"), "waiting", 1, 4096);
+        session.Contacts().RegisterContact(MakeJid("1"), "Ann");
+        session.ReleaseOnExit();
+        const bool clean = session.Queue().Size() == 0 &&
+                           session.Contacts().MemberIdList().empty() &&
                            !NamedMutex::Exists(kInstanceMutexName);
         return clean ? 0 : 3;
     }
@@ -300,11 +304,9 @@ TEST_F(StartupTest, AMissingFirstInstanceAnswersZeroAndAConnectedClientHoldsUpNo
 
 TEST_F(StartupTest, ARequestBeforeLoginIsServedAfterLogin) {
     PipelineHarness h;
-    std::string stale;
-    PendingOpenChat::Instance().Take(stale);
     BeFirstInstance([&](const std::string& id) { h.pipeline->RequestOpenChat(id); });
     EXPECT_EQ(Wait(Start("client", folder_.Folder(), {"?uid=555"})).first, 0);
-    EXPECT_TRUE(PendingOpenChat::Instance().Pending());
+    EXPECT_TRUE(h.openChatRequest.Pending());
     h.pipeline->Login();
     ASSERT_TRUE(h.WaitForFetches(1));
     h.Pump();

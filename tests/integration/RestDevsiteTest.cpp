@@ -134,7 +134,7 @@ TEST_F(RestDevsiteTest, MailTravelsFromOneMemberToAnotherAndIsRead) {
 
 TEST_F(RestDevsiteTest, MoodBlockAndChatListChangesShowInThePoll) {
     SiteCounters::Reset();
-    CBlockUsersManage::Instance().ClearBlockList();
+    CBlockUsersManage blockList;
     const std::string mood = "\xD0\xC4\xC7\xE9 & +";  // "心情 & +"
     EXPECT_EQ(
         Collect([&](auto& r) { RequestEditProfile(mood, SinkOf<ISendBlogObserver>(r)); }, "blog"),
@@ -144,20 +144,19 @@ TEST_F(RestDevsiteTest, MoodBlockAndChatListChangesShowInThePoll) {
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
 
     EventRecorder panel;
-    CountersThread(ObserverSink<ICountersObserver>::Make(&panel));
+    CountersThread(blockList, ObserverSink<ICountersObserver>::Make(&panel));
     EXPECT_EQ(panel.Events(), (std::vector<std::string>{"counters"}));
     const SiteCounters counters = SiteCounters::Current();
     EXPECT_EQ(counters.moodText, mood);
     EXPECT_EQ(counters.tasks, 3);
     EXPECT_EQ(counters.winks, 2);
-    EXPECT_TRUE(CBlockUsersManage::Instance().IsBlocked(MakeJid("10060")));
-    EXPECT_TRUE(CBlockUsersManage::Instance().IsBlocked(MakeJid("10059")));
+    EXPECT_TRUE(blockList.IsBlocked(MakeJid("10060")));
+    EXPECT_TRUE(blockList.IsBlocked(MakeJid("10059")));
 
     const auto chat = Collect([](auto& r) { RequestChatList(SinkOf<IChatListObserver>(r)); });
     EXPECT_EQ(std::count_if(chat.begin(), chat.end(),
                             [](const std::string& e) { return e.rfind("user 10003|", 0) == 0; }),
               1);
-    CBlockUsersManage::Instance().ClearBlockList();
 }
 
 TEST_F(RestDevsiteTest, SignedPagesOpenSignedIn) {

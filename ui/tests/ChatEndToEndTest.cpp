@@ -26,11 +26,10 @@
 #include "ui/CHisMsgDlg.h"
 #include "ui/CHtmlCtrlEx.h"
 #include "ui/CMessageBoxDlg.h"
-#include "ui/ChatWindowFactory.h"
 #include "ui/ControlIds.h"
 #include "ui/LoadEmoticons.h"
 #include "ui/QtText.h"
-#include "ui/tests/ChatSideHooks.h"
+#include "ui/tests/ChatSideWindows.h"
 #include "ui/tests/UiTestSupport.h"
 #include "web/RestCalls.h"
 
@@ -44,33 +43,11 @@ void SignIn(const std::string& memberId, const std::string& password) {
     InstallSiteEnvironment(AppSettings::Instance());
 }
 
-// The program's factory, keeping a pointer to each window it made.
-class RecordingFactory : public IChatWndFactory {
-public:
-    RecordingFactory(PipelineHarness& side, const std::string& memberId)
-        : factory_(ChatSideHooks(side), &side.pipeline->Context()) {
-        MyProfile own;
-        own.uid = memberId;
-        own.name = memberId;
-        factory_.SetOwnProfile(own);
-        side.pipeline->Context().ownChatWindows = this;
-        side.contacts.SetChatWindowFactory(this);
-    }
-    std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) override {
-        auto window = factory_.CreateChatWindow(init);
-        made.push_back(static_cast<CMessageDlg*>(window.get()));
-        return window;
-    }
-    std::vector<CMessageDlg*> made;
-
-private:
-    ChatWindowFactory factory_;
-};
-
 struct Side {
     explicit Side(const std::string& id) : memberId(id) {
         harness.store.Open(id);
         harness.UseSiteFetch();
+        windows.Attach(harness);
     }
     // The windows go before their factory.
     ~Side() {
@@ -143,7 +120,7 @@ struct Side {
 
     std::string memberId;
     PipelineHarness harness;
-    RecordingFactory windows{harness, memberId};
+    ChatSideWindows windows{harness, memberId};
 };
 
 class ChatEndToEndTest : public DevSiteSuite {
@@ -264,7 +241,8 @@ TEST_F(ChatEndToEndTest, TypedLineBreaksReachTheSiteAsCrLfAndShowAsLinesOnBothSi
     Side receiver("10007");
     std::unique_ptr<IChatWnd> made =
         sender.windows.CreateChatWindow(ChatWindowInit{MakeJid("10007"), "10007", "", -1, 1, true});
-    auto* window = static_cast<CMessageDlg*>(made.get());
+    ASSERT_NE(made, nullptr);
+    CMessageDlg* window = sender.windows.made.back();
     ASSERT_NE(window, nullptr);
     window->Show();
     std::vector<std::string> sent;

@@ -20,7 +20,6 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/UnreadQueue.h"
-#include "controllers/windows/IMainWnd.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
@@ -33,6 +32,7 @@
 #include "ui/LoadEmoticons.h"
 #include "ui/QtText.h"
 #include "ui/WindowMessageEvent.h"
+#include "ui/tests/OpenedChat.h"
 #include "ui/tests/UiTestSupport.h"
 #include "web/CAvatarManage.h"
 #include "web/CBlockUsersManage.h"
@@ -41,14 +41,6 @@
 namespace {
 
 const std::string kPeer = MakeJid("20002");
-
-class CountingMainWnd : public IMainWnd {
-public:
-    void UpdateTrayTip(std::string, std::string) override {}
-    void AddUnread() override { ++unread; }
-    void RemoveUnread() override { --unread; }
-    int unread = 0;
-};
 
 struct ChatBed {
     ChatBed() {
@@ -63,28 +55,38 @@ struct ChatBed {
 
     ~ChatBed() { avatars.StopAvatarCache(); }
 
-    ChatWindowHooks Hooks() {
-        ChatWindowHooks hooks;
-        hooks.settings = &settings;
-        hooks.blockList = &blockList;
-        hooks.queue = &queue;
-        hooks.mainWnd = &mainWnd;
-        hooks.store = &store;
-        hooks.avatars = &avatars;
-        hooks.pictures = pictures.get();
-        hooks.ownProfile = [this] { return own; };
-        hooks.memberLevel = [] { return 1; };
-        hooks.sendEmail = [this](const std::string& uid, const std::string& text,
-                                 ObserverSinkPtr<ISendEmailObserver> sink) {
+    ChatContext Context() {
+        ChatContext context;
+        context.settings = &settings;
+        context.blockList = &blockList;
+        context.queue = &queue;
+        context.store = &store;
+        context.ownProfile = [this] { return own; };
+        context.memberLevel = [] { return 1; };
+        context.sendEmail = [this](const std::string& uid, const std::string& text,
+                                   ObserverSinkPtr<ISendEmailObserver> sink) {
             sent.push_back(uid + " " + text);
             sinks.push_back(std::move(sink));
         };
-        hooks.makeRead = [this](const std::string& uid) { madeRead.push_back(uid); };
-        hooks.setBlack = [this](const std::string& uid) { blacked.push_back(uid); };
-        hooks.openUrl = [this](const std::string& url) { opened.push_back(url); };
-        hooks.profileUrl = [](const std::string& uid) { return "http://www.veloria.com/p/" + uid; };
-        hooks.reportUrl = [](const std::string& uid) { return "http://www.veloria.com/r/" + uid; };
-        hooks.certificateUrl = [] { return std::string("http://www.veloria.com/?page=cert"); };
+        context.makeRead = [this](const std::string& uid) { madeRead.push_back(uid); };
+        context.setBlack = [this](const std::string& uid) { blacked.push_back(uid); };
+        context.openUrl = [this](const std::string& url) { opened.push_back(url); };
+        context.profileUrl = [](const std::string& uid) {
+            return "http://www.veloria.com/p/" + uid;
+        };
+        context.reportUrl = [](const std::string& uid) {
+            return "http://www.veloria.com/r/" + uid;
+        };
+        context.certificateUrl = [] { return std::string("http://www.veloria.com/?page=cert"); };
+        context.now = [] { return std::int64_t{1'790'000'000}; };
+        return context;
+    }
+
+    ChatViewHooks ViewHooks() {
+        ChatViewHooks hooks;
+        hooks.settings = &settings;
+        hooks.avatars = &avatars;
+        hooks.pictures = pictures.get();
         hooks.runModal = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 boxes.push_back(box->text());
@@ -106,13 +108,13 @@ struct ChatBed {
                       },
                       LUMORA_SOURCE_DIR "/dist/emoticon/"};
         hooks.runTimer = false;
-        hooks.now = [] { return std::int64_t{1'790'000'000}; };
         return hooks;
     }
 
-    std::unique_ptr<CMessageDlg> Open(int sex = 1, int presence = 1, bool allowed = true) {
-        auto window = std::make_unique<CMessageDlg>(
-            ChatWindowInit{kPeer, Utf8ToAnsi("小红(24岁)"), "", sex, presence, allowed}, Hooks());
+    OpenedChat Open(int sex = 1, int presence = 1, bool allowed = true) {
+        OpenedChat window =
+            OpenChat(ChatWindowInit{kPeer, Utf8ToAnsi("小红(24岁)"), "", sex, presence, allowed},
+                     Context(), ViewHooks());
         window->show();
         QApplication::processEvents();
         return window;
@@ -121,7 +123,6 @@ struct ChatBed {
     AppSettings settings;
     CBlockUsersManage blockList;
     UnreadQueue queue;
-    CountingMainWnd mainWnd;
     std::shared_ptr<CAvatarImageLists> pictures = std::make_shared<CAvatarImageLists>();
     CAvatarManage avatars{CAvatarManage::Options{
         std::chrono::hours(1), [](const std::string&) { return std::optional<std::string>(); }}};
@@ -312,20 +313,20 @@ TEST(ChatWindowTest, BlockAsksThenAddsTheRedLine) {
 TEST(ChatWindowTest, ReceivedMessagesAreHeadedAndTheViewClearsAbove5000Bytes) {
     ChatBed bed;
     auto window = bed.Open();
-    window->ShowReceivedMessage(1'790'000'000, kPeer, Utf8ToAnsi("你好 /微笑"), false);
-    window->ShowReceivedMessage(1'790'000'000, MakeJid("30003"), "hi", false);
+    window.Chat().ShowReceivedMessage(1'790'000'000, kPeer, Utf8ToAnsi("你好 /微笑"), false);
+    window.Chat().ShowReceivedMessage(1'790'000'000, MakeJid("30003"), "hi", false);
     const QStringList lines = Lines(*window);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Blue|小红 ")));
     EXPECT_TRUE(lines[3].startsWith(QString::fromStdString("Blue|" + kPeer + " ")));
     // Received html passes the whitelist: no script reaches the view.
-    window->ShowReceivedMessage(0, kPeer, "<script>x</script>ok", false);
+    window.Chat().ShowReceivedMessage(0, kPeer, "<script>x</script>ok", false);
     EXPECT_EQ(Lines(*window).back(), QStringLiteral("ChatContent|ok"));
 
     while (window->View()->ContentLength() <= CMessageDlg::kClearAbove) {
-        window->ShowReceivedMessage(0, kPeer, std::string(500, 'a'), false);
+        window.Chat().ShowReceivedMessage(0, kPeer, std::string(500, 'a'), false);
     }
-    window->ShowReceivedMessage(0, kPeer, "last", false);
+    window.Chat().ShowReceivedMessage(0, kPeer, "last", false);
     EXPECT_EQ(Lines(*window).size(), 2);
     EXPECT_EQ(Lines(*window).back(), QStringLiteral("ChatContent|last"));
 }
@@ -338,13 +339,12 @@ TEST(ChatWindowTest, ClosingSendsMakeReadOnlyAfterSomethingWasReceived) {
     EXPECT_TRUE(bed.madeRead.empty());
 
     auto window = bed.Open();
-    window->ShowReceivedMessage(0, kPeer, "hi", false);
+    window.Chat().ShowReceivedMessage(0, kPeer, "hi", false);
     FindControl<QPushButton>(window.get(), CMessageDlg::kCloseId)->click();
     EXPECT_FALSE(window->HasWindow());
     EXPECT_FALSE(window->isVisible());
-    window->CloseSelf();
+    window.controller.release()->CloseSelf();
     EXPECT_EQ(bed.madeRead, std::vector<std::string>{"20002"});
-    window.release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -378,7 +378,7 @@ TEST(ChatWindowTest, HistoryOpensBesideTheWindowThenCloses) {
     bed.store.Message().AddSent({1'790'000'060, "20002", Utf8ToAnsi("你好")});
     auto window = bed.Open();
     window->move(100, 100);
-    window->ShowReceivedMessage(1'790'000'000, kPeer, Utf8ToAnsi("早上好 /微笑"), false);
+    window.Chat().ShowReceivedMessage(1'790'000'000, kPeer, Utf8ToAnsi("早上好 /微笑"), false);
     auto* button = FindControl<QPushButton>(window.get(), CMessageDlg::kHistoryId);
     button->click();
     ASSERT_NE(window->History(), nullptr);
@@ -410,11 +410,9 @@ TEST(ChatWindowTest, TheTimerShowsUnreadMessagesOnlyWhileRecvShowIsOff) {
     EXPECT_EQ(bed.queue.Size(), 2u);
 
     bed.settings.recvShow = 0;
-    bed.mainWnd.unread = 1;
     window->OnTimer();
     window->OnTimer();
     EXPECT_EQ(bed.queue.Size(), 1u);
-    EXPECT_EQ(bed.mainWnd.unread, 0);
     EXPECT_EQ(Lines(*window).back(), QStringLiteral("ChatContent|first"));
 
     // A message far too long for the view comes out cut, with the note at its end.
@@ -423,6 +421,24 @@ TEST(ChatWindowTest, TheTimerShowsUnreadMessagesOnlyWhileRecvShowIsOff) {
     const QString shown = Lines(*window).back();
     EXPECT_TRUE(shown.endsWith(ToQt(CutNote()))) << shown.right(40).toStdString();
     EXPECT_LE(FromQt(shown).size(), kMaxShownBytes + std::string("ChatContent|").size());
+}
+
+// With RecvShow 0 the window takes waiting mail itself; the member sees it as the pipeline
+// would have shown it: foreign addresses masked, the site's address a link.
+TEST(ChatWindowTest, MailTheTimerTakesIsConvertedAsThePipelineConvertsIt) {
+    ChatBed bed;
+    bed.settings.recvShow = 0;
+    auto window = bed.Open();
+    bed.queue.PushMessage(kPeer, "see www.example.com now", 1'790'000'000, 2);
+    window->OnTimer();
+    const QString masked = Lines(*window).back();
+    EXPECT_FALSE(masked.contains(QStringLiteral("example"))) << masked.toStdString();
+
+    bed.queue.PushMessage(kPeer, "see www.veloria.com/p/1 now", 1'790'000'000, 2);
+    window->OnTimer();
+    EXPECT_TRUE(
+        window->View()->toHtml().contains(QStringLiteral("href=\"http://www.veloria.com/p/1\"")))
+        << window->View()->toHtml().toStdString();
 }
 
 TEST(ChatWindowTest, AFailedSendAddsTheRedLineAndKeepsTheMessage) {
@@ -449,8 +465,8 @@ TEST(ChatWindowTest, NamesChangedOnOtherThreadsReachTheWindowWithoutWaiting) {
     ChatBed bed;
     auto window = bed.Open();
     std::thread other([&] {
-        window->SetDescription(Utf8ToAnsi("小兰(25岁)"));
-        window->SetDisplayName(Utf8ToAnsi("兰兰"));
+        window.Chat().SetDescription(Utf8ToAnsi("小兰(25岁)"));
+        window.Chat().SetDisplayName(Utf8ToAnsi("兰兰"));
     });
     other.join();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("小红(20002)"));
@@ -463,7 +479,7 @@ TEST(ChatWindowTest, NamesChangedOnOtherThreadsReachTheWindowWithoutWaiting) {
 TEST(ChatWindowTest, TheViewMenuCopiesSelectsAndClears) {
     ChatBed bed;
     auto window = bed.Open();
-    window->ShowReceivedMessage(0, kPeer, "hello", false);
+    window.Chat().ShowReceivedMessage(0, kPeer, "hello", false);
     bed.choose = QStringLiteral("全选");
     emit window->View()->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(window->View()->textCursor().hasSelection());

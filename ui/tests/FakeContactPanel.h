@@ -5,7 +5,6 @@
 // message box, no site requests.
 #include <QWidget>
 #include <string>
-#include <vector>
 
 #include "ui/IContactPanel.h"
 
@@ -22,12 +21,9 @@ public:
     void OnLoginReady() override;
     void OnLoginLost() override;
     int LoginsLost() const { return loginsLost_; }
-    // The peers moved to the top of the recent chats, in order.
-    std::vector<std::string> movedUp;
     void ResetToLoggedOut() override;
     void ReshowSelectedPage() override {}
     void OnOwnProfile(const std::string& nickname) override;
-    void OnChatActivity(const std::string& jid) override { movedUp.push_back(jid); }
     bool MessageBoxVisible() const override { return false; }
     void OpenMessageBox() override {}
 

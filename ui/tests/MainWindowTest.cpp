@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <thread>
 
 #include "platform/GlobalHotKey.h"
 #include "ui/CLoginDlg.h"
@@ -267,23 +266,6 @@ TEST_F(MainWindowTest, ATrayThatGoesAwayGivesTheHiddenWindowBack) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isMinimized());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("(1) Veloria网桌面 3.13"));
-}
-
-// A burst of mail moves each member up once, in the order of the latest mail, with one call
-// on the GUI thread instead of one per mail.
-TEST_F(MainWindowTest, ChatActivityOfABurstMovesEachPeerUpOnce) {
-    CMainDlg& w = Open();
-    std::thread pipeline([&w] {
-        for (int i = 0; i < 500; ++i) {
-            w.PostChatActivity(i % 2 == 0 ? "a@im" : "b@im");
-        }
-        w.PostChatActivity("c@im");
-        w.PostChatActivity("a@im");
-    });
-    pipeline.join();
-    QApplication::processEvents();
-    EXPECT_EQ(static_cast<FakeContactPanel*>(w.ContactPanel())->movedUp,
-              (std::vector<std::string>{"b@im", "c@im", "a@im"}));
 }
 
 TEST_F(MainWindowTest, CloseWithTheHintAsks) {

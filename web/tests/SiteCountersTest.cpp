@@ -35,18 +35,17 @@ protected:
     void SetUp() override {
         SignInTestMember("123", "secret");
         SiteCounters::Reset();
-        CBlockUsersManage::Instance().ClearBlockList();
     }
-    void TearDown() override { CBlockUsersManage::Instance().ClearBlockList(); }
 
     FakeSite site_;
+    CBlockUsersManage blockList_;
 };
 
 TEST_F(CountersPollTest, AFullAnswerSetsEveryCounterAndTheBlockList) {
     site_.Respond({200, kFullPoll});
-    ASSERT_TRUE(PollSiteCounters());
+    ASSERT_TRUE(PollSiteCounters(blockList_));
     EXPECT_EQ(Describe(SiteCounters::Current()), "3 4 5 6 \xD0\xC4\xC7\xE9 1 4 7");
-    auto& blocked = CBlockUsersManage::Instance();
+    auto& blocked = blockList_;
     EXPECT_TRUE(blocked.IsBlocked(MakeJid("12")));
     EXPECT_TRUE(blocked.IsBlocked(MakeJid("34")));
     EXPECT_FALSE(blocked.IsBlocked(MakeJid("3")));
@@ -60,7 +59,7 @@ TEST_F(CountersPollTest, AFullAnswerSetsEveryCounterAndTheBlockList) {
 
 TEST_F(CountersPollTest, MissingNodesKeepTheirValues) {
     site_.Respond({200, kFullPoll});
-    ASSERT_TRUE(PollSiteCounters());
+    ASSERT_TRUE(PollSiteCounters(blockList_));
     const std::vector<std::tuple<const char*, std::string, std::string, bool>> cases = {
         {"no task_count", "<data><wm_new_email>9</wm_new_email></data>",
          "9 4 5 6 \xD0\xC4\xC7\xE9 1 4 7", true},
@@ -73,31 +72,31 @@ TEST_F(CountersPollTest, MissingNodesKeepTheirValues) {
     };
     for (const auto& [what, answer, expected, polled] : cases) {
         site_.Respond({200, answer});
-        EXPECT_EQ(PollSiteCounters(), polled) << what;
+        EXPECT_EQ(PollSiteCounters(blockList_), polled) << what;
         EXPECT_EQ(Describe(SiteCounters::Current()), expected) << what;
-        EXPECT_TRUE(CBlockUsersManage::Instance().IsBlocked(MakeJid("34"))) << what;
+        EXPECT_TRUE(blockList_.IsBlocked(MakeJid("34"))) << what;
     }
 }
 
 TEST_F(CountersPollTest, AnEmptyBlockListEmptiesTheCopy) {
-    CBlockUsersManage::Instance().AddBlocked(MakeJid("99"));
+    blockList_.AddBlocked(MakeJid("99"));
     site_.Respond({200, "<data><block_users></block_users></data>"});
-    ASSERT_TRUE(PollSiteCounters());
-    EXPECT_FALSE(CBlockUsersManage::Instance().IsBlocked(MakeJid("99")));
+    ASSERT_TRUE(PollSiteCounters(blockList_));
+    EXPECT_FALSE(blockList_.IsBlocked(MakeJid("99")));
 }
 
 TEST_F(CountersPollTest, AFailedPollChangesNothingButStillTellsThePanel) {
     site_.Respond({200, kFullPoll});
-    ASSERT_TRUE(PollSiteCounters());
+    ASSERT_TRUE(PollSiteCounters(blockList_));
     EventRecorder panel;
     for (const FakeSite::Answer& answer : {FakeSite::Answer{500, kFullPoll}, FakeSite::Answer{}}) {
         site_.Respond(answer);
         SiteCounters::Update([](SiteCounters& c) { c.unreadMail = 42; });
-        CountersThread(ObserverSink<ICountersObserver>::Make(&panel));
+        CountersThread(blockList_, ObserverSink<ICountersObserver>::Make(&panel));
         const SiteCounters after = SiteCounters::Current();
         EXPECT_EQ(after.unreadMail, 42);
         EXPECT_EQ(after.rosterUpdate, 0);  // cleared before every poll
-        EXPECT_TRUE(CBlockUsersManage::Instance().IsBlocked(MakeJid("12")));
+        EXPECT_TRUE(blockList_.IsBlocked(MakeJid("12")));
     }
     EXPECT_EQ(panel.Events(), (std::vector<std::string>{"counters", "counters"}));
 }
@@ -107,16 +106,16 @@ TEST_F(CountersPollTest, APollStartedWhileAnotherRunsIsDropped) {
     site_.Hold();
     EventRecorder panel;
     auto sink = ObserverSink<ICountersObserver>::Make(&panel);
-    std::thread first([&] { CountersThread(sink); });
+    std::thread first([&] { CountersThread(blockList_, sink); });
     ASSERT_TRUE(site_.WaitForRequests(1));
-    CountersThread(sink);  // a timer tick during the slow poll
+    CountersThread(blockList_, sink);  // a timer tick during the slow poll
     EXPECT_TRUE(panel.Events().empty());
     site_.Release();
     first.join();
     EXPECT_EQ(site_.Requests().size(), 1u);
     EXPECT_EQ(panel.Events(), (std::vector<std::string>{"counters"}));
 
-    StartCountersThread(sink);  // the flag is free again
+    StartCountersThread(blockList_, sink);  // the flag is free again
     EXPECT_TRUE(panel.WaitForCount(2));
     EXPECT_EQ(site_.Requests().size(), 2u);
     sink->Cancel();

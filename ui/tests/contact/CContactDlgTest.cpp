@@ -20,7 +20,8 @@
 
 #include "common/Jid.h"
 #include "common/TextConv.h"
-#include "controllers/ContactList.h"
+#include "controllers/ChatController.h"
+#include "controllers/ClientSession.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/windows/IMainWnd.h"
 #include "devsite/MemberSeeder.h"
@@ -86,10 +87,12 @@ protected:
         store_ = std::make_unique<UserStore>(site_->Folder());
         store_->Open(settings.memberId);
 
-        SharedState shared = SharedState::Process();
-        shared.store = store_.get();
-        shared.pipeline = nullptr;
-        parts_ = std::make_unique<ClientParts>(shared);
+        session_ = std::make_unique<ClientSession>(settings, *store_);
+        parts_ = std::make_unique<ClientParts>(*session_, std::make_shared<CAvatarImageLists>(),
+                                               ChatViewHooks{});
+        SessionWindows windows;
+        windows.chatViews = &parts_->ChatViews();
+        session_->AttachWindows(windows);
         hooks_ = parts_->PanelHooks([this] { ++presences_; });
         ContactPanelContext& context = hooks_.context;
         context.tick = [this] { return tick_.load(); };
@@ -103,10 +106,12 @@ protected:
         hooks_.pluginFolder = LUMORA_PROGRAM_DIR "/";
     }
     void TearDown() override {
-        ContactList::Instance().ClearContacts();
+        session_->Contacts().ClearContacts();
         panel_.reset();
         EXPECT_TRUE(RestCall::WaitUntilIdle(5s));
-        CAvatarManage::Instance().StopAvatarCache();
+        session_->Avatars().StopAvatarCache();
+        parts_.reset();
+        session_.reset();
         store_.reset();
         std::filesystem::remove(site_->Folder() + "users/10001/msg.db");
     }
@@ -119,7 +124,7 @@ protected:
         panel_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
         // As the main window passes the session's result on.
-        parts_->Flow().OnLoginResult(true);
+        session_->Flow().OnLoginResult(true);
         panel_->OnLoginReady();
     }
     void LogIn() {
@@ -152,6 +157,7 @@ protected:
     }
 
     std::unique_ptr<UserStore> store_;
+    std::unique_ptr<ClientSession> session_;
     std::unique_ptr<ClientParts> parts_;
     ContactPanelHooks hooks_;
     FakeMainWnd mainWnd_;
@@ -174,12 +180,12 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     }
 
     // Every member's picture comes from the thumbnail host and the rows draw it.
-    ASSERT_TRUE(WaitFor([&] { return CAvatarManage::Instance().PendingCount() == 0; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return session_->Avatars().PendingCount() == 0; }, 15000));
     const ContactRow& first = panel_->CartTree()->Rows().front();
     bool found = false;
-    const AvatarIndices indices = CAvatarManage::Instance().Lookup(first.jid, &found);
+    const AvatarIndices indices = session_->Avatars().Lookup(first.jid, &found);
     ASSERT_TRUE(found);
-    EXPECT_NE(indices.colour, CAvatarManage::Instance().DefaultIndices().colour);
+    EXPECT_NE(indices.colour, session_->Avatars().DefaultIndices().colour);
     EXPECT_TRUE(std::filesystem::exists(AppSettings::Instance().avatarFolder + UserPart(first.jid) +
                                         ".jpg"));
     // The member's own picture replaces the default one at the top.
@@ -243,11 +249,11 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     panel_->ContextMenu()->hide();
 
     // Logging out empties everything and stops the avatar cache.
-    parts_->Flow().OnLoginResult(false);
+    session_->Flow().OnLoginResult(false);
     panel_->OnLoginLost();
     EXPECT_EQ(panel_->RecentTree()->topLevelItemCount(), 0);
-    EXPECT_EQ(CAvatarManage::Instance().EntryCount(), 0u);
-    EXPECT_TRUE(ContactList::Instance().MemberIdList().empty());
+    EXPECT_EQ(session_->Avatars().EntryCount(), 0u);
+    EXPECT_TRUE(session_->Contacts().MemberIdList().empty());
 }
 
 TEST_F(ContactPanelTest, APresenceCheckGraysEveryRowThenColoursTheOnlineOnes) {
@@ -298,7 +304,7 @@ TEST_F(ContactPanelTest, RemarksReplaceTheNameAndSurviveUserInfo) {
     panel_->ContextMenu()->hide();
     panel_->OnMenuCommand(kCmdRemark);
     EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);
-    EXPECT_EQ(ToQt(ContactList::Instance().DisplayNameOf(target)), typed);
+    EXPECT_EQ(ToQt(session_->Contacts().DisplayNameOf(target)), typed);
 
     // Later user info does not change the visible text.
     RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(&panel_->Controller()));
@@ -316,18 +322,18 @@ TEST_F(ContactPanelTest, ChatActivityMovesPartnersToTheTop) {
     LogIn();
     CLastChatTreeCtrl* recent = panel_->RecentTree();
     const std::string last = recent->JidsInOrder().back();
-    panel_->OnChatActivity(last);
+    panel_->Controller().OnChatActivity(last);
     EXPECT_EQ(recent->JidsInOrder().front(), last);
     const std::string stranger = MakeJid("10033");
     ASSERT_FALSE(recent->FindRow(stranger));
-    panel_->OnChatActivity(stranger);
+    panel_->Controller().OnChatActivity(stranger);
     EXPECT_EQ(recent->JidsInOrder().front(), stranger);
     EXPECT_TRUE(WaitFor(
         [&] { return ToQt(recent->VisibleText(stranger)) == Expected(SeededMember(stranger)); }));
     // The system account and the server never enter the list.
     const size_t rows = recent->Rows().size();
-    panel_->OnChatActivity(MakeJid("8888"));
-    panel_->OnChatActivity(IM_HOST);
+    panel_->Controller().OnChatActivity(MakeJid("8888"));
+    panel_->Controller().OnChatActivity(IM_HOST);
     EXPECT_EQ(recent->Rows().size(), rows);
 
     // A double click on a recent chat opens the chat as allowed.
@@ -493,9 +499,10 @@ TEST_F(ContactPanelTest, AChatOpenedBeforeTheListsTakesTheNameWhenTheyCome) {
     StartLogIn();
     ASSERT_TRUE(panel_->RecentTree()->FindRow(jid));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
-    IChatWnd* window = ContactList::Instance().OpenChatWindow(jid, true);
+    IChatWnd* window = session_->Contacts().OpenChatWindow(jid, true);
     ASSERT_NE(window, nullptr);
-    auto* chat = static_cast<CMessageDlg*>(window);
+    auto* chat = dynamic_cast<CMessageDlg*>(static_cast<ChatController*>(window)->View());
+    ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->windowTitle(), ToQt(jid + "(10004)"));
 
     // Only the chat list comes back: user info stays unanswered.
@@ -505,7 +512,7 @@ TEST_F(ContactPanelTest, AChatOpenedBeforeTheListsTakesTheNameWhenTheyCome) {
     const QString title = QString::fromStdString(member.name + "(10004)");
     EXPECT_TRUE(WaitFor([&] { return chat->windowTitle() == title; }, 10000))
         << chat->windowTitle().toStdString();
-    EXPECT_EQ(ToQt(ContactList::Instance().NameOf(jid)), Expected(member));
+    EXPECT_EQ(ToQt(session_->Contacts().NameOf(jid)), Expected(member));
     site_->Site().Faults().Clear();
 }
 

@@ -1,4 +1,4 @@
-// The program's wiring of the received-message pipeline, against the site stand-in and its
+// The program's session with its windows attached, against the site stand-in and its
 // prosody: a member logs in with the real session, main window and contact panel; mail
 // another member sends reaches it as the site's XMPP notice, is fetched and shows in the
 // sender's chat window; with pop-ups off it waits in the message box, counted as unread,
@@ -17,15 +17,15 @@
 #include <memory>
 
 #include "common/Jid.h"
-#include "controllers/ClientLoginStepsFor.h"
-#include "controllers/ExitSequence.h"
-#include "controllers/MessagePipeline.h"
+#include "controllers/ClientSession.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "im/CIM.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
+#include "store/UserStore.h"
 #include "tests/integration/DevSiteSuite.h"
+#include "ui/CAvatarImageLists.h"
 #include "ui/CBroadcastDlg.h"
 #include "ui/CContactDlg.h"
 #include "ui/CHtmlCtrl.h"
@@ -37,7 +37,6 @@
 #include "ui/CimLoginSession.h"
 #include "ui/ClientParts.h"
 #include "ui/ControlIds.h"
-#include "ui/PipelineWiring.h"
 #include "ui/res/ids.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 #include "web/RestCall.h"
@@ -48,7 +47,7 @@ namespace {
 constexpr int kWaitMs = 15000;
 constexpr int kSenderUid = 10002;
 
-class PipelineWiringTest : public DevSiteSuite {
+class SessionWindowsTest : public DevSiteSuite {
 protected:
     static void SetUpTestSuite() {
         StartSite();
@@ -68,32 +67,33 @@ protected:
         settings = AppSettings();
         LoadSettings(settings, site_->Folder());
         InstallSiteEnvironment(settings);
-        im_ = std::make_unique<CIM>(ClientLoginStepsFor(AppSettings::Instance()));
-        session_ = std::make_unique<CimLoginSession>(*im_);
-        parts_ = std::make_unique<ClientParts>(SharedState::Process());
-        UiContext context = DefaultUiContext();
+        client_ = std::make_unique<ClientSession>(settings, TheUserStore());
+        client_->Start(false);
+        session_ = std::make_unique<CimLoginSession>(*client_->Im());
+        parts_ = std::make_unique<ClientParts>(*client_, std::make_shared<CAvatarImageLists>(),
+                                               ChatViewHooks{});
+        UiContext context = DefaultUiContext(settings);
         context.session = session_.get();
-        context.loginFlow = &parts_->Flow();
+        context.loginFlow = &client_->Flow();
         context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
             return new CContactDlg(parent, mainWnd, parts_->PanelHooks({}));
         };
         context.runModal = [](QDialog&) { return 0; };
-        context.releaseOnExit = [] { ReleaseOnExit({}); };
+        context.releaseOnExit = [this] { client_->ReleaseOnExit(); };
         context.ended = [] {};
         window_ = std::make_unique<CMainDlg>(context);
-        wiring_ = std::make_unique<PipelineWiring>(*window_, *im_, MessagePipeline::Instance(),
-                                                   parts_->MessageBox());
+        parts_->Attach(*window_);
         window_->show();
     }
     void TearDown() override {
         if (window_) {
             window_->ExitProgram();
         }
-        wiring_.reset();
+        client_->DetachWindows();
         window_.reset();
         parts_.reset();
         session_.reset();
-        im_.reset();
+        client_.reset();
     }
 
     void LogIn() {
@@ -106,11 +106,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->LoginPanelShown(); }, kWaitMs));
     }
 
-    std::unique_ptr<CIM> im_;
+    std::unique_ptr<ClientSession> client_;
     std::unique_ptr<CimLoginSession> session_;
-    std::unique_ptr<ClientParts> parts_;
     std::unique_ptr<CMainDlg> window_;
-    std::unique_ptr<PipelineWiring> wiring_;
+    std::unique_ptr<ClientParts> parts_;
 };
 
 // The chat window of a member, found among the top-level windows; null when none shows.
@@ -124,10 +123,10 @@ CMessageDlg* ChatWindowOf(const std::string& jid) {
     return nullptr;
 }
 
-TEST_F(PipelineWiringTest, MailFromAnotherMemberOpensItsChatWindow) {
+TEST_F(SessionWindowsTest, MailFromAnotherMemberOpensItsChatWindow) {
     LogIn();
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return MessagePipeline::Instance().FirstFetchDone() == 1; }, kWaitMs));
+        QTest::qWaitFor([&] { return client_->Pipeline().FirstFetchDone() == 1; }, kWaitMs));
     ASSERT_TRUE(site_->Site().AddMail(kSenderUid, DemoAccount::kUid, "你好,在吗?"));
 
     const std::string jid = MakeJid(std::to_string(kSenderUid));
@@ -140,11 +139,11 @@ TEST_F(PipelineWiringTest, MailFromAnotherMemberOpensItsChatWindow) {
     EXPECT_EQ(window_->UnreadCount(), 0);
 }
 
-TEST_F(PipelineWiringTest, WithoutPopUpsMailWaitsInTheBoxUntilTakenThenShowsInItsWindow) {
+TEST_F(SessionWindowsTest, WithoutPopUpsMailWaitsInTheBoxUntilTakenThenShowsInItsWindow) {
     AppSettings::Instance().recvShow = 0;
     LogIn();
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return MessagePipeline::Instance().FirstFetchDone() == 1; }, kWaitMs));
+        QTest::qWaitFor([&] { return client_->Pipeline().FirstFetchDone() == 1; }, kWaitMs));
     ASSERT_TRUE(site_->Site().AddMail(kSenderUid, DemoAccount::kUid, "你好,在吗?"));
 
     // The pipeline parks the message in the box itself, not through the windows.
@@ -185,10 +184,10 @@ std::vector<CBroadcastDlg*> NoticePopupsShown() {
     return popups;
 }
 
-TEST_F(PipelineWiringTest, ANoticeOfTheSiteComesUpInAPopup) {
+TEST_F(SessionWindowsTest, ANoticeOfTheSiteComesUpInAPopup) {
     LogIn();
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return MessagePipeline::Instance().FirstFetchDone() == 1; }, kWaitMs));
+        QTest::qWaitFor([&] { return client_->Pipeline().FirstFetchDone() == 1; }, kWaitMs));
     httplib::Client admin("127.0.0.1", site_->HttpPort());
     const auto answer =
         admin.Post("/_admin/notice",

@@ -1,0 +1,274 @@
+#include "controllers/ChatController.h"
+
+#include <chrono>
+
+#include "chat/ChatHtml.h"
+#include "chat/ChatTextConversions.h"
+#include "chat/ContentFilter.h"
+#include "common/Jid.h"
+#include "common/TextConv.h"
+#include "controllers/UnreadQueue.h"
+#include "settings/AppSettings.h"
+#include "store/UserStore.h"
+#include "web/CBlockUsersManage.h"
+#include "web/RestCalls.h"
+#include "web/RestCodes.h"
+#include "web/SiteCounters.h"
+#include "web/SiteLinks.h"
+
+namespace {
+
+// Fills the "%1" of a UTF-8 text with the display name (both then in the code page).
+std::string WithName(const char* utf8, const std::string& name) {
+    std::string text = Utf8ToAnsi(utf8);
+    const auto at = text.find("%1");
+    return at == std::string::npos ? text : text.replace(at, 2, name);
+}
+
+}  // namespace
+
+ChatContext ChatContext::Site() {
+    ChatContext context;
+    context.memberLevel = [] { return SiteCounters::Current().level; };
+    context.sendEmail = [](const std::string& uid, const std::string& text,
+                           ObserverSinkPtr<ISendEmailObserver> sink) {
+        RequestSendEmail(uid, text, std::move(sink));
+    };
+    context.makeRead = [](const std::string& uid) { RequestMakeRead(uid); };
+    context.setBlack = [](const std::string& uid) { RequestSetBlack(uid); };
+    context.openUrl = [](const std::string& url) { OpenSitePage(url); };
+    context.profileUrl = [](const std::string& uid) { return ProfilePageUrl(uid); };
+    context.reportUrl = [](const std::string& uid) { return ReportPageUrl(uid); };
+    context.certificateUrl = [] { return VerificationPageUrl(); };
+    return context;
+}
+
+std::int64_t ChatContext::SystemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+ChatController::ChatController(const ChatWindowInit& init, ChatContext context)
+    : context_(std::move(context)),
+      peerUid_(UserPart(init.jid)),
+      peerJid_(init.jid),
+      sex_(init.sex),
+      presence_(init.presence),
+      allowed_(init.allowed),
+      displayName_(ChatDisplayName(init.displayName, init.jid, init.name)),
+      description_(init.name),
+      sendSink_(ObserverSink<ISendEmailObserver>::Make(this)) {}
+
+ChatController::~ChatController() {
+    sendSink_->Cancel();
+}
+
+void ChatController::Open(std::unique_ptr<IChatView> view) {
+    view_ = std::move(view);
+    if (!description_.empty()) {
+        view_->ShowLink(description_);
+    }
+    Retitle();
+    verificationPrompt_ =
+        VerificationPrompt(context_.certificateUrl ? context_.certificateUrl() : std::string());
+    const ChatNote first = FirstLine(PeerState());
+    if (first == ChatNote::Blocked) {
+        view_->AppendRedLine(ChatNoteHtml(first));
+        return;  // the conversation never starts
+    }
+    ShowNote(first);
+    view_->StartConversation();
+}
+
+bool ChatController::HasWindow() const {
+    return view_ != nullptr && view_->HasWindow();
+}
+
+bool ChatController::IsActive() const {
+    return HasWindow() && view_->IsActive();
+}
+
+void ChatController::Show() {
+    view_->Show();
+}
+
+void ChatController::RestoreIfMinimised() {
+    view_->RestoreIfMinimised();
+}
+
+void ChatController::BringToForeground() {
+    view_->BringToForeground();
+}
+
+void ChatController::FlashOnce() {
+    view_->FlashOnce();
+}
+
+std::string ChatController::DisplayName() const {
+    std::lock_guard lock(namesMutex_);
+    return displayName_;
+}
+
+void ChatController::Retitle() {
+    view_->ShowTitle(ChatWindowTitle(DisplayName(), peerUid_));
+}
+
+void ChatController::SetDescription(const std::string& description) {
+    {
+        std::lock_guard lock(namesMutex_);
+        description_ = description;
+        displayName_ = NameBeforeParenthesis(description);
+    }
+    Retitle();
+    view_->ShowLink(description);
+}
+
+void ChatController::SetDisplayName(const std::string& displayName) {
+    {
+        std::lock_guard lock(namesMutex_);
+        displayName_ = displayName;
+    }
+    Retitle();
+}
+
+ChatPeerState ChatController::PeerState() const {
+    ChatPeerState state;
+    state.allowed = allowed_;
+    state.peerSex = sex_;
+    state.ownSex = Own().sex;
+    state.blocked = context_.blockList != nullptr && context_.blockList->IsBlocked(peerJid_);
+    state.presence = presence_;
+    return state;
+}
+
+MyProfile ChatController::Own() const {
+    return context_.ownProfile ? context_.ownProfile() : MyProfile{};
+}
+
+void ChatController::ShowNote(ChatNote note) {
+    if (note == ChatNote::Blocked) {
+        view_->AppendRedLine(ChatNoteHtml(note));
+    } else {
+        view_->AppendHtml(note == ChatNote::Verify ? verificationPrompt_ : ChatNoteHtml(note));
+    }
+}
+
+bool ChatController::Send(const std::string& typed) {
+    const ChatNote refusal = SendRefusal(PeerState());
+    if (refusal != ChatNote::None) {
+        ShowNote(refusal);
+        return false;
+    }
+    const std::string text = TrimChatText(typed);
+    if (text.empty()) {
+        view_->FocusInput();
+        return false;
+    }
+    const ContentFilter none;
+    const OutgoingText out = ConvertForSending(text, context_.filter ? *context_.filter : none,
+                                               context_.memberLevel ? context_.memberLevel() : 0);
+    if (context_.sendEmail) {
+        context_.sendEmail(peerUid_, out.sent, sendSink_);
+    }
+    const std::int64_t date = context_.now ? context_.now() : 0;
+    ShowSentMessage(out.shown, date);
+    view_->ClearInput();
+    if (context_.store != nullptr) {
+        context_.store->Message().AddSent({date, peerUid_, out.shown});
+        context_.store->LastChat().Add({date, peerUid_, out.shown, true});
+    }
+    view_->FocusInput();
+    if (context_.chatActivity) {
+        context_.chatActivity(peerJid_);
+    }
+    return true;
+}
+
+void ChatController::OnEmailSent(int code) {
+    if (code != kRestOk) {
+        view_->PostRedLine(ChatNoteHtml(ChatNote::SendFailed));
+    }
+}
+
+void ChatController::ShowSentMessage(const std::string& text, std::int64_t time) {
+    view_->AppendMessage(HtmlEscapedText(Own().name) + ChatTimeSuffix(time) + "<br/>", true,
+                         TextToChatHtml(text));
+}
+
+void ChatController::ShowReceivedMessage(std::int64_t time, const std::string& from,
+                                         const std::string& body, bool notice) {
+    if (!notice) {
+        received_ = true;
+    }
+    view_->AppendMessage(ReceivedHeader(notice, from, peerJid_, DisplayName(), time), false,
+                         ReceivedChatHtml(body));
+}
+
+// With RecvShow 0 the peer's mail waits in the queue uncounted, and the window takes it
+// one message a second, converted as the pipeline converts what it shows.
+void ChatController::Tick() {
+    if (context_.settings == nullptr || context_.settings->recvShow != 0 ||
+        context_.queue == nullptr) {
+        return;
+    }
+    QueuedMessage message;
+    if (context_.queue->TakeFirstFrom(peerJid_, message)) {
+        const ContentFilter none;
+        PrepareReceivedText(message.body, context_.filter ? *context_.filter : none);
+        ShowReceivedMessage(message.time, peerJid_, message.body, false);
+        view_->FlashOnce();
+    }
+}
+
+void ChatController::Block() {
+    const std::string name = DisplayName();
+    if (context_.blockList != nullptr && context_.blockList->IsBlocked(peerJid_)) {
+        view_->Inform(WithName("%1 已经被您加入黑名单!", name));
+        return;
+    }
+    if (!view_->Confirm(WithName("确定要把 %1 加入黑名单吗?", name))) {
+        return;
+    }
+    if (context_.blockList != nullptr) {
+        context_.blockList->AddBlocked(peerJid_);
+    }
+    if (context_.setBlack) {
+        context_.setBlack(peerUid_);
+    }
+    view_->AppendRedLine(WithName("%1 加入黑名单成功!", HtmlEscapedText(name)));
+}
+
+void ChatController::OpenPage(const std::function<std::string(const std::string&)>& url) {
+    if (context_.openUrl && url) {
+        context_.openUrl(url(peerUid_));
+    }
+}
+
+void ChatController::OpenProfile() {
+    OpenPage(context_.profileUrl);
+}
+
+void ChatController::OpenReport() {
+    OpenPage(context_.reportUrl);
+}
+
+void ChatController::OpenHistory() {
+    if (context_.store != nullptr) {
+        view_->ShowHistory(peerUid_, DisplayName(), Own().name, context_.store->Message());
+    }
+}
+
+void ChatController::Closed() {
+    if (received_ && context_.makeRead) {
+        context_.makeRead(peerUid_);
+    }
+}
+
+void ChatController::CloseSelf() {
+    sendSink_->Cancel();
+    if (view_ != nullptr) {
+        view_.release()->Dispose();
+    }
+    delete this;
+}

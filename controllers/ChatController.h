@@ -1,0 +1,117 @@
+#pragma once
+// One open conversation: the chat rules, the site calls, the history, received mail,
+// blocking and the read mark on close. The contact list and the pipeline hold it as the
+// conversation's IChatWnd; its window is a view (IChatView) that shows what it is given
+// and hands the member's requests back (IChatRequests). GUI thread, except SetDescription,
+// SetDisplayName and the site's answer.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "controllers/ChatWindowRules.h"
+#include "controllers/windows/IChatRequests.h"
+#include "controllers/windows/IChatView.h"
+#include "controllers/windows/IChatWnd.h"
+#include "controllers/windows/IChatWndFactory.h"
+#include "web/ISendEmailObserver.h"
+#include "web/MyProfile.h"
+#include "web/ObserverSink.h"
+
+class AppSettings;
+class CBlockUsersManage;
+class ContentFilter;
+class IMainWnd;
+class UnreadQueue;
+class UserStore;
+
+// What a conversation works with: the session's parts in the program, fakes in tests.
+struct ChatContext {
+    const AppSettings* settings = nullptr;
+    CBlockUsersManage* blockList = nullptr;
+    UnreadQueue* queue = nullptr;
+    UserStore* store = nullptr;
+    const ContentFilter* filter = nullptr;
+    // A sent message moves its peer up in the recent chats (any thread).
+    std::function<void(const std::string& jid)> chatActivity;
+    std::function<MyProfile()> ownProfile;
+    std::function<int()> memberLevel;
+    // The site calls, each on a worker thread of its own.
+    std::function<void(const std::string& uid, const std::string& text,
+                       ObserverSinkPtr<ISendEmailObserver> sink)>
+        sendEmail;
+    std::function<void(const std::string& uid)> makeRead;
+    std::function<void(const std::string& uid)> setBlack;
+    std::function<void(const std::string& url)> openUrl;
+    std::function<std::string(const std::string& uid)> profileUrl;
+    std::function<std::string(const std::string& uid)> reportUrl;
+    std::function<std::string()> certificateUrl;
+    // Seconds since 1970: the time of sent messages.
+    std::function<std::int64_t()> now = SystemSeconds;
+
+    // The site's calls, pages and counters; the session's parts are the caller's.
+    static ChatContext Site();
+    static std::int64_t SystemSeconds();
+};
+
+class ChatController : public IChatWnd, public IChatRequests, public ISendEmailObserver {
+public:
+    ChatController(const ChatWindowInit& init, ChatContext context);
+    ~ChatController() override;
+    ChatController(const ChatController&) = delete;
+    ChatController& operator=(const ChatController&) = delete;
+
+    // The window made for this conversation; it shows the title, the link and the first line.
+    void Open(std::unique_ptr<IChatView> view);
+    IChatView* View() const { return view_.get(); }
+
+    // IChatWnd
+    std::string PeerJid() const override { return peerJid_; }
+    bool HasWindow() const override;
+    bool IsActive() const override;
+    void Show() override;
+    void RestoreIfMinimised() override;
+    void BringToForeground() override;
+    void FlashOnce() override;
+    void ShowReceivedMessage(std::int64_t time, const std::string& from, const std::string& body,
+                             bool notice) override;
+    void SetDescription(const std::string& description) override;
+    void SetDisplayName(const std::string& displayName) override;
+    void CloseSelf() override;
+
+    // IChatRequests
+    bool Send(const std::string& typed) override;
+    void Block() override;
+    void OpenProfile() override;
+    void OpenReport() override;
+    void OpenHistory() override;
+    void Tick() override;
+    void Closed() override;
+
+    void OnEmailSent(int code) override;
+
+    std::string DisplayName() const;
+
+private:
+    ChatPeerState PeerState() const;
+    MyProfile Own() const;
+    void ShowNote(ChatNote note);
+    void ShowSentMessage(const std::string& text, std::int64_t time);
+    void OpenPage(const std::function<std::string(const std::string&)>& url);
+    void Retitle();
+
+    ChatContext context_;
+    std::string peerUid_;
+    std::string peerJid_;
+    int sex_;
+    int presence_;
+    bool allowed_;
+    std::string verificationPrompt_;
+    bool received_ = false;
+    mutable std::mutex namesMutex_;  // the names change on the contact list's threads
+    std::string displayName_;
+    std::string description_;
+    std::unique_ptr<IChatView> view_;
+    std::shared_ptr<ObserverSink<ISendEmailObserver>> sendSink_;
+};

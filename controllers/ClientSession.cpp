@@ -1,0 +1,121 @@
+#include "controllers/ClientSession.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "controllers/ClientLoginStepsFor.h"
+#include "controllers/SingleInstance.h"
+#include "im/CIM.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsFile.h"
+#include "store/UserStore.h"
+#include "web/RestCall.h"
+#include "web/RestCalls.h"
+
+ClientSession::ClientSession(AppSettings& settings, UserStore& store, ChatContext site)
+    : settings_(settings),
+      store_(store),
+      pipeline_(MakePipelineContext()),
+      chats_([&] {
+          ChatContext context = std::move(site);
+          context.settings = &settings_;
+          context.blockList = &blockList_;
+          context.queue = &queue_;
+          context.store = &store_;
+          context.filter = &pipeline_.Context().filter;
+          context.chatActivity = [this](const std::string& jid) {
+              chatActivity_.PostChatActivity(jid);
+          };
+          return context;
+      }()),
+      flow_(MakeFlowContext()) {
+    contacts_.SetChatWindowFactory(&chats_);
+    pipeline_.Context().ownChatWindows = &chats_;
+}
+
+ClientSession::~ClientSession() {
+    DetachWindows();
+    contacts_.SetChatWindowFactory(nullptr);
+}
+
+PipelineContext ClientSession::MakePipelineContext() {
+    PipelineContext context;
+    context.queue = &queue_;
+    context.settings = &settings_;
+    context.blockList = &blockList_;
+    context.notes = &store_.Notes();
+    context.contacts = &contacts_;
+    context.openChatRequest = &openChatRequest_;
+    context.chatActivity = &chatActivity_;
+    context.fetchMail = RequestMail;
+    context.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    return context;
+}
+
+LoginFlowContext ClientSession::MakeFlowContext() {
+    LoginFlowContext context;
+    context.contacts = &contacts_;
+    context.queue = &queue_;
+    context.avatars = &avatars_;
+    context.blockList = &blockList_;
+    context.pendingOpenChat = &openChatRequest_;
+    context.startPipeline = [this] { pipeline_.Login(); };
+    context.stopPipeline = [this] { pipeline_.Logout(); };
+    return context;
+}
+
+void ClientSession::Start(bool logProtocol) {
+    pipeline_.Context().filter.LoadFilterList(settings_.filterFile);
+    im_ = std::make_unique<CIM>(ClientLoginStepsFor(settings_),
+                                logProtocol ? settings_.logFile : std::string());
+}
+
+void ClientSession::AttachWindows(SessionWindows windows) {
+    PipelineContext& context = pipeline_.Context();
+    context.runOnGuiThread = windows.runOnGuiThread;
+    context.mainWnd = windows.mainWnd;
+    context.messageBox = windows.messageBox;
+    context.notices = windows.notices;
+    context.chatAlerts = windows.chatAlerts;
+    context.bossKeyHidden = std::move(windows.bossKeyHidden);
+    chatActivity_.SetGuiPoster(std::move(windows.runOnGuiThread));
+    chats_.SetViews(windows.chatViews);
+    if (im_) {
+        im_->SetMessageIntake(&pipeline_.Intake());
+    }
+    attached_ = true;
+}
+
+// The loops stop before the windows they call go.
+void ClientSession::DetachWindows() {
+    if (!attached_) {
+        return;
+    }
+    attached_ = false;
+    if (im_) {
+        im_->SetMessageIntake(nullptr);
+    }
+    pipeline_.Logout();
+    contacts_.ClearContacts();
+    chats_.SetViews(nullptr);
+    chatActivity_.SetGuiPoster(nullptr);
+    PipelineContext& context = pipeline_.Context();
+    context.mainWnd = nullptr;
+    context.messageBox = nullptr;
+    context.notices = nullptr;
+    context.chatAlerts = nullptr;
+    context.bossKeyHidden = nullptr;
+    context.runOnGuiThread = nullptr;
+}
+
+void ClientSession::ReleaseOnExit() {
+    // Calls still on their way read the settings and the store released below; a call that
+    // hangs longer is left behind rather than holding up the exit.
+    RestCall::WaitUntilIdle(std::chrono::seconds(2));
+    SaveSettings(settings_, true);
+    contacts_.ClearContacts();
+    pipeline_.Exit();
+    store_.Close();
+    avatars_.StopAvatarCache();
+    CloseInstanceMutex();
+}

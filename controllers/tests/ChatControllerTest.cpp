@@ -1,0 +1,215 @@
+// One conversation's controller against a recording window and recorded site calls, over a
+// real message store: what the member's send, block, history and close requests do, and
+// what the window is given.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Jid.h"
+#include "controllers/ChatController.h"
+#include "controllers/UnreadQueue.h"
+#include "settings/AppSettings.h"
+#include "store/IHisMsgDlg.h"
+#include "store/UserStore.h"
+#include "tests/support/TempFolder.h"
+#include "web/CBlockUsersManage.h"
+#include "web/RestCodes.h"
+
+namespace {
+
+const std::string kPeer = MakeJid("20002");
+
+// Every call the controller makes on its window, as a line.
+class RecordingChatView : public IChatView {
+public:
+    explicit RecordingChatView(std::vector<std::string>& log) : log_(log) {}
+
+    bool HasWindow() const override { return hasWindow; }
+    bool IsActive() const override { return false; }
+    void Show() override { log_.push_back("show"); }
+    void RestoreIfMinimised() override {}
+    void BringToForeground() override {}
+    void FlashOnce() override { log_.push_back("flash"); }
+    void ShowTitle(const std::string& title) override { log_.push_back("title " + title); }
+    void ShowLink(const std::string& text) override { log_.push_back("link " + text); }
+    void PostRedLine(const std::string& html) override { log_.push_back("posted red " + html); }
+    void StartConversation() override { log_.push_back("start"); }
+    void AppendHtml(const std::string& html) override { log_.push_back("html " + html); }
+    void AppendRedLine(const std::string& html) override { log_.push_back("red " + html); }
+    void AppendMessage(const std::string&, bool sent, const std::string& body) override {
+        log_.push_back((sent ? "sent " : "received ") + body);
+    }
+    void ClearInput() override { log_.push_back("clear"); }
+    void FocusInput() override {}
+    bool Confirm(const std::string& text) override {
+        log_.push_back("ask " + text);
+        return confirm;
+    }
+    void Inform(const std::string& text) override { log_.push_back("tell " + text); }
+    void ShowHistory(const std::string& uid, const std::string&, const std::string&,
+                     CDbMessage&) override {
+        log_.push_back("history " + uid);
+    }
+    void Dispose() override {
+        log_.push_back("dispose");
+        delete this;
+    }
+
+    bool hasWindow = true;
+    bool confirm = true;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+class ChatControllerTest : public testing::Test {
+protected:
+    ChatControllerTest() { store_.Open("10001"); }
+
+    ChatContext Context() {
+        ChatContext context;
+        context.settings = &settings_;
+        context.blockList = &blockList_;
+        context.queue = &queue_;
+        context.store = &store_;
+        context.chatActivity = [this](const std::string& jid) { activity_.push_back(jid); };
+        context.ownProfile = [] {
+            MyProfile own;
+            own.name = "me";
+            own.sex = 0;
+            return own;
+        };
+        context.sendEmail = [this](const std::string& uid, const std::string& text,
+                                   ObserverSinkPtr<ISendEmailObserver> sink) {
+            site_.push_back("send " + uid + " " + text);
+            sinks_.push_back(std::move(sink));
+        };
+        context.makeRead = [this](const std::string& uid) { site_.push_back("read " + uid); };
+        context.setBlack = [this](const std::string& uid) { site_.push_back("black " + uid); };
+        context.now = [] { return std::int64_t{1'790'000'000}; };
+        return context;
+    }
+
+    // A conversation with a man (sex 1) who is online, its window recording.
+    std::unique_ptr<ChatController> Open(bool allowed = true) {
+        auto chat = std::make_unique<ChatController>(
+            ChatWindowInit{kPeer, "Li(24)", "", 1, 1, allowed}, Context());
+        auto view = std::make_unique<RecordingChatView>(log_);
+        view_ = view.get();
+        chat->Open(std::move(view));
+        return chat;
+    }
+
+    std::vector<std::string> Stored() {
+        struct Rows : IHisMsgDlg {
+            void OnHistoryRow(std::int32_t, std::int64_t, std::int32_t sent, std::string,
+                              std::string body) override {
+                lines.push_back((sent != 0 ? "> " : "< ") + body);
+            }
+            std::vector<std::string> lines;
+        } rows;
+        store_.Message().LoadPage("20002", 100, 1, &rows);
+        return rows.lines;
+    }
+
+    TempFolder folder_;
+    AppSettings settings_;
+    CBlockUsersManage blockList_;
+    UnreadQueue queue_;
+    UserStore store_{folder_.Path()};
+    std::vector<std::string> log_, site_, activity_;
+    std::vector<ObserverSinkPtr<ISendEmailObserver>> sinks_;
+    RecordingChatView* view_ = nullptr;
+};
+
+TEST_F(ChatControllerTest, OpeningShowsTitleLinkFirstLineAndStartsTheConversation) {
+    auto chat = Open();
+    ASSERT_GE(log_.size(), 4u);
+    EXPECT_EQ(log_[0], "link Li(24)");
+    EXPECT_EQ(log_[1], "title Li(20002)");
+    EXPECT_EQ(log_[2].substr(0, 5), "html ");
+    EXPECT_EQ(log_.back(), "start");
+}
+
+TEST_F(ChatControllerTest, ASentMessageGoesToTheSiteTheWindowTheHistoryAndTheRecentChats) {
+    auto chat = Open();
+    log_.clear();
+    EXPECT_TRUE(chat->Send("hello  "));
+    EXPECT_EQ(site_, std::vector<std::string>{"send 20002 hello"});
+    EXPECT_EQ(log_, (std::vector<std::string>{"sent hello<br/>", "clear"}));
+    EXPECT_EQ(Stored(), std::vector<std::string>{"> hello"});
+    EXPECT_EQ(activity_, std::vector<std::string>{kPeer});
+
+    // Only spaces: nothing goes anywhere.
+    EXPECT_FALSE(chat->Send("   "));
+    EXPECT_EQ(site_.size(), 1u);
+
+    // The site refuses: the window gets the failure line from the worker thread's answer.
+    ASSERT_EQ(sinks_.size(), 1u);
+    sinks_[0]->Deliver([](ISendEmailObserver& o) { o.OnEmailSent(kRestEmptyAnswer); });
+    EXPECT_EQ(log_.back().substr(0, 11), "posted red ");
+}
+
+TEST_F(ChatControllerTest, ARefusedSendShowsWhyAndSendsNothing) {
+    auto chat = Open(false);  // the member must verify first
+    log_.clear();
+    EXPECT_FALSE(chat->Send("hello"));
+    EXPECT_TRUE(site_.empty());
+    EXPECT_TRUE(Stored().empty());
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("html "), std::string::npos);
+
+    blockList_.AddBlocked(kPeer);
+    auto blocked = Open();
+    log_.clear();
+    EXPECT_FALSE(blocked->Send("hello"));
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0].substr(0, 4), "red ");
+}
+
+TEST_F(ChatControllerTest, BlockingAsksThenBlocksOnceAndTellsTheSite) {
+    auto chat = Open();
+    view_->confirm = false;
+    chat->Block();
+    EXPECT_FALSE(blockList_.IsBlocked(kPeer));
+    view_->confirm = true;
+    chat->Block();
+    EXPECT_TRUE(blockList_.IsBlocked(kPeer));
+    EXPECT_EQ(site_, std::vector<std::string>{"black 20002"});
+    log_.clear();
+    chat->Block();  // already blocked: only told so
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0].substr(0, 5), "tell ");
+    EXPECT_EQ(site_.size(), 1u);
+}
+
+TEST_F(ChatControllerTest, ClosingMarksTheMailReadOnceAndOnlyAfterMailArrived) {
+    auto quiet = Open();
+    quiet->Closed();
+    EXPECT_TRUE(site_.empty());
+
+    auto chat = Open();
+    chat->ShowReceivedMessage(1'790'000'000, kPeer, "hi <b>there</b>", false);
+    EXPECT_EQ(log_.back().substr(0, 9), "received ");
+    view_->hasWindow = false;
+    chat->Closed();
+    EXPECT_EQ(site_, std::vector<std::string>{"read 20002"});
+    chat.release()->CloseSelf();  // the window goes with it; no second read mark
+    EXPECT_EQ(site_.size(), 1u);
+    EXPECT_EQ(log_.back(), "dispose");
+}
+
+TEST_F(ChatControllerTest, HistoryAndNamesReachTheWindow) {
+    auto chat = Open();
+    chat->OpenHistory();
+    EXPECT_EQ(log_.back(), "history 20002");
+    chat->SetDescription("Wang(30)");
+    EXPECT_EQ(log_.back(), "link Wang(30)");
+    EXPECT_EQ(chat->DisplayName(), "Wang");
+    chat->SetDisplayName("W");
+    EXPECT_EQ(log_.back(), "title W(20002)");
+}
+
+}  // namespace

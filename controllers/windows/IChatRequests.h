@@ -1,0 +1,19 @@
+#pragma once
+// What the member asks of a conversation through its chat window (GUI thread).
+#include <string>
+
+class IChatRequests {
+public:
+    virtual ~IChatRequests() = default;
+
+    // The send command with the input's text; true when it was sent (the input is cleared).
+    virtual bool Send(const std::string& typed) = 0;
+    virtual void Block() = 0;
+    virtual void OpenProfile() = 0;
+    virtual void OpenReport() = 0;
+    virtual void OpenHistory() = 0;
+    // The window's one-second step.
+    virtual void Tick() = 0;
+    // The member closed the window (close box, "关闭", Esc).
+    virtual void Closed() = 0;
+};

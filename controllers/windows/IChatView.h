@@ -1,0 +1,42 @@
+#pragma once
+// A chat window as the controller of its conversation drives it. GUI thread, except the
+// calls marked "any thread", which hand their change to the window's thread and return
+// without waiting (the contact list may call them with its lock held).
+#include <string>
+
+class CDbMessage;
+
+class IChatView {
+public:
+    virtual ~IChatView() = default;
+
+    // Whether the window still exists (the member may have closed it).
+    virtual bool HasWindow() const = 0;
+    virtual bool IsActive() const = 0;
+    virtual void Show() = 0;
+    virtual void RestoreIfMinimised() = 0;
+    virtual void BringToForeground() = 0;
+    virtual void FlashOnce() = 0;
+
+    // Any thread.
+    virtual void ShowTitle(const std::string& title) = 0;
+    virtual void ShowLink(const std::string& description) = 0;
+    virtual void PostRedLine(const std::string& html) = 0;
+
+    // The conversation may go on: the input takes the focus and the one-second step runs.
+    virtual void StartConversation() = 0;
+    virtual void AppendHtml(const std::string& html) = 0;
+    virtual void AppendRedLine(const std::string& html) = 0;
+    virtual void AppendMessage(const std::string& header, bool sent,
+                               const std::string& bodyHtml) = 0;
+    virtual void ClearInput() = 0;
+    virtual void FocusInput() = 0;
+    // Message boxes: the answer to a yes/no question, a notice to acknowledge.
+    virtual bool Confirm(const std::string& text) = 0;
+    virtual void Inform(const std::string& text) = 0;
+    // The stored history with this peer beside the window.
+    virtual void ShowHistory(const std::string& peerUid, const std::string& peerName,
+                             const std::string& ownName, CDbMessage& messages) = 0;
+    // The window goes for good; the view frees itself once its events are done.
+    virtual void Dispose() = 0;
+};

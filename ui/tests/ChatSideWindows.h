@@ -1,0 +1,60 @@
+#pragma once
+// The chat windows of one member's side in a test or benchmark that plays two members in
+// one process: conversations over that side's settings, block list, queue, store and
+// filter with the real site calls, no browser and no one-second timer; every window made
+// is kept in `made`. Attach makes them the side's contact list's and pipeline's.
+#include <vector>
+
+#include "controllers/ChatControllerFactory.h"
+#include "controllers/tests/PipelineHarness.h"
+#include "ui/ChatViewFactory.h"
+
+class ChatSideWindows : public IChatViewFactory {
+public:
+    explicit ChatSideWindows(PipelineHarness& side, const std::string& memberId = {})
+        : chats_(Context(side)), views_(ViewHooks(side)) {
+        chats_.SetViews(this);
+        MyProfile own;
+        own.uid = memberId;
+        own.name = memberId;
+        chats_.SetOwnProfile(own);
+    }
+
+    void Attach(PipelineHarness& side) {
+        side.pipeline->Context().ownChatWindows = &chats_;
+        side.contacts.SetChatWindowFactory(&chats_);
+    }
+    std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) {
+        return chats_.CreateChatWindow(init);
+    }
+    std::unique_ptr<IChatView> CreateChatView(const ChatWindowInit& init,
+                                              IChatRequests& requests) override {
+        auto view = views_.CreateChatView(init, requests);
+        made.push_back(static_cast<CMessageDlg*>(view.get()));
+        return view;
+    }
+
+    std::vector<CMessageDlg*> made;
+
+private:
+    static ChatContext Context(PipelineHarness& side) {
+        ChatContext context = ChatContext::Site();
+        context.settings = &side.settings;
+        context.blockList = &side.blockList;
+        context.queue = &side.queue;
+        context.store = &side.store;
+        context.filter = &side.pipeline->Context().filter;
+        context.openUrl = [](const std::string&) {};
+        return context;
+    }
+    static ChatViewHooks ViewHooks(PipelineHarness& side) {
+        ChatViewHooks hooks;
+        hooks.settings = &side.settings;
+        hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
+        hooks.runTimer = false;
+        return hooks;
+    }
+
+    ChatControllerFactory chats_;
+    ChatViewFactory views_;
+};
