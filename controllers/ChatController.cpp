@@ -1,14 +1,18 @@
 #include "controllers/ChatController.h"
 
 #include <chrono>
+#include <iterator>
+#include <vector>
 
 #include "chat/ChatHtml.h"
 #include "chat/ChatTextConversions.h"
 #include "chat/ContentFilter.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
+#include "controllers/ChatDrafts.h"
 #include "controllers/UnreadQueue.h"
 #include "settings/AppSettings.h"
+#include "store/IHisMsgDlg.h"
 #include "store/UserStore.h"
 #include "web/CBlockUsersManage.h"
 #include "web/RestCalls.h"
@@ -72,13 +76,89 @@ void ChatController::Open(std::unique_ptr<IChatView> view) {
     Retitle();
     verificationPrompt_ =
         VerificationPrompt(context_.certificateUrl ? context_.certificateUrl() : std::string());
-    const ChatNote first = FirstLine(PeerState());
-    if (first == ChatNote::Blocked) {
-        view_->AppendRedLine(ChatNoteHtml(first));
+    if (FirstLine(PeerState()) == ChatNote::Blocked) {
+        ShowOpening();
         return;  // the conversation never starts
     }
-    ShowNote(first);
+    if (context_.drafts != nullptr) {
+        view_->SetInput(context_.drafts->Take(peerJid_));
+    }
     view_->StartConversation();
+}
+
+void ChatController::Settled() {
+    ShowOpening();
+}
+
+void ChatController::ShowOpening(std::int64_t arriving) {
+    if (openingShown_) {
+        return;
+    }
+    openingShown_ = true;
+    ShowRecentLines(arriving);
+    ShowNote(FirstLine(PeerState()));
+}
+
+namespace {
+
+struct RecentRow {
+    std::int64_t time;
+    bool sent;
+    std::string body;
+};
+
+struct RecentRows : IHisMsgDlg {
+    void OnHistoryRow(std::int32_t, std::int64_t date, std::int32_t sent, std::string,
+                      std::string body) override {
+        rows.push_back({date, sent != 0, std::move(body)});
+    }
+    std::vector<RecentRow> rows;
+};
+
+// Takes out the newest received row of each time in times.
+void LeaveOut(std::vector<RecentRow>& rows, const std::vector<std::int64_t>& times) {
+    for (const std::int64_t time : times) {
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            if (!row->sent && row->time == time) {
+                rows.erase(std::next(row).base());
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ChatController::ShowRecentLines(std::int64_t arriving) {
+    if (context_.store == nullptr) {
+        return;
+    }
+    std::vector<std::int64_t> unshown = context_.queue != nullptr
+                                            ? context_.queue->TimesFrom(peerJid_)
+                                            : std::vector<std::int64_t>{};
+    if (arriving >= 0) {
+        unshown.push_back(arriving);
+    }
+    RecentRows recent;
+    context_.store->Message().LoadLatest(peerUid_, kRecentLines + static_cast<int>(unshown.size()),
+                                         &recent);
+    LeaveOut(recent.rows, unshown);
+    if (recent.rows.empty()) {
+        return;
+    }
+    const auto first =
+        recent.rows.size() > kRecentLines ? recent.rows.end() - kRecentLines : recent.rows.begin();
+    const ContentFilter none;
+    for (auto row = first; row != recent.rows.end(); ++row) {
+        if (row->sent) {
+            view_->AppendRecent(SentHeader(row->time), TextToChatHtml(row->body));
+        } else {
+            PrepareReceivedText(row->body, context_.filter ? *context_.filter : none);
+            view_->AppendRecent(ReceivedHeader(false, peerJid_, peerJid_, DisplayName(), row->time),
+                                ReceivedChatHtml(row->body));
+        }
+    }
+    view_->EndRecent();
 }
 
 bool ChatController::HasWindow() const {
@@ -147,6 +227,7 @@ MyProfile ChatController::Own() const {
 }
 
 void ChatController::ShowNote(ChatNote note) {
+    ShowOpening();
     if (note == ChatNote::Blocked) {
         view_->AppendRedLine(ChatNoteHtml(note));
     } else {
@@ -191,9 +272,13 @@ void ChatController::OnEmailSent(int code) {
     }
 }
 
+std::string ChatController::SentHeader(std::int64_t time) const {
+    return HtmlEscapedText(Own().name) + ChatTimeSuffix(time) + "<br/>";
+}
+
 void ChatController::ShowSentMessage(const std::string& text, std::int64_t time) {
-    view_->AppendMessage(HtmlEscapedText(Own().name) + ChatTimeSuffix(time) + "<br/>", true,
-                         TextToChatHtml(text));
+    ShowOpening();
+    view_->AppendMessage(SentHeader(time), true, TextToChatHtml(text));
 }
 
 void ChatController::ShowReceivedMessage(std::int64_t time, const std::string& from,
@@ -201,6 +286,7 @@ void ChatController::ShowReceivedMessage(std::int64_t time, const std::string& f
     if (!notice) {
         received_ = true;
     }
+    ShowOpening(time);
     view_->AppendMessage(ReceivedHeader(notice, from, peerJid_, DisplayName(), time), false,
                          ReceivedChatHtml(body));
 }
@@ -227,6 +313,7 @@ void ChatController::Block() {
         view_->Inform(WithName("%1 已经被您加入黑名单!", name));
         return;
     }
+    ShowOpening();
     if (!view_->Confirm(WithName("确定要把 %1 加入黑名单吗?", name))) {
         return;
     }
@@ -259,7 +346,10 @@ void ChatController::OpenHistory() {
     }
 }
 
-void ChatController::Closed() {
+void ChatController::Closed(const std::string& unsent) {
+    if (context_.drafts != nullptr) {
+        context_.drafts->Keep(peerJid_, unsent);
+    }
     if (received_ && context_.makeRead) {
         context_.makeRead(peerUid_);
     }

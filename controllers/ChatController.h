@@ -21,6 +21,7 @@
 
 class AppSettings;
 class CBlockUsersManage;
+class ChatDrafts;
 class ContentFilter;
 class IMainWnd;
 class UnreadQueue;
@@ -33,6 +34,8 @@ struct ChatContext {
     UnreadQueue* queue = nullptr;
     UserStore* store = nullptr;
     const ContentFilter* filter = nullptr;
+    // Unsent text kept between windows of one login.
+    ChatDrafts* drafts = nullptr;
     // A sent message moves its peer up in the recent chats (any thread).
     std::function<void(const std::string& jid)> chatActivity;
     std::function<MyProfile()> ownProfile;
@@ -57,6 +60,9 @@ struct ChatContext {
 
 class ChatController : public IChatWnd, public IChatRequests, public ISendEmailObserver {
 public:
+    // The stored messages a window opens with.
+    static constexpr int kRecentLines = 10;
+
     ChatController(const ChatWindowInit& init, ChatContext context);
     ~ChatController() override;
     ChatController(const ChatController&) = delete;
@@ -87,16 +93,23 @@ public:
     void OpenReport() override;
     void OpenHistory() override;
     void Tick() override;
-    void Closed() override;
+    void Settled() override;
+    void Closed(const std::string& unsent) override;
 
     void OnEmailSent(int code) override;
 
     std::string DisplayName() const;
 
 private:
+    // The window's first lines, once: the recent history (without the mail still to be
+    // shown, which the history already holds: what waits in the queue and the message
+    // arriving at `arriving`), then the note the conversation starts with.
+    void ShowOpening(std::int64_t arriving = -1);
+    void ShowRecentLines(std::int64_t arriving);
     ChatPeerState PeerState() const;
     MyProfile Own() const;
     void ShowNote(ChatNote note);
+    std::string SentHeader(std::int64_t time) const;
     void ShowSentMessage(const std::string& text, std::int64_t time);
     void OpenPage(const std::function<std::string(const std::string&)>& url);
     void Retitle();
@@ -109,6 +122,7 @@ private:
     bool allowed_;
     std::string verificationPrompt_;
     bool received_ = false;
+    bool openingShown_ = false;
     mutable std::mutex namesMutex_;  // the names change on the contact list's threads
     std::string displayName_;
     std::string description_;

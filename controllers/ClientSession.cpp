@@ -23,6 +23,7 @@ ClientSession::ClientSession(AppSettings& settings, UserStore& store, ChatContex
           context.queue = &queue_;
           context.store = &store_;
           context.filter = &pipeline_.Context().filter;
+          context.drafts = &drafts_;
           context.chatActivity = [this](const std::string& jid) {
               chatActivity_.PostChatActivity(jid);
           };
@@ -60,7 +61,11 @@ LoginFlowContext ClientSession::MakeFlowContext() {
     context.blockList = &blockList_;
     context.pendingOpenChat = &openChatRequest_;
     context.startPipeline = [this] { pipeline_.Login(); };
-    context.stopPipeline = [this] { pipeline_.Logout(); };
+    // Drafts are the login's: the next member never finds them.
+    context.stopPipeline = [this] {
+        pipeline_.Logout();
+        drafts_.Clear();
+    };
     return context;
 }
 

@@ -2,15 +2,16 @@
 // The logged-in session and everything that lives with it: the XMPP session, the message
 // pipeline, the contact list, the queue of waiting messages, the login flow, the avatar
 // cache, the block list, the open-chat request that waits for a login, the chat activity
-// on its way to the contact panel, and the conversations. Made once by the program's
-// start-up before any window; the windows hand in their factories (AttachWindows) and
-// are handed its parts.
+// on its way to the contact panel, and the conversations with their drafts. Made once by the
+// program's start-up before any window; the windows hand in their factories (AttachWindows) and are
+// handed its parts.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "controllers/ChatActivityFeed.h"
 #include "controllers/ChatControllerFactory.h"
+#include "controllers/ChatDrafts.h"
 #include "controllers/ContactList.h"
 #include "controllers/LoginFlow.h"
 #include "controllers/MessagePipeline.h"
@@ -88,6 +89,7 @@ private:
     CBlockUsersManage blockList_;
     PendingOpenChat openChatRequest_;
     ChatActivityFeed chatActivity_;
+    ChatDrafts drafts_;
     MessagePipeline pipeline_;
     ChatControllerFactory chats_;
     LoginFlow flow_;

@@ -33,6 +33,17 @@ bool UnreadQueue::TakeFirstFrom(const std::string& jid, QueuedMessage& message) 
     return true;
 }
 
+std::vector<std::int64_t> UnreadQueue::TimesFrom(const std::string& jid) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::int64_t> times;
+    for (const QueuedMessage& entry : messages_) {
+        if (entry.from == jid) {
+            times.push_back(entry.time);
+        }
+    }
+    return times;
+}
+
 int UnreadQueue::PeekKind() const {
     std::lock_guard lock(mutex_);
     if (messages_.empty()) {

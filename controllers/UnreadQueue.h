@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "controllers/QueuedMessage.h"
 
@@ -19,6 +20,8 @@ public:
     bool PopFront(QueuedMessage& message);
     // Removes and gives the oldest entry whose sender equals jid exactly.
     bool TakeFirstFrom(const std::string& jid, QueuedMessage& message);
+    // The times of the entries whose sender equals jid exactly, oldest first.
+    std::vector<std::int64_t> TimesFrom(const std::string& jid) const;
     int PeekKind() const;
     void ClearQueue();
     size_t Size() const;

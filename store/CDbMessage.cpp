@@ -114,6 +114,30 @@ int CDbMessage::LoadPage(const std::string& uid, int pageSize, int page, IHisMsg
     return rows;
 }
 
+int CDbMessage::LoadLatest(const std::string& uid, int count, IHisMsgDlg* sink) {
+    int rows = 0;
+    RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        sqlite3_command command(
+            db,
+            u"SELECT id, Date, IsSendto, uid, body FROM (SELECT rowid AS r, id, Date, IsSendto,"
+            u" uid, body FROM history_1_3 WHERE uid=? ORDER BY Date DESC, rowid DESC"
+            u" LIMIT ?) ORDER BY Date ASC, r ASC");
+        command.bind(1, AnsiToWide(uid));
+        command.bind(2, count);
+        sqlite3_reader reader = command.executereader();
+        while (reader.read()) {
+            ++rows;
+            if (sink != nullptr) {
+                sink->OnHistoryRow(reader.getint(0), reader.getint64(1), reader.getint(2),
+                                   WideToAnsi(reader.getstring16(3)),
+                                   WideToAnsi(reader.getstring16(4)));
+            }
+        }
+        return true;
+    });
+    return rows;
+}
+
 int CDbMessage::CountPages(const std::string& uid, int pageSize) {
     int pages = 0;
     RunOnStore(*m_connection, [&](sqlite3_connection& db) {

@@ -28,6 +28,8 @@ public:
     // each handed to the sink when there is one.
     int LoadPage(const std::string& uid, int pageSize, int page, IHisMsgDlg* sink);
     int CountPages(const std::string& uid, int pageSize);
+    // The newest count rows with the peer, oldest first; the number of rows.
+    int LoadLatest(const std::string& uid, int count, IHisMsgDlg* sink);
     void RemoveByUid(const std::string& uid);
     void RemoveById(std::int32_t id);
 

@@ -28,6 +28,8 @@ const QColor kRecordBorder(0xF7, 0xF3, 0xF7);
 const QColor kSelectedBackground(0xDE, 0xF7, 0xFF);
 constexpr int kRecordPadding = 5;
 constexpr int kBlockSideMargin = 10;
+// Messages of the stored history above a conversation are greyed.
+constexpr auto kRecentColour = "#999999";
 constexpr auto kPageStyle = "a { color: #019ed8; font-size: 12px; text-decoration: underline; }";
 
 QTextFrameFormat RecordFormat(int id) {
@@ -132,6 +134,18 @@ void CHtmlCtrlEx::AppendSentHeader(const std::string& html) {
 void CHtmlCtrlEx::AppendReceivedHeader(const std::string& html) {
     static const Element blue{"p", "Blue", 0, "#006DFF"};
     AppendBlock(blue, html);
+}
+
+void CHtmlCtrlEx::AppendRecent(const std::string& header, const std::string& html) {
+    static const Element recentHeader{"p", "RecentHeader", 0, kRecentColour};
+    static const Element recentContent{"div", "RecentContent", kBlockSideMargin, kRecentColour};
+    AppendBlock(recentHeader, header);
+    AppendBlock(recentContent, html);
+}
+
+void CHtmlCtrlEx::AppendRecentEnd(const std::string& html) {
+    static const Element end{"p", "RecentEnd", 0, kRecentColour};
+    AppendBlock(end, html);
 }
 
 void CHtmlCtrlEx::AppendBlock(const Element& element, const std::string& html) {

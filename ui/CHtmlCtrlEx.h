@@ -35,6 +35,10 @@ public:
     void AppendSentHeader(const std::string& html);
     // The header of a received message (p id "Blue").
     void AppendReceivedHeader(const std::string& html);
+    // A message of the stored history, greyed: its header (p id "RecentHeader") and its
+    // text (div id "RecentContent"); the line after them (p id "RecentEnd").
+    void AppendRecent(const std::string& header, const std::string& html);
+    void AppendRecentEnd(const std::string& html);
 
     // Bytes of html appended since the last ClearView, wrappers not counted.
     int ContentLength() const { return contentLength_; }

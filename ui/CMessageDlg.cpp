@@ -106,6 +106,11 @@ void CMessageDlg::MakeControls() {
 }
 
 void CMessageDlg::StartConversation() {
+    QTimer::singleShot(0, this, [this] {
+        if (requests_ != nullptr) {
+            requests_->Settled();
+        }
+    });
     initialised_ = true;
     if (hooks_.runTimer) {
         timer_.start(kTimerPeriodMs);
@@ -151,6 +156,19 @@ void CMessageDlg::AppendHtml(const std::string& html) {
 
 void CMessageDlg::AppendRedLine(const std::string& html) {
     view_->AppendRedLine(html);
+}
+
+void CMessageDlg::AppendRecent(const std::string& header, const std::string& bodyHtml) {
+    view_->AppendRecent(header, bodyHtml);
+}
+
+void CMessageDlg::EndRecent() {
+    view_->AppendRecentEnd(FromQt(Chinese("以上是历史消息")));
+}
+
+void CMessageDlg::SetInput(const std::string& text) {
+    input_->setPlainText(ToQt(text));
+    input_->moveCursor(QTextCursor::End);
 }
 
 void CMessageDlg::ClearInput() {
@@ -373,7 +391,7 @@ void CMessageDlg::DestroyWindow() {
     }
     hasWindow_ = false;
     initialised_ = false;
-    requests_->Closed();
+    requests_->Closed(FromQt(input_->toPlainText()));
     timer_.stop();
     CloseHistory();
     CloseEmoticons();

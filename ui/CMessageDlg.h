@@ -82,6 +82,9 @@ public:
     void AppendHtml(const std::string& html) override;
     void AppendRedLine(const std::string& html) override;
     void AppendMessage(const std::string& header, bool sent, const std::string& bodyHtml) override;
+    void AppendRecent(const std::string& header, const std::string& bodyHtml) override;
+    void EndRecent() override;
+    void SetInput(const std::string& text) override;
     void ClearInput() override;
     void FocusInput() override;
     bool Confirm(const std::string& text) override;

@@ -3,12 +3,14 @@
 // what the window is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/Jid.h"
 #include "controllers/ChatController.h"
+#include "controllers/ChatDrafts.h"
 #include "controllers/UnreadQueue.h"
 #include "settings/AppSettings.h"
 #include "store/IHisMsgDlg.h"
@@ -41,6 +43,11 @@ public:
     void AppendMessage(const std::string&, bool sent, const std::string& body) override {
         log_.push_back((sent ? "sent " : "received ") + body);
     }
+    void AppendRecent(const std::string& header, const std::string& body) override {
+        log_.push_back("recent " + header.substr(0, header.find(' ')) + " " + body);
+    }
+    void EndRecent() override { log_.push_back("recent end"); }
+    void SetInput(const std::string& text) override { log_.push_back("input " + text); }
     void ClearInput() override { log_.push_back("clear"); }
     void FocusInput() override {}
     bool Confirm(const std::string& text) override {
@@ -74,6 +81,7 @@ protected:
         context.blockList = &blockList_;
         context.queue = &queue_;
         context.store = &store_;
+        context.drafts = &drafts_;
         context.chatActivity = [this](const std::string& jid) { activity_.push_back(jid); };
         context.ownProfile = [] {
             MyProfile own;
@@ -119,22 +127,26 @@ protected:
     CBlockUsersManage blockList_;
     UnreadQueue queue_;
     UserStore store_{folder_.Path()};
+    ChatDrafts drafts_;
     std::vector<std::string> log_, site_, activity_;
     std::vector<ObserverSinkPtr<ISendEmailObserver>> sinks_;
     RecordingChatView* view_ = nullptr;
 };
 
-TEST_F(ChatControllerTest, OpeningShowsTitleLinkFirstLineAndStartsTheConversation) {
+TEST_F(ChatControllerTest, OpeningShowsTitleLinkAndOnceSettledTheFirstLine) {
     auto chat = Open();
-    ASSERT_GE(log_.size(), 4u);
-    EXPECT_EQ(log_[0], "link Li(24)");
-    EXPECT_EQ(log_[1], "title Li(20002)");
-    EXPECT_EQ(log_[2].substr(0, 5), "html ");
-    EXPECT_EQ(log_.back(), "start");
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"link Li(24)", "title Li(20002)", "input ", "start"}));
+    chat->Settled();
+    ASSERT_EQ(log_.size(), 5u);
+    EXPECT_EQ(log_[4].substr(0, 5), "html ");
+    chat->Settled();
+    EXPECT_EQ(log_.size(), 5u);
 }
 
 TEST_F(ChatControllerTest, ASentMessageGoesToTheSiteTheWindowTheHistoryAndTheRecentChats) {
     auto chat = Open();
+    chat->Settled();
     log_.clear();
     EXPECT_TRUE(chat->Send("hello  "));
     EXPECT_EQ(site_, std::vector<std::string>{"send 20002 hello"});
@@ -154,6 +166,7 @@ TEST_F(ChatControllerTest, ASentMessageGoesToTheSiteTheWindowTheHistoryAndTheRec
 
 TEST_F(ChatControllerTest, ARefusedSendShowsWhyAndSendsNothing) {
     auto chat = Open(false);  // the member must verify first
+    chat->Settled();
     log_.clear();
     EXPECT_FALSE(chat->Send("hello"));
     EXPECT_TRUE(site_.empty());
@@ -163,7 +176,7 @@ TEST_F(ChatControllerTest, ARefusedSendShowsWhyAndSendsNothing) {
 
     blockList_.AddBlocked(kPeer);
     auto blocked = Open();
-    log_.clear();
+    log_.clear();  // a blocked peer's window shows its red line at once
     EXPECT_FALSE(blocked->Send("hello"));
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_EQ(log_[0].substr(0, 4), "red ");
@@ -187,14 +200,14 @@ TEST_F(ChatControllerTest, BlockingAsksThenBlocksOnceAndTellsTheSite) {
 
 TEST_F(ChatControllerTest, ClosingMarksTheMailReadOnceAndOnlyAfterMailArrived) {
     auto quiet = Open();
-    quiet->Closed();
+    quiet->Closed("");
     EXPECT_TRUE(site_.empty());
 
     auto chat = Open();
     chat->ShowReceivedMessage(1'790'000'000, kPeer, "hi <b>there</b>", false);
     EXPECT_EQ(log_.back().substr(0, 9), "received ");
     view_->hasWindow = false;
-    chat->Closed();
+    chat->Closed("");
     EXPECT_EQ(site_, std::vector<std::string>{"read 20002"});
     chat.release()->CloseSelf();  // the window goes with it; no second read mark
     EXPECT_EQ(site_.size(), 1u);
@@ -210,6 +223,44 @@ TEST_F(ChatControllerTest, HistoryAndNamesReachTheWindow) {
     EXPECT_EQ(chat->DisplayName(), "Wang");
     chat->SetDisplayName("W");
     EXPECT_EQ(log_.back(), "title W(20002)");
+}
+
+// The newest stored messages come greyed above the conversation, without the mail that is
+// about to be shown anyway: what waits in the queue and the message the window opens for.
+TEST_F(ChatControllerTest, AWindowOpensWithTheLastTenStoredMessagesButNotTheMailToCome) {
+    for (int i = 1; i <= 12; ++i) {
+        ASSERT_TRUE(store_.Message().AddSent({1000 + i, "20002", "s" + std::to_string(i)}));
+    }
+    ASSERT_TRUE(store_.Message().AddReceived({501, 1100, "20002", "older"}));
+    ASSERT_TRUE(store_.Message().AddReceived({502, 2000, "20002", "waiting"}));
+    queue_.PushMessage(kPeer, "waiting", 2000, 4096);
+    ASSERT_TRUE(store_.Message().AddReceived({503, 2001, "20002", "arriving"}));
+    auto chat = Open();
+    log_.clear();
+    chat->ShowReceivedMessage(2001, kPeer, "arriving", false);
+    chat->Settled();
+
+    std::vector<std::string> expected;
+    for (int i = 4; i <= 12; ++i) {
+        expected.push_back("recent me s" + std::to_string(i) + "<br/>");
+    }
+    expected.push_back("recent Li older<br/>");
+    expected.push_back("recent end");
+    ASSERT_GE(log_.size(), expected.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(log_.begin(), log_.begin() + expected.size()), expected);
+    EXPECT_EQ(log_[expected.size()].substr(0, 5), "html ");
+    EXPECT_EQ(log_.back(), "received arriving<br/>");
+}
+
+TEST_F(ChatControllerTest, UnsentTextComesBackInTheNextWindowWithThePeerOnce) {
+    auto first = Open();
+    first->Closed("half a thought");
+    auto second = Open();
+    EXPECT_NE(std::find(log_.begin(), log_.end(), "input half a thought"), log_.end());
+    second->Closed("");
+    log_.clear();
+    auto third = Open();
+    EXPECT_EQ(log_[2], "input ");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ public:
     virtual void OpenHistory() = 0;
     // The window's one-second step.
     virtual void Tick() = 0;
-    // The member closed the window (close box, "关闭", Esc).
-    virtual void Closed() = 0;
+    // The events of the window's opening are handled.
+    virtual void Settled() = 0;
+    // The member closed the window (close box, "关闭", Esc); unsent: the text left in the
+    // input.
+    virtual void Closed(const std::string& unsent) = 0;
 };

@@ -23,12 +23,19 @@ public:
     virtual void ShowLink(const std::string& description) = 0;
     virtual void PostRedLine(const std::string& html) = 0;
 
-    // The conversation may go on: the input takes the focus and the one-second step runs.
+    // The conversation may go on: the input takes the focus and the one-second step runs;
+    // once the events of the opening are handled the window reports Settled.
     virtual void StartConversation() = 0;
     virtual void AppendHtml(const std::string& html) = 0;
     virtual void AppendRedLine(const std::string& html) = 0;
     virtual void AppendMessage(const std::string& header, bool sent,
                                const std::string& bodyHtml) = 0;
+    // A message of the stored history, shown greyed above the conversation, and the line
+    // that ends them.
+    virtual void AppendRecent(const std::string& header, const std::string& bodyHtml) = 0;
+    virtual void EndRecent() = 0;
+    // The input's text: a draft the member left in an earlier window with the peer.
+    virtual void SetInput(const std::string& text) = 0;
     virtual void ClearInput() = 0;
     virtual void FocusInput() = 0;
     // Message boxes: the answer to a yes/no question, a notice to acknowledge.

@@ -84,6 +84,20 @@ TEST_F(TableTest, LoadPageDeliversTheRowsOfThePageInAscendingTime) {
     EXPECT_EQ(store.Message().LoadPage("2002", 20, 1, nullptr), 20);
 }
 
+TEST_F(TableTest, LoadLatestDeliversTheNewestRowsOfThePeerOldestFirst) {
+    AddRows("2002", 25);
+    AddRows("3003", 3);
+    ASSERT_TRUE(store.Message().AddSent({1025, "2002", "same second, later"}));
+    HistorySink sink;
+    EXPECT_EQ(store.Message().LoadLatest("2002", 10, &sink), 10);
+    ASSERT_EQ(sink.rows.size(), 10u);
+    EXPECT_EQ(sink.rows.front().body, "m17");
+    EXPECT_EQ(sink.rows[8].body, "m25");
+    EXPECT_EQ(sink.rows.back().body, "same second, later");
+    EXPECT_EQ(store.Message().LoadLatest("3003", 10, nullptr), 3);
+    EXPECT_EQ(store.Message().LoadLatest("4004", 10, nullptr), 0);
+}
+
 TEST_F(TableTest, SentAndReceivedRowsReadBackWithTheirDirectionAndId) {
     ASSERT_TRUE(store.Message().AddSent({5000000000LL, "2002", "sent"}));
     ASSERT_TRUE(store.Message().AddReceived({-77, 5000000001LL, "2002", "received"}));
