@@ -4,6 +4,7 @@
 
 #include "common/TextConv.h"
 #include "store/DbOperation.h"
+#include "store/HistorySchema.h"
 #include "store/IHisMsgDlg.h"
 #include "store/Sqlite3xCommand.h"
 #include "store/Sqlite3xLock.h"
@@ -16,8 +17,7 @@ using sqlite3x::sqlite3_reader;
 void CDbMessage::EnsureTable() {
     EnsureTableExists(*m_connection,
                       u"select count(*) from sqlite_master where name='history_1_3';",
-                      u"CREATE TABLE history_1_3 (id INTEGER, Date __int64, IsSendto bit, uid "
-                      u"nvarchar(256), body nvarchar(4000));");
+                      AnsiToWide(kCreateHistoryTable));
 }
 
 bool CDbMessage::AddSent(const SentMessage& message) {
@@ -94,9 +94,9 @@ bool CDbMessage::HasId(std::int32_t id) {
 int CDbMessage::LoadPage(const std::string& uid, int pageSize, int page, IHisMsgDlg* sink) {
     int rows = 0;
     RunOnStore(*m_connection, [&](sqlite3_connection& db) {
-        sqlite3_command command(db,
-                                u"SELECT * FROM history_1_3 WHERE uid=? ORDER BY Date ASC"
-                                u" Limit ? offset ?");
+        sqlite3_command command(db, "SELECT " + std::string(kHistoryRecordColumns) +
+                                        " FROM history_1_3 WHERE uid=? ORDER BY Date ASC"
+                                        " Limit ? offset ?");
         command.bind(1, AnsiToWide(uid));
         command.bind(2, pageSize);
         command.bind(3, static_cast<std::int64_t>(pageSize) * (page - 1));
@@ -104,9 +104,9 @@ int CDbMessage::LoadPage(const std::string& uid, int pageSize, int page, IHisMsg
         while (reader.read()) {
             ++rows;
             if (sink != nullptr) {
-                sink->OnHistoryRow(reader.getint(0), reader.getint64(1), reader.getint(2),
-                                   WideToAnsi(reader.getstring16(3)),
-                                   WideToAnsi(reader.getstring16(4)));
+                HistoryRecord record = ReadHistoryRecord(reader);
+                sink->OnHistoryRow(record.id, record.Date, record.IsSendto ? 1 : 0,
+                                   std::move(record.uid), std::move(record.body));
             }
         }
         return true;
