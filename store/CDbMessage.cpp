@@ -95,7 +95,7 @@ int CDbMessage::LoadPage(const std::string& uid, int pageSize, int page, IHisMsg
     int rows = 0;
     RunOnStore(*m_connection, [&](sqlite3_connection& db) {
         sqlite3_command command(db, "SELECT " + std::string(kHistoryRecordColumns) +
-                                        " FROM history_1_3 WHERE uid=? ORDER BY Date ASC"
+                                        " FROM history_1_3 WHERE uid=? ORDER BY Date ASC, rowid ASC"
                                         " Limit ? offset ?");
         command.bind(1, AnsiToWide(uid));
         command.bind(2, pageSize);
@@ -128,6 +128,27 @@ int CDbMessage::CountPages(const std::string& uid, int pageSize) {
         return true;
     });
     return pages;
+}
+
+HistoryRowPlace CDbMessage::LocateRow(const std::string& uid, std::int64_t rowid, int pageSize) {
+    HistoryRowPlace place;
+    RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        // The rows LoadPage gives before it, in its order.
+        sqlite3_command command(db, std::string("SELECT (SELECT count(*) FROM history_1_3 AS h "
+                                                "WHERE h.uid=row.uid AND (h.Date<row.Date OR "
+                                                "(h.Date=row.Date AND h.rowid<row.rowid))) "
+                                                "FROM history_1_3 AS row WHERE row.rowid=? AND "
+                                                "row.uid=?"));
+        command.bind(1, rowid);
+        command.bind(2, AnsiToWide(uid));
+        sqlite3_reader reader = command.executereader();
+        if (pageSize > 0 && reader.read()) {
+            const std::int64_t before = reader.getint64(0);
+            place = {static_cast<int>(before / pageSize) + 1, static_cast<int>(before % pageSize)};
+        }
+        return true;
+    });
+    return place;
 }
 
 void CDbMessage::RemoveByUid(const std::string& uid) {

@@ -28,8 +28,13 @@ public:
     // each handed to the sink when there is one.
     int LoadPage(const std::string& uid, int pageSize, int page, IHisMsgDlg* sink);
     int CountPages(const std::string& uid, int pageSize);
+    // Where LoadPage shows the row: its page (from 1) and its place on the page (from 0);
+    // page 0 when the peer has no such row.
+    HistoryRowPlace LocateRow(const std::string& uid, std::int64_t rowid, int pageSize);
     void RemoveByUid(const std::string& uid);
     void RemoveById(std::int32_t id);
+
+    CDbConnection& Connection() const { return *m_connection; }
 
 private:
     CDbConnection* m_connection;

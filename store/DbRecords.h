@@ -31,6 +31,11 @@ struct HistoryRecord {
     bool operator==(const HistoryRecord&) const = default;
 };
 
+struct HistoryRowPlace {
+    int page = 0;
+    int index = 0;
+};
+
 // A message that a history search found.
 struct HistorySearchHit {
     HistoryRecord record;

@@ -133,18 +133,20 @@ private:
     std::vector<HistorySearchHit> hits_;
 };
 
+// The rows at or above `from` (the rows the index holds), newest first.
 void FindInIndex(sqlite3_connection& db, const HistorySearchQuery& query,
-                 const std::vector<std::string>& forms, HitCollector& hits) {
+                 const std::vector<std::string>& forms, std::int64_t from, HitCollector& hits) {
     std::string sql = "SELECT " + std::string(kHistoryRecordColumns) +
                       " FROM history_fts JOIN history_1_3 ON history_1_3.rowid = history_fts.rowid"
-                      " WHERE history_fts MATCH ?";
+                      " WHERE history_fts MATCH ? AND history_fts.rowid >= ?";
     if (!query.uid.empty()) {
         sql += " AND history_1_3.uid = ?";
     }
     sqlite3_command command(db, sql + " ORDER BY history_fts.rowid DESC");
     command.bind(1, AnsiToWide(MatchExpression(forms)));
+    command.bind(2, from);
     if (!query.uid.empty()) {
-        command.bind(2, AnsiToWide(query.uid));
+        command.bind(3, AnsiToWide(query.uid));
     }
     sqlite3_reader reader = command.executereader();
     hits.Collect(reader);
@@ -228,7 +230,7 @@ HistorySearchResult SearchHistory(sqlite3_connection& db, const HistorySearchQue
         });
     HitCollector hits(trimmed);
     if (indexed) {
-        FindInIndex(db, trimmed, forms, hits);
+        FindInIndex(db, trimmed, forms, index.low, hits);
     }
     if (!hits.Full() && (!indexed || index.Building())) {
         Scan(db, trimmed, forms, indexed ? index.low : kEveryRowIndexed, hits);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "common/Jid.h"
 #include "controllers/ContactList.h"
 #include "controllers/MessagePipeline.h"
 #include "controllers/PendingOpenChat.h"
@@ -136,4 +137,19 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     hooks.pictures = shared_.pictures.get();
     hooks.pluginFolder = ProgramFolder();
     return hooks;
+}
+
+void ClientParts::OpenHistorySearch(QWidget* parent) {
+    if (historySearch_ == nullptr) {
+        SearchHistoryHooks hooks;
+        hooks.displayName = [contacts = shared_.contacts](const std::string& uid) {
+            return contacts->DisplayNameOf(MakeJid(uid));
+        };
+        hooks.ownName = [this] { return chatWindows_.OwnProfile().name; };
+        historySearch_ = new CSearchHistoryDlg(shared_.store->Message(), std::move(hooks), parent);
+        historySearch_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    historySearch_->show();
+    historySearch_->raise();
+    historySearch_->activateWindow();
 }

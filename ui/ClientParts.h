@@ -3,12 +3,14 @@
 // login flow over the shared state, the message box that the message pipeline parks
 // messages in, the chat windows' factory that the contact list and the pipeline open
 // windows with, and the contact panel's hooks over them.
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 #include "controllers/LoginFlow.h"
 #include "ui/CContactDlg.h"
 #include "ui/CMessageBoxDlg.h"
+#include "ui/CSearchHistoryDlg.h"
 #include "ui/ChatWindowFactory.h"
 
 class AppSettings;
@@ -53,10 +55,13 @@ public:
     CMessageBoxDlg& MessageBox() { return messageBox_; }
     LoginFlow& Flow() { return flow_; }
     ChatWindowFactory& ChatWindows() { return chatWindows_; }
+    // Opens the history search window, or brings the open one forward.
+    void OpenHistorySearch(QWidget* parent);
 
 private:
     SharedState shared_;
     LoginFlow flow_;
     CMessageBoxDlg messageBox_;
     ChatWindowFactory chatWindows_;
+    QPointer<CSearchHistoryDlg> historySearch_;
 };
