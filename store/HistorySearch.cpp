@@ -163,10 +163,10 @@ void Scan(sqlite3_connection& db, const HistorySearchQuery& query,
     if (below != kEveryRowIndexed) {
         sql += " AND rowid < ?";
     }
-    if (!query.uid.empty()) {
-        sql += " AND uid = ?";
-    }
-    sqlite3_command command(db, sql + " ORDER BY rowid DESC");
+    // One conversation is walked newest first along its (uid, Date) index, so that the
+    // scan ends with the last hit wanted instead of reading the whole conversation.
+    sql += query.uid.empty() ? " ORDER BY rowid DESC" : " AND uid = ? ORDER BY Date DESC, rowid DESC";
+    sqlite3_command command(db, sql);
     int parameter = 0;
     for (const std::string& form : forms) {
         command.bind(++parameter, LikePattern(form));
