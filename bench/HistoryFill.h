@@ -8,3 +8,6 @@
 std::string BenchPeerUid(int peer);
 // Adds the rows to the history table of an existing store file in one transaction.
 bool FillHistory(const std::filesystem::path& file, int rows, int peers);
+// The same with bodies that differ as chats do: a few of some fifty phrases (Chinese,
+// Latin, emoji) in turn, then "#" and the row number.
+bool FillVariedHistory(const std::filesystem::path& file, int rows, int peers);

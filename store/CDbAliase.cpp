@@ -70,7 +70,7 @@ bool CDbAliase::LoadAll(IContactWnd* sink) {
         return false;
     }
     return RunOnStore(*m_connection, [&](sqlite3_connection& db) {
-        sqlite3_command command(db, u"SELECT * FROM contact_aliases_1_0");
+        sqlite3_command command(db, u"SELECT uid, truename FROM contact_aliases_1_0");
         sqlite3_reader reader = command.executereader();
         while (reader.read()) {
             sink->ApplyAlias(WideToAnsi(reader.getstring16(0)), WideToAnsi(reader.getstring16(1)));

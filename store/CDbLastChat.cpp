@@ -56,12 +56,14 @@ bool CDbLastChat::Add(const LastChatEntry& entry) {
 int CDbLastChat::LoadAll(std::vector<LastChatRecord>& records) {
     int appended = 0;
     RunOnStore(*m_connection, [&](sqlite3_connection& db) {
-        sqlite3_command command(db, u"SELECT * FROM LastChatTable ORDER BY Date DESC");
+        sqlite3_command command(
+            db,
+            u"SELECT Date, IsSendto, uid, body, IsReaded FROM LastChatTable ORDER BY Date DESC");
         sqlite3_reader reader = command.executereader();
         while (reader.read()) {
-            records.push_back({reader.getint64(1), reader.getint(2) != 0,
-                               WideToAnsi(reader.getstring16(3)), WideToAnsi(reader.getstring16(4)),
-                               reader.getint64(5) != 0});
+            records.push_back({reader.getint64(0), reader.getint(1) != 0,
+                               WideToAnsi(reader.getstring16(2)), WideToAnsi(reader.getstring16(3)),
+                               reader.getint64(4) != 0});
             ++appended;
         }
         return true;

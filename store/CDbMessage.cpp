@@ -4,6 +4,7 @@
 
 #include "common/TextConv.h"
 #include "store/DbOperation.h"
+#include "store/HistorySchema.h"
 #include "store/IHisMsgDlg.h"
 #include "store/Sqlite3xCommand.h"
 #include "store/Sqlite3xLock.h"
@@ -16,8 +17,7 @@ using sqlite3x::sqlite3_reader;
 void CDbMessage::EnsureTable() {
     EnsureTableExists(*m_connection,
                       u"select count(*) from sqlite_master where name='history_1_3';",
-                      u"CREATE TABLE history_1_3 (id INTEGER, Date __int64, IsSendto bit, uid "
-                      u"nvarchar(256), body nvarchar(4000));");
+                      AnsiToWide(kCreateHistoryTable));
 }
 
 bool CDbMessage::AddSent(const SentMessage& message) {
@@ -91,24 +91,35 @@ bool CDbMessage::HasId(std::int32_t id) {
     });
 }
 
+namespace {
+
+// Hands each row of a statement selecting kHistoryRecordColumns to the sink; the row count.
+int DeliverRows(sqlite3_command& command, IHisMsgDlg* sink) {
+    int rows = 0;
+    sqlite3_reader reader = command.executereader();
+    while (reader.read()) {
+        ++rows;
+        if (sink != nullptr) {
+            HistoryRecord record = ReadHistoryRecord(reader);
+            sink->OnHistoryRow(record.id, record.Date, record.IsSendto ? 1 : 0,
+                               std::move(record.uid), std::move(record.body));
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
 int CDbMessage::LoadPage(const std::string& uid, int pageSize, int page, IHisMsgDlg* sink) {
     int rows = 0;
     RunOnStore(*m_connection, [&](sqlite3_connection& db) {
-        sqlite3_command command(db,
-                                u"SELECT * FROM history_1_3 WHERE uid=? ORDER BY Date ASC"
-                                u" Limit ? offset ?");
+        sqlite3_command command(db, "SELECT " + std::string(kHistoryRecordColumns) +
+                                        " FROM history_1_3 WHERE uid=? ORDER BY Date ASC, rowid ASC"
+                                        " Limit ? offset ?");
         command.bind(1, AnsiToWide(uid));
         command.bind(2, pageSize);
         command.bind(3, static_cast<std::int64_t>(pageSize) * (page - 1));
-        sqlite3_reader reader = command.executereader();
-        while (reader.read()) {
-            ++rows;
-            if (sink != nullptr) {
-                sink->OnHistoryRow(reader.getint(0), reader.getint64(1), reader.getint(2),
-                                   WideToAnsi(reader.getstring16(3)),
-                                   WideToAnsi(reader.getstring16(4)));
-            }
-        }
+        rows = DeliverRows(command, sink);
         return true;
     });
     return rows;
@@ -118,21 +129,12 @@ int CDbMessage::LoadLatest(const std::string& uid, int count, IHisMsgDlg* sink) 
     int rows = 0;
     RunOnStore(*m_connection, [&](sqlite3_connection& db) {
         sqlite3_command command(
-            db,
-            u"SELECT id, Date, IsSendto, uid, body FROM (SELECT rowid AS r, id, Date, IsSendto,"
-            u" uid, body FROM history_1_3 WHERE uid=? ORDER BY Date DESC, rowid DESC"
-            u" LIMIT ?) ORDER BY Date ASC, r ASC");
+            db, "SELECT " + std::string(kHistoryRecordColumns) +
+                    " FROM history_1_3 WHERE rowid IN (SELECT rowid FROM history_1_3 WHERE uid=?"
+                    " ORDER BY Date DESC, rowid DESC LIMIT ?) ORDER BY Date ASC, rowid ASC");
         command.bind(1, AnsiToWide(uid));
         command.bind(2, count);
-        sqlite3_reader reader = command.executereader();
-        while (reader.read()) {
-            ++rows;
-            if (sink != nullptr) {
-                sink->OnHistoryRow(reader.getint(0), reader.getint64(1), reader.getint(2),
-                                   WideToAnsi(reader.getstring16(3)),
-                                   WideToAnsi(reader.getstring16(4)));
-            }
-        }
+        rows = DeliverRows(command, sink);
         return true;
     });
     return rows;
@@ -152,6 +154,27 @@ int CDbMessage::CountPages(const std::string& uid, int pageSize) {
         return true;
     });
     return pages;
+}
+
+HistoryRowPlace CDbMessage::LocateRow(const std::string& uid, std::int64_t rowid, int pageSize) {
+    HistoryRowPlace place;
+    RunOnStore(*m_connection, [&](sqlite3_connection& db) {
+        // The rows LoadPage gives before it, in its order.
+        sqlite3_command command(db, std::string("SELECT (SELECT count(*) FROM history_1_3 AS h "
+                                                "WHERE h.uid=row.uid AND (h.Date<row.Date OR "
+                                                "(h.Date=row.Date AND h.rowid<row.rowid))) "
+                                                "FROM history_1_3 AS row WHERE row.rowid=? AND "
+                                                "row.uid=?"));
+        command.bind(1, rowid);
+        command.bind(2, AnsiToWide(uid));
+        sqlite3_reader reader = command.executereader();
+        if (pageSize > 0 && reader.read()) {
+            const std::int64_t before = reader.getint64(0);
+            place = {static_cast<int>(before / pageSize) + 1, static_cast<int>(before % pageSize)};
+        }
+        return true;
+    });
+    return place;
 }
 
 void CDbMessage::RemoveByUid(const std::string& uid) {

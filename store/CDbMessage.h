@@ -30,8 +30,13 @@ public:
     int CountPages(const std::string& uid, int pageSize);
     // The newest count rows with the peer, oldest first; the number of rows.
     int LoadLatest(const std::string& uid, int count, IHisMsgDlg* sink);
+    // Where LoadPage shows the row: its page (from 1) and its place on the page (from 0);
+    // page 0 when the peer has no such row.
+    HistoryRowPlace LocateRow(const std::string& uid, std::int64_t rowid, int pageSize);
     void RemoveByUid(const std::string& uid);
     void RemoveById(std::int32_t id);
+
+    CDbConnection& Connection() const { return *m_connection; }
 
 private:
     CDbConnection* m_connection;

@@ -53,7 +53,8 @@ bool CDbSearchCondition::Save(const SearchCondition& condition) {
 
 bool CDbSearchCondition::Load(SearchCondition& condition) {
     return RunOnStore(*m_connection, [&](sqlite3_connection& db) {
-        sqlite3_command command(db, std::string("SELECT * FROM search_condition"));
+        sqlite3_command command(db, std::string("SELECT MinAge, MaxAge, MinHeight, MaxHeight, "
+                                                "StateId, CityId, Online FROM search_condition"));
         sqlite3_reader reader = command.executereader();
         if (!reader.read()) {
             return false;

@@ -19,6 +19,33 @@ struct ReceivedMessage {
     bool operator==(const ReceivedMessage&) const = default;
 };
 
+// A row of the history as read back.
+struct HistoryRecord {
+    std::int64_t rowid = 0;  // SQLite's own row number: the one key a sent message has
+    std::int32_t id = 0;     // the note id of a received message; 0 for a sent one
+    std::int64_t Date = 0;
+    bool IsSendto = false;
+    std::string uid;
+    std::string body;
+
+    bool operator==(const HistoryRecord&) const = default;
+};
+
+struct HistoryRowPlace {
+    int page = 0;
+    int index = 0;
+};
+
+// A message that a history search found.
+struct HistorySearchHit {
+    HistoryRecord record;
+    // The message as it reads (its html's text), on one line.
+    std::string text;
+    // Html: the part of the text around the match, escaped, each match inside the mark of
+    // the search (HistorySearch.h).
+    std::string marked;
+};
+
 // What CDbLastChat::Add stores: the member's latest exchange with a peer.
 struct LastChatEntry {
     std::int64_t Date = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/DebugOutput.h"
 #include "store/DbOperation.h"
+#include "store/HistoryIndex.h"
 #include "store/Sqlite3xLock.h"
 
 using sqlite3x::sqlite3_connection;
@@ -23,6 +24,9 @@ const std::vector<SchemaStep>& Steps() {
         {{"CREATE INDEX IF NOT EXISTS history_1_3_uid_date ON history_1_3 (uid, Date);",
           "CREATE INDEX IF NOT EXISTS history_1_3_id ON history_1_3 (id);",
           "CREATE INDEX IF NOT EXISTS LastChatTable_uid ON LastChatTable (uid);"}},
+        // Finding any old message: the full-text index, filled for the rows already there
+        // by the store's index builder in the background.
+        {HistoryIndexStatements()},
     };
     return steps;
 }

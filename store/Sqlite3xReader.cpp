@@ -57,6 +57,11 @@ std::int64_t sqlite3_reader::getint64(int index) const {
     return sqlite3_column_int64(m_command->m_stmt, index);
 }
 
+bool sqlite3_reader::isnull(int index) const {
+    check_column(index);
+    return sqlite3_column_type(m_command->m_stmt, index) == SQLITE_NULL;
+}
+
 std::u16string sqlite3_reader::getstring16(int index) const {
     check_column(index);
     sqlite3_stmt* stmt = m_command->m_stmt;

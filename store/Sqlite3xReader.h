@@ -23,6 +23,7 @@ public:
     int getint(int index) const;
     std::int64_t getint64(int index) const;
     std::u16string getstring16(int index) const;
+    bool isnull(int index) const;
     void close();
 
 private:

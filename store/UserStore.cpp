@@ -14,13 +14,18 @@ UserStore::UserStore(std::string dataFolder)
 }
 
 void UserStore::Open(const std::string& uid) {
+    m_indexBuilder.Stop();
     m_notes.Switch([&] {
         m_connection.Open(uid);
         MakeTables();
     });
+    if (m_connection.IsWritable()) {
+        m_indexBuilder.Start(m_connection.Path());
+    }
 }
 
 void UserStore::Close() {
+    m_indexBuilder.Stop();
     m_notes.Close([this] { m_connection.Close(); });
 }
 

@@ -6,6 +6,7 @@
 #include "store/CDbLastChat.h"
 #include "store/CDbMessage.h"
 #include "store/CDbSearchCondition.h"
+#include "store/HistoryIndexBuilder.h"
 #include "store/ReceivedNotesWriter.h"
 
 // A member's message store: the connection and its four tables.
@@ -19,9 +20,10 @@ public:
     // Opens the member's file, creates the tables it lacks and brings its schema up to
     // date. A failed open leaves the store closed: every operation then fails quietly.
     // Received notes that wait to be written go into the file they belong to first.
+    // History stored before the full-text index existed is indexed in the background.
     void Open(const std::string& uid);
-    // At exit: the waiting received notes are written once more (or left in their side
-    // files), then the file closes.
+    // At exit: the index build stops, the waiting received notes are written once more
+    // (or left in their side files), then the file closes.
     void Close();
 
     CDbConnection& Connection() { return m_connection; }
@@ -31,6 +33,7 @@ public:
     CDbSearchCondition& Search() { return m_searchCondition; }
     // Where the notes of the mail fetches go into the history.
     ReceivedNotesWriter& Notes() { return m_notes; }
+    HistoryIndexBuilder& IndexBuilder() { return m_indexBuilder; }
 
 private:
     // Creates the tables a file lacks and brings its schema up to date.
@@ -42,6 +45,7 @@ private:
     CDbAliase m_aliase;
     CDbSearchCondition m_searchCondition;
     ReceivedNotesWriter m_notes;
+    HistoryIndexBuilder m_indexBuilder;
 };
 
 // The program's one store, in the program folder; closed until the first login.

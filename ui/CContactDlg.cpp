@@ -164,6 +164,10 @@ void CContactDlg::CreateToolRow() {
     settingsMenu_
         ->addAction(QStringLiteral("消息盒子"), this, [this] { emit command(kCmdMessageBox); })
         ->setObjectName(QString::number(kCmdMessageBox));
+    settingsMenu_
+        ->addAction(QStringLiteral("查找聊天记录"), this,
+                    [this] { emit command(kCmdSearchHistory); })
+        ->setObjectName(QString::number(kCmdSearchHistory));
     settingsMenu_->addAction(QStringLiteral("系统设置(&S)"), this,
                              [this] { emit command(kCmdSystemSettings); });
     settingsMenu_->addSeparator();

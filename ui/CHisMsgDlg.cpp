@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -16,6 +18,7 @@
 #include "chat/ChatTextConversions.h"
 #include "common/LeadingInt.h"
 #include "store/CDbMessage.h"
+#include "store/HistorySearchWorker.h"
 #include "ui/CHtmlCtrlEx.h"
 #include "ui/ControlIds.h"
 #include "ui/QtText.h"
@@ -24,6 +27,10 @@
 namespace {
 
 constexpr int kBottomBand = 30;
+// The search row above the paging buttons.
+constexpr int kSearchBand = 26;
+constexpr int kSearchEditWidth = 160;
+const QColor kFoundBackground(0xFF, 0xF1, 0xB8);
 
 std::string NameBeforeParenthesis(const std::string& name) {
     return name.substr(0, name.find('('));
@@ -68,8 +75,29 @@ CHisMsgDlg::CHisMsgDlg(std::string peerUid, const std::string& peerName, std::st
         resize(width(), ownerGeometry.height());
     }
     MakeControls();
+    MakeSearchControls();
     setWindowTitle(QStringLiteral("与 %1(%2) 的消息记录").arg(ToQt(peerName_), ToQt(peerUid_)));
     FirstLoad();
+}
+
+CHisMsgDlg::~CHisMsgDlg() {
+    // Its thread reports to this window: it ends first.
+    searcher_.reset();
+}
+
+void CHisMsgDlg::MakeSearchControls() {
+    searchEdit_ = MakeControl<QLineEdit>(this, kSearchEditId, QRect(0, 0, 60, 12));
+    searchEdit_->setFixedWidth(kSearchEditWidth);
+    searchEdit_->setPlaceholderText(QStringLiteral("查找"));
+    searchStatus_ = MakeControl<QLabel>(this, kSearchStatusId, QRect(0, 0, 80, 12));
+    connect(searchEdit_, &QLineEdit::returnPressed, this, &CHisMsgDlg::Search);
+    searcher_ = std::make_unique<HistorySearchWorker>(
+        history_.Connection(), [this](const HistorySearchQuery& query, HistorySearchResult result) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, query, result = std::move(result)] { ShowSearchResult(query, result); },
+                Qt::QueuedConnection);
+        });
 }
 
 void CHisMsgDlg::MakeControls() {
@@ -104,12 +132,16 @@ void CHisMsgDlg::resizeEvent(QResizeEvent* event) {
     const QSize edit = pageEdit_->size();
     const int w = button.width();
     const int ew = edit.width();
-    view_->setGeometry(0, 0, width(), h - kBottomBand);
+    view_->setGeometry(0, 0, width(), h - kBottomBand - kSearchBand);
     FindControl(this, kPreviousId)->move(5, h - 25);
     FindControl(this, kNextId)->move(w + 10, h - 25);
     pageEdit_->move(2 * w + 15, h - 22);
     pageCountLabel_->move(ew + 2 * w + 15, h - 21);
     FindControl(this, kClearId)->move(3 * w + ew + 15, h - 25);
+    const int searchTop = h - kBottomBand - kSearchBand + 3;
+    searchEdit_->move(5, searchTop);
+    searchStatus_->setGeometry(kSearchEditWidth + 10, searchTop,
+                               std::max(0, width() - kSearchEditWidth - 15), searchEdit_->height());
 }
 
 void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t IsSendto,
@@ -128,6 +160,7 @@ void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t I
     // empty line.
     BoundForView(body);
     view_->AppendRecord(id, ReceivedChatHtml(" " + body));
+    ++appended_;
 }
 
 void CHisMsgDlg::FirstLoad() {
@@ -138,6 +171,8 @@ void CHisMsgDlg::FirstLoad() {
 void CHisMsgDlg::ShowPage(int page) {
     view_->ClearView();
     selected_ = 0;
+    marked_ = -1;
+    appended_ = 0;
     currentPage_ = page;
     if (page > 0) {
         history_.LoadPage(peerUid_, kPageSize, page, this);
@@ -233,4 +268,85 @@ void CHisMsgDlg::DeleteSelectedRecord() {
     history_.RemoveById(selected_);
     pageCount_ = history_.CountPages(peerUid_, kPageSize);
     ShowPage(std::min(currentPage_, pageCount_));
+}
+
+bool CHisMsgDlg::ShowMessage(std::int64_t rowid, const std::string& found) {
+    const HistoryRowPlace place = history_.LocateRow(peerUid_, rowid, kPageSize);
+    if (place.page < 1) {
+        return false;
+    }
+    pageCount_ = history_.CountPages(peerUid_, kPageSize);
+    ShowPage(place.page);
+    if (place.index >= appended_) {
+        return false;
+    }
+    marked_ = place.index;
+    MarkFoundRecord(ToQt(found));
+    return true;
+}
+
+void CHisMsgDlg::MarkFoundRecord(const QString& found) {
+    QTextFrame* frame = view_->document()->rootFrame()->childFrames().value(marked_);
+    if (frame == nullptr) {
+        return;
+    }
+    QTextFrameFormat format = frame->frameFormat();
+    format.setBackground(kFoundBackground);
+    format.setProperty(CHtmlCtrlEx::kClassProperty, QStringLiteral("Found"));
+    frame->setFrameFormat(format);
+    QTextCursor match =
+        found.isEmpty() ? QTextCursor() : view_->document()->find(found, frame->firstPosition());
+    if (match.isNull() || match.selectionEnd() > frame->lastPosition()) {
+        match = QTextCursor(view_->document());
+        match.setPosition(frame->firstPosition());
+    }
+    view_->setTextCursor(match);
+    view_->ensureCursorVisible();
+}
+
+void CHisMsgDlg::Search() {
+    const std::string text = FromQt(searchEdit_->text().trimmed());
+    if (text.empty()) {
+        return;
+    }
+    if (text == searched_ && !hits_.empty()) {
+        ShowNextHit();
+        return;
+    }
+    searched_.clear();
+    hits_.clear();
+    searchStatus_->setText(QStringLiteral("正在查找…"));
+    searcher_->Search({text, peerUid_});
+}
+
+void CHisMsgDlg::ShowSearchResult(const HistorySearchQuery& query,
+                                  const HistorySearchResult& result) {
+    if (FromQt(searchEdit_->text().trimmed()) != query.text) {
+        return;  // the member typed on since
+    }
+    searched_ = query.text;
+    hits_ = result.hits;
+    nextHit_ = 0;
+    indexing_ = result.indexing;
+    if (!result.ok) {
+        searchStatus_->setText(QStringLiteral("查找失败"));
+    } else if (hits_.empty()) {
+        searchStatus_->setText(result.indexing ? QStringLiteral("正在建立索引…")
+                                               : QStringLiteral("没有找到"));
+    } else {
+        ShowNextHit();
+    }
+}
+
+void CHisMsgDlg::ShowNextHit() {
+    if (nextHit_ >= hits_.size()) {
+        nextHit_ = 0;
+    }
+    const HistorySearchHit& hit = hits_[nextHit_++];
+    ShowMessage(hit.record.rowid, searched_);
+    QString status = QStringLiteral("%1/%2").arg(nextHit_).arg(hits_.size());
+    if (indexing_) {
+        status += QStringLiteral(" 正在建立索引…");
+    }
+    searchStatus_->setText(status);
 }

@@ -324,6 +324,11 @@ void CMainDlg::OnCommand(int id) {
         case ids::kCmdMessageBox:
             OpenMessageBox();
             break;
+        case ids::kCmdSearchHistory:
+            if (context_.openHistorySearch) {
+                context_.openHistorySearch(this);
+            }
+            break;
         default:
             break;
     }

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <chrono>
 
+#include "common/Jid.h"
 #include "controllers/ClientSession.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -106,4 +107,20 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     hooks.pictures = pictures_.get();
     hooks.pluginFolder = ProgramFolder();
     return hooks;
+}
+
+void ClientParts::OpenHistorySearch(QWidget* parent) {
+    if (historySearch_ == nullptr) {
+        SearchHistoryHooks hooks;
+        hooks.displayName = [this](const std::string& uid) {
+            return session_.Contacts().DisplayNameOf(MakeJid(uid));
+        };
+        hooks.ownName = [this] { return session_.Chats().OwnProfile().name; };
+        historySearch_ =
+            new CSearchHistoryDlg(session_.Store().Message(), std::move(hooks), parent);
+        historySearch_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    historySearch_->show();
+    historySearch_->raise();
+    historySearch_->activateWindow();
 }

@@ -4,12 +4,14 @@
 // the desktop's notifications, and the contact panel's hooks over the session's parts.
 // Attach hands them to the session with the main window; the destructor takes them back
 // before the windows go.
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "ui/CContactDlg.h"
 #include "ui/CMessageBoxDlg.h"
+#include "ui/CSearchHistoryDlg.h"
 #include "ui/ChatViewFactory.h"
 #include "ui/NoticePopups.h"
 
@@ -34,6 +36,8 @@ public:
     CMessageBoxDlg& MessageBox() { return messageBox_; }
     ChatViewFactory& ChatViews() { return chatViews_; }
     NoticePopups* Notices() { return notices_ ? &*notices_ : nullptr; }
+    // Opens the history search window, or brings the open one forward.
+    void OpenHistorySearch(QWidget* parent);
 
 private:
     ClientSession& session_;
@@ -41,4 +45,5 @@ private:
     CMessageBoxDlg messageBox_;
     ChatViewFactory chatViews_;
     std::optional<NoticePopups> notices_;
+    QPointer<CSearchHistoryDlg> historySearch_;
 };

@@ -43,6 +43,7 @@ inline constexpr int kCmdSystemSettings = 32786;
 inline constexpr int kCmdLogout = 32788;
 inline constexpr int kCmdExit = 32790;
 inline constexpr int kCmdMessageBox = 32792;
+inline constexpr int kCmdSearchHistory = 32822;
 
 // Panel timer.
 inline constexpr int kRefreshTimerMs = 5000;

@@ -44,6 +44,8 @@ struct UiContext {
     std::function<void()> releaseOnExit;
     std::function<void()> ended;
     ContactPanelFactory makeContactPanel;
+    // Opens (or brings forward) the history search window "查找聊天记录".
+    std::function<void(QWidget* parent)> openHistorySearch;
     // The system's warning sound (a site link that could not be opened).
     std::function<void()> beep;
     // false: the windows' one-second timers do not run; tests call their steps.

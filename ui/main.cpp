@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
         return new CContactDlg(parent, mainWnd,
                                parts.PanelHooks([&im] { im.SendPresence(kPresenceChat, ""); }));
     };
+    context.openHistorySearch = [&parts](QWidget* parent) { parts.OpenHistorySearch(parent); };
     CMainDlg mainDlg(context);
     window = &mainDlg;
     if (portalHotKey) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "store/DbSchemaUpgrade.h"
+#include "store/HistorySchema.h"
 #include "store/UserStore.h"
 #include "store/tests/StoreTestSupport.h"
 #include "tests/support/FaultyDisk.h"
@@ -22,9 +23,7 @@ const std::vector<std::vector<std::string>> kTableStatements = {
     {"contact_aliases_1_0",
      "CREATE TABLE contact_aliases_1_0 (uid nvarchar(256) PRIMARY KEY, truename "
      "nvarchar(256))"},
-    {"history_1_3",
-     "CREATE TABLE history_1_3 (id INTEGER, Date __int64, IsSendto bit, uid nvarchar(256), "
-     "body nvarchar(4000))"},
+    {"history_1_3", std::string(kCreateHistoryTable)},
     {"search_condition",
      "CREATE TABLE search_condition (MinAge INTEGER, MaxAge INTEGER, MinHeight INTEGER, "
      "MaxHeight INTEGER, StateId INTEGER, CityId INTEGER, Online INTEGER)"},
@@ -32,10 +31,11 @@ const std::vector<std::vector<std::string>> kTableStatements = {
 
 const Rows kIndexes = {{"LastChatTable_uid"}, {"history_1_3_id"}, {"history_1_3_uid_date"}};
 
+// The four tables of the design (not SQLite's own, nor the full-text index's).
 Rows Tables(RawDb& raw) {
     return raw.Query(
         "SELECT name, sql FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' "
-        "ORDER BY name");
+        "AND name NOT LIKE 'history_fts%' ORDER BY name");
 }
 
 Rows Indexes(RawDb& raw) {
@@ -170,7 +170,7 @@ TEST_F(UserStoreTest, UpgradeOfAVersionZeroStoreAddsTheIndexesAndKeepsTheRows) {
     store.Open("1001");
     RawDb raw(file);
     EXPECT_EQ(Indexes(raw), kIndexes);
-    EXPECT_EQ(raw.One("PRAGMA user_version"), "1");
+    EXPECT_EQ(raw.One("PRAGMA user_version"), std::to_string(LatestSchemaVersion()));
     EXPECT_EQ(Tables(raw), kTableStatements);
     EXPECT_TRUE(store.Message().HasId(9));
 }

@@ -30,6 +30,8 @@ inline constexpr int kCmdLogout = 32788;
 inline constexpr int kCmdExit = 32790;
 // The message box from the main window, for desktops without a tray to click.
 inline constexpr int kCmdMessageBox = 32792;
+// The history search window "查找聊天记录".
+inline constexpr int kCmdSearchHistory = 32822;
 inline constexpr int kCmdAbout = 16;  // system menu entry
 
 // Dialog buttons.

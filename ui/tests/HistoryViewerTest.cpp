@@ -222,3 +222,59 @@ TEST(HistoryViewerTest, ScreenshotOfPageOneWithASelectedRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record the viewer marked as found, and the text selected in the view.
+std::pair<int, QString> Found(const CHisMsgDlg& dialog) {
+    int place = -1;
+    const QList<QTextFrame*> frames = dialog.View()->document()->rootFrame()->childFrames();
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames[i]->frameFormat().property(CHtmlCtrlEx::kClassProperty).toString() == "Found") {
+            place = i;
+        }
+    }
+    return {place, dialog.View()->textCursor().selectedText()};
+}
+
+void SearchFor(CHisMsgDlg& dialog, const QString& text) {
+    auto* edit = FindControl<QLineEdit>(&dialog, CHisMsgDlg::kSearchEditId);
+    auto* status = FindControl<QLabel>(&dialog, CHisMsgDlg::kSearchStatusId);
+    status->clear();
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    WaitUntil([&] { return !status->text().isEmpty() && !status->text().startsWith("正在查找"); },
+              5000);
+}
+
+}  // namespace
+
+TEST(HistoryViewerTest, SearchingTheConversationShowsEachMatchOnItsPageMarked) {
+    HistoryBed bed(25, 2);
+    bed.store.Message().AddReceived({99, kFirstDate, "30003", FromQt(QStringLiteral("消息 3"))});
+    auto dialog = bed.Open();
+    ASSERT_EQ(dialog->CurrentPage(), 3);
+    auto* status = FindControl<QLabel>(dialog.get(), CHisMsgDlg::kSearchStatusId);
+
+    // An old received message: its page, its record, the match selected.
+    SearchFor(*dialog, QStringLiteral("消息 3"));
+    EXPECT_EQ(status->text(), QStringLiteral("1/1"));
+    EXPECT_EQ(dialog->CurrentPage(), 1);
+    EXPECT_EQ(Labels(*dialog), std::make_pair(QString("1"), QString("/3")));
+    EXPECT_EQ(Found(*dialog), std::make_pair(2, QStringLiteral("消息 3")));
+
+    // A sent message (no note id) is found and marked the same way; Return again moves to
+    // the next older match.
+    SearchFor(*dialog, QStringLiteral("好的"));
+    EXPECT_EQ(status->text(), QStringLiteral("1/2"));
+    EXPECT_EQ(dialog->CurrentPage(), 3);
+    EXPECT_EQ(Found(*dialog), std::make_pair(6, QStringLiteral("好的")));
+    QTest::keyClick(FindControl<QLineEdit>(dialog.get(), CHisMsgDlg::kSearchEditId),
+                    Qt::Key_Return);
+    EXPECT_EQ(status->text(), QStringLiteral("2/2"));
+    EXPECT_EQ(Found(*dialog), std::make_pair(5, QStringLiteral("好的")));
+    SaveScreenshot(*dialog, "history_viewer_found");
+
+    SearchFor(*dialog, QStringLiteral("没有的字"));
+    EXPECT_EQ(status->text(), QStringLiteral("没有找到"));
+}

@@ -1,0 +1,215 @@
+// Finding messages in a real store: the full-text index and the scan that stands in for it
+// (short texts, rows not yet indexed), the index kept in step with every write, and the
+// background build for a store that had history before the index.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "common/TextConv.h"
+#include "store/DbSchemaUpgrade.h"
+#include "store/HistoryIndex.h"
+#include "store/HistorySchema.h"
+#include "store/HistorySearch.h"
+#include "store/Sqlite3xConnection.h"
+#include "store/UserStore.h"
+#include "store/tests/StoreTestSupport.h"
+
+namespace {
+
+std::string A(const std::string& utf8) {
+    return Utf8ToAnsi(utf8);
+}
+
+// The stored bodies the hits have (as UTF-8), in the order found.
+std::vector<std::string> Bodies(const HistorySearchResult& result) {
+    std::vector<std::string> bodies;
+    for (const HistorySearchHit& hit : result.hits) {
+        bodies.push_back(AnsiToUtf8(hit.record.body));
+    }
+    return bodies;
+}
+
+class HistorySearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store.Open("1001");
+        ASSERT_TRUE(store.Connection().IsOpen());
+    }
+
+    HistorySearchResult Search(const std::string& utf8, const std::string& uid = "",
+                               size_t limit = 200) {
+        sqlite3x::sqlite3_connection db;
+        db.open(store.Connection().Path());
+        return SearchHistory(db, {A(utf8), uid, limit});
+    }
+
+    // The index holds exactly the rows of the history (one size record per row it holds)
+    // and is sound in itself.
+    void ExpectIndexMatchesHistory() {
+        RawDb raw(std::filesystem::path(store.Connection().Path()));
+        EXPECT_EQ(raw.Query("SELECT id FROM history_fts_docsize ORDER BY id"),
+                  raw.Query("SELECT rowid FROM history_1_3 ORDER BY rowid"));
+        EXPECT_TRUE(raw.Exec("INSERT INTO history_fts (history_fts) VALUES ('integrity-check');"));
+    }
+
+    Rows IndexedRows() {
+        RawDb raw(std::filesystem::path(store.Connection().Path()));
+        return raw.Query("SELECT id FROM history_fts_docsize ORDER BY id");
+    }
+
+    TempFolder folder;
+    UserStore store{folder.Path()};
+};
+
+}  // namespace
+
+TEST_F(HistorySearchTest, FindsTextAsTypedNewestFirst) {
+    const std::vector<std::tuple<std::int64_t, std::string, std::string>> rows = {
+        {50, "3003", "你好"},
+        {100, "2002", "你好，今天过得怎么样？"},
+        {200, "2002", "Hello World from Beijing"},
+        {300, "3003", "生日快乐😀🎂 see you"},
+        {400, "3003", "He said \"quote\" and a*b-c NEAR d:e (x OR y) 100%_done"},
+        {500, "2002", "<a href=\"http://www.example.com\" target=\"_blank\">链接</a> 地址"},
+        {600, "2002", "1 &lt; 2 &amp;&amp; b&gt;a"},
+    };
+    for (const auto& [date, uid, body] : rows) {
+        ASSERT_TRUE(store.Message().AddReceived({static_cast<int>(date), date, uid, A(body)}));
+    }
+    struct Case {
+        std::string query;
+        std::string uid;
+        std::vector<std::string> bodies;
+    };
+    const std::string hello = "Hello World from Beijing";
+    const std::string quoted = std::get<2>(rows[4]);
+    const std::vector<Case> cases = {
+        {"今天过得", "", {"你好，今天过得怎么样？"}},
+        {"wORLD", "", {hello}},
+        {"你好", "", {"你好，今天过得怎么样？", "你好"}},
+        {"你好", "3003", {"你好"}},
+        {"快乐😀", "", {std::get<2>(rows[3])}},
+        {"😀🎂", "", {std::get<2>(rows[3])}},
+        {"\"quote\"", "", {quoted}},
+        {"a*b-c", "", {quoted}},
+        {"NEAR d:e", "", {quoted}},
+        {"x OR y", "", {quoted}},
+        {"%_", "", {quoted}},
+        {"\"", "", {quoted}},
+        {"_", "", {quoted}},
+        {"x OR", "2002", {}},
+        {"链接", "", {std::get<2>(rows[5])}},
+        {"1 < 2 && b>", "", {std::get<2>(rows[6])}},
+        // Markup and entity names are no text of a message.
+        {"href", "", {}},
+        {"amp", "", {}},
+        {"   ", "", {}},
+    };
+    for (const Case& c : cases) {
+        const HistorySearchResult result = Search(c.query, c.uid);
+        EXPECT_TRUE(result.ok) << c.query;
+        EXPECT_FALSE(result.indexing) << c.query;
+        EXPECT_EQ(Bodies(result), c.bodies) << c.query << " in " << c.uid;
+    }
+}
+
+TEST_F(HistorySearchTest, HitsCarryTheRowAndTheirTextWithTheMatchMarkedAndEscaped) {
+    ASSERT_TRUE(store.Message().AddSent({700, "2002", A("看 &lt;b&gt;粗体&lt;/b&gt; 吧")}));
+    const HistorySearchResult result = Search("粗体");
+    ASSERT_EQ(result.hits.size(), 1u);
+    const HistorySearchHit& hit = result.hits[0];
+    EXPECT_EQ(hit.record.rowid, 1);
+    EXPECT_EQ(hit.record.id, 0);
+    EXPECT_TRUE(hit.record.IsSendto);
+    EXPECT_EQ(hit.record.uid, "2002");
+    EXPECT_EQ(hit.record.Date, 700);
+    EXPECT_EQ(AnsiToUtf8(hit.text), "看 <b>粗体</b> 吧");
+    EXPECT_EQ(AnsiToUtf8(hit.marked), "看 &lt;b&gt;" + std::string(kHitMarkOpen) + "粗体" +
+                                          std::string(kHitMarkClose) + "&lt;/b&gt; 吧");
+}
+
+TEST(MarkedExcerptTest, CutsLongTextsAroundTheFirstMatchAndMarksEveryMatchShown) {
+    const auto marked = [](const std::string& text) {
+        return std::string(kHitMarkOpen) + text + std::string(kHitMarkClose);
+    };
+    struct Case {
+        std::string text;
+        std::string needle;
+        std::string marked;
+    };
+    const std::vector<Case> cases = {
+        {"xAbyab", "ab", "x" + marked("Ab") + "y" + marked("ab")},
+        {std::string(30, 'x') + "ab" + std::string(60, 'y'), "ab",
+         "…" + std::string(16, 'x') + marked("ab") + std::string(46, 'y') + "…"},
+        {"<ab>", "ab", "&lt;" + marked("ab") + "&gt;"},
+        {"好的好的", "的好", "好" + marked("的好") + "的"},
+        {"no match", "ab", ""},
+        {"text", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnsiToUtf8(MarkedExcerpt(A(c.text), A(c.needle))), c.marked) << c.text;
+    }
+}
+
+TEST_F(HistorySearchTest, TheIndexFollowsEveryInsertAndDelete) {
+    for (int i = 1; i <= 30; ++i) {
+        ASSERT_TRUE(store.Message().AddReceived(
+            {i, 1000 + i, i % 2 ? "2002" : "3003", A("消息编号 " + std::to_string(i) + " 完")}));
+    }
+    ASSERT_TRUE(store.Message().AddSent({2000, "2002", A("我发的消息编号")}));
+    EXPECT_EQ(Search("消息编号").hits.size(), 31u);
+    store.Message().RemoveById(7);
+    store.Message().RemoveByUid("3003");
+    EXPECT_EQ(Bodies(Search("编号 7 完")), std::vector<std::string>{});
+    EXPECT_EQ(Search("消息编号").hits.size(), 15u);
+    ExpectIndexMatchesHistory();
+}
+
+TEST_F(HistorySearchTest, AStoreFromBeforeTheIndexIsIndexedInTheBackground) {
+    // A store at version 1 with more rows than one build step takes.
+    const int rows = 2 * HistoryIndexBuilder::kRowsPerStep + 100;
+    const auto file = StoreFile(folder, "1002");
+    std::filesystem::create_directories(file.parent_path());
+    {
+        RawDb old(file);
+        ASSERT_TRUE(old.Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL;"));
+        ASSERT_TRUE(old.Exec(std::string(kCreateHistoryTable) + "; PRAGMA user_version=1;"));
+        ASSERT_TRUE(old.Exec("BEGIN;"));
+        for (int i = 1; i <= rows; ++i) {
+            ASSERT_TRUE(old.Exec("INSERT INTO history_1_3 VALUES (" + std::to_string(i) + ", " +
+                                 std::to_string(i) + ", 0, '2002', '旧消息记录 " +
+                                 std::to_string(i) + " 号');"));
+        }
+        ASSERT_TRUE(old.Exec("COMMIT;"));
+    }
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    store.IndexBuilder().SetStepGate([released] { released.wait(); });
+    store.Open("1002");
+    ASSERT_TRUE(store.IndexBuilder().Running());
+
+    // While nothing is indexed yet the old rows are still found, and the search says why
+    // it is slow; rows written meanwhile are indexed by the store's triggers.
+    ASSERT_TRUE(store.Message().AddSent({rows + 1, "2002", A("新消息记录 号")}));
+    store.Message().RemoveById(1);
+    EXPECT_EQ(IndexedRows(), Rows{{std::to_string(rows + 1)}});
+    HistorySearchResult during = Search("记录 1 号");
+    EXPECT_TRUE(during.indexing);
+    EXPECT_EQ(Bodies(during), std::vector<std::string>{});
+    during = Search("记录 2 号");
+    EXPECT_TRUE(during.indexing);
+    EXPECT_EQ(Bodies(during), std::vector<std::string>{"旧消息记录 2 号"});
+
+    release.set_value();
+    store.IndexBuilder().Wait();
+    const HistorySearchResult after = Search("消息记录", "", rows + 10);
+    EXPECT_FALSE(after.indexing);
+    EXPECT_EQ(after.hits.size(), static_cast<size_t>(rows));
+    EXPECT_EQ(AnsiToUtf8(after.hits.front().record.body), "新消息记录 号");
+    EXPECT_EQ(Bodies(Search("记录 2 号")), std::vector<std::string>{"旧消息记录 2 号"});
+    ExpectIndexMatchesHistory();
+    // Found through the index itself, not by the scan.
+    RawDb raw(file);
+    EXPECT_EQ(raw.One("SELECT count(*) FROM history_fts WHERE history_fts MATCH '\"消息记录\"'"),
+              std::to_string(rows));
+}

@@ -1,0 +1,62 @@
+#pragma once
+// "查找聊天记录": finds any text in the member's whole history. The hits list names the
+// peer, the time and the part of the message around the match, newest first; opening a
+// hit shows its page of the conversation in the history viewer with the message marked.
+// The search runs off the GUI thread; while the store's index is still being built the
+// window says so.
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/HistorySearch.h"
+
+class CDbMessage;
+class CHisMsgDlg;
+class HistorySearchWorker;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+struct SearchHistoryHooks {
+    // The name the member knows a peer by (a remark, the site name); empty: the uid.
+    std::function<std::string(const std::string& uid)> displayName;
+    // The member's own name, heading the messages the member sent.
+    std::function<std::string()> ownName;
+};
+
+class CSearchHistoryDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 271;
+    static constexpr int kTextId = 1001;
+    static constexpr int kFindId = 1002;
+    static constexpr int kStatusId = 1003;
+    static constexpr int kHitsId = 1004;
+
+    CSearchHistoryDlg(CDbMessage& history, SearchHistoryHooks hooks, QWidget* parent = nullptr);
+    ~CSearchHistoryDlg() override;
+
+    // The viewer the last opened hit is shown in; null before.
+    CHisMsgDlg* Viewer() const { return viewer_; }
+    // Opens the hit in row `row` of the list.
+    void OpenHit(int row);
+
+private:
+    void Find();
+    void ShowResult(const HistorySearchQuery& query, const HistorySearchResult& result);
+    QString NameOf(const std::string& uid) const;
+
+    CDbMessage& history_;
+    SearchHistoryHooks hooks_;
+    QLineEdit* text_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTreeWidget* hits_ = nullptr;
+    std::vector<HistorySearchHit> shown_;
+    std::string searched_;
+    std::unique_ptr<HistorySearchWorker> searcher_;
+    QPointer<CHisMsgDlg> viewer_;
+};
