@@ -1,12 +1,17 @@
 #include "ui/ChatWindowFactory.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "controllers/PipelineContext.h"
+#include "ui/ChatWindowPlacement.h"
+#include "ui/UiContext.h"
 #include "web/RestCalls.h"
 #include "web/SiteCounters.h"
 #include "web/SiteLinks.h"
 
 ChatWindowFactory::ChatWindowFactory(ChatWindowHooks base, const PipelineContext* pipeline)
-    : base_(std::move(base)), pipeline_(pipeline) {
+    : base_(std::move(base)), pipeline_(pipeline), placesWindows_(PlatformPlacesWindows()) {
     base_.ownProfile = [this] { return OwnProfile(); };
 }
 
@@ -17,7 +22,33 @@ std::unique_ptr<IChatWnd> ChatWindowFactory::CreateChatWindow(const ChatWindowIn
         hooks.chatActivity = pipeline_->chatActivity;
         hooks.filter = &pipeline_->filter;
     }
-    return std::make_unique<CMessageDlg>(init, std::move(hooks));
+    auto window = std::make_unique<CMessageDlg>(init, std::move(hooks));
+    if (placesWindows_) {
+        Place(*window);
+    }
+    return window;
+}
+
+void ChatWindowFactory::Place(CMessageDlg& window) {
+    std::erase_if(made_, [](const QPointer<CMessageDlg>& made) { return made.isNull(); });
+    std::vector<QPoint> open;
+    const CMessageDlg* last = nullptr;
+    for (const QPointer<CMessageDlg>& made : made_) {
+        if (made->HasWindow()) {
+            open.push_back(made->pos());
+            last = made.data();
+        }
+    }
+    // The new window's frame is not known before it is shown: it gets an open one's.
+    QSize size = window.frameGeometry().size();
+    if (last != nullptr) {
+        size += last->frameGeometry().size() - last->geometry().size();
+    }
+    const QScreen* screen = last != nullptr ? last->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        window.move(PlaceChatWindow(screen->availableGeometry(), size, open));
+    }
+    made_.emplace_back(&window);
 }
 
 void ChatWindowFactory::SetOwnProfile(const MyProfile& profile) {

@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
     IGlobalHotKey& hotKey = portalHotKey ? static_cast<IGlobalHotKey&>(*portalHotKey) : xHotKey;
 
     UiContext context = DefaultUiContext();
+    parts.ChatWindows().SetPlacesWindows(context.placesWindows);
     context.session = &session;
     context.loginFlow = &parts.Flow();
     context.hotKey = &hotKey;
