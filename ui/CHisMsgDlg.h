@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Clock.h"
 #include "store/IHisMsgDlg.h"
 #include "ui/CFixHtmlView.h"
 #include "ui/ModalRunner.h"
@@ -24,6 +25,8 @@ struct HistoryViewerHooks {
     // Opens a context menu at a screen point; the chosen action or null.
     std::function<QAction*(QMenu& menu, QPoint screenPoint)> runMenu;
     HtmlViewHooks view = HtmlViewHooks::Process();
+    // Seconds since 1970: the headers show the day of records not from today.
+    std::function<std::int64_t()> now = UnixSeconds;
 };
 
 class CHisMsgDlg : public QDialog, public IHisMsgDlg {

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
-#include <chrono>
 
 #include "chat/ChatHtml.h"
 #include "chat/ChatTextConversions.h"
@@ -54,12 +53,6 @@ QString WithName(const char* utf8, const std::string& name) {
 
 }  // namespace
 
-std::int64_t ChatWindowHooks::SystemSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 CMessageDlg::CMessageDlg(const ChatWindowInit& init, ChatWindowHooks hooks)
     : hooks_(std::move(hooks)),
       peerUid_(UserPart(init.jid)),
@@ -98,18 +91,22 @@ void CMessageDlg::MakeControls() {
         QRect place;
         const char* text;
         const char* tip;
+        int picture;  // the skin's picture of the button; 0: its text
     };
     const Tool tools[] = {
-        {kProfileId, {37, 18, 14, 14}, "资", "资料"},
-        {kReportId, {54, 18, 14, 14}, "举", "举报"},
-        {kEmoticonId, {1, 124, 16, 14}, "^O^", "插入表情符号"},
-        {kHistoryId, {18, 124, 41, 14}, "消息记录", "查看聊天记录"},
-        {kBlockId, {60, 124, 41, 14}, "+B", "加入黑名单"},
+        {kProfileId, {37, 18, 14, 14}, "", "资料", 7},
+        {kReportId, {54, 18, 14, 14}, "", "举报", 10},
+        {kEmoticonId, {1, 124, 16, 14}, "", "插入表情符号", 13},
+        {kHistoryId, {18, 124, 41, 14}, "消息记录", "查看聊天记录", 0},
+        {kBlockId, {60, 124, 41, 14}, "", "加入黑名单", 14},
     };
     QPushButton* made[5] = {};
     for (int i = 0; i < 5; ++i) {
         made[i] =
             MakeControl<QPushButton>(this, tools[i].id, tools[i].place, Chinese(tools[i].text));
+        if (tools[i].picture != 0) {
+            made[i]->setIcon(ToolButtonIcon(tools[i].picture));
+        }
         made[i]->setToolTip(Chinese(tools[i].tip));
         made[i]->setAutoDefault(false);
     }
@@ -322,7 +319,7 @@ void CMessageDlg::AppendMessage(const std::string& header, bool sent, const std:
 
 void CMessageDlg::ShowSentMessage(const std::string& text) {
     const std::int64_t now = hooks_.now ? hooks_.now() : 0;
-    AppendMessage(HtmlEscapedText(Own().name) + ChatTimeSuffix(now) + "<br/>", true,
+    AppendMessage(HtmlEscapedText(Own().name) + ChatTimeSuffix(now, now) + "<br/>", true,
                   TextToChatHtml(text));
 }
 
@@ -331,7 +328,8 @@ void CMessageDlg::ShowReceivedMessage(std::int64_t time, const std::string& from
     if (!notice) {
         received_ = true;
     }
-    AppendMessage(ReceivedHeader(notice, from, peerJid_, displayName_, time), false,
+    const std::int64_t now = hooks_.now ? hooks_.now() : time;
+    AppendMessage(ReceivedHeader(notice, from, peerJid_, displayName_, time, now), false,
                   ReceivedChatHtml(body));
 }
 
@@ -357,11 +355,9 @@ void CMessageDlg::Block() {
                        WithName("%1 已经被您加入黑名单!", displayName_), QMessageBox::Information);
         return;
     }
-    QMessageBox question(QMessageBox::Question, Chinese("提示"),
-                         WithName("确定要把 %1 加入黑名单吗?", displayName_),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    const int answer = hooks_.runModal ? hooks_.runModal(question) : question.exec();
-    if (answer != QMessageBox::Yes) {
+    if (ShowMessageBox(hooks_.runModal, this, Chinese("提示"),
+                       WithName("确定要把 %1 加入黑名单吗?", displayName_), QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
     if (hooks_.blockList != nullptr) {
@@ -410,6 +406,7 @@ void CMessageDlg::ToggleHistory() {
     viewerHooks.runModal = hooks_.runModal;
     viewerHooks.runMenu = hooks_.runMenu;
     viewerHooks.view = hooks_.view;
+    viewerHooks.now = hooks_.now;
     history_ = new CHisMsgDlg(peerUid_, displayName_, Own().name, hooks_.store->Message(),
                               frameGeometry(), viewerHooks, this);
     history_->show();

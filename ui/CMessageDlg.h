@@ -16,6 +16,7 @@
 #include "controllers/ChatWindowRules.h"
 #include "controllers/windows/IChatWnd.h"
 #include "controllers/windows/IChatWndFactory.h"
+#include "platform/Clock.h"
 #include "ui/CEmoticonDlg.h"
 #include "ui/CFixHtmlView.h"
 #include "ui/CHisMsgDlg.h"
@@ -73,9 +74,7 @@ struct ChatWindowHooks {
     // Off in tests, which call OnTimer themselves.
     bool runTimer = true;
     // Seconds since 1970: the time of sent messages.
-    std::function<std::int64_t()> now = SystemSeconds;
-
-    static std::int64_t SystemSeconds();
+    std::function<std::int64_t()> now = UnixSeconds;
 };
 
 class CMessageDlg : public QDialog,

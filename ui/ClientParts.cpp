@@ -1,7 +1,5 @@
 #include "ui/ClientParts.h"
 
-#include <chrono>
-
 #include "controllers/ContactList.h"
 #include "controllers/MessagePipeline.h"
 #include "controllers/PendingOpenChat.h"
@@ -109,11 +107,7 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     context.loginFlow = &flow_;
     context.site = ContactPanelSite::Rest();
     context.tick = [] { return TickCount(); };
-    context.now = [] {
-        return std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    };
+    context.now = UnixSeconds;
     context.openUrl = [](const std::string& url) { OpenSitePage(url); };
     context.sendPresence = std::move(sendPresence);
     context.ownProfileChanged = [this](const MyProfile& profile) {

@@ -29,10 +29,12 @@
 #include "ui/CHisMsgDlg.h"
 #include "ui/CHtmlCtrlEx.h"
 #include "ui/CMessageDlg.h"
+#include "ui/ChatWindowFactory.h"
 #include "ui/ControlIds.h"
 #include "ui/LoadEmoticons.h"
 #include "ui/QtText.h"
 #include "ui/WindowMessageEvent.h"
+#include "ui/tests/DisplayedText.h"
 #include "ui/tests/UiTestSupport.h"
 #include "web/CAvatarManage.h"
 #include "web/CBlockUsersManage.h"
@@ -88,6 +90,7 @@ struct ChatBed {
         hooks.runModal = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 boxes.push_back(box->text());
+                boxesShown.push_back(DisplayedText(box->textFormat(), box->text()));
             }
             return answer;
         };
@@ -133,6 +136,7 @@ struct ChatBed {
     std::vector<std::string> sent, madeRead, blacked, opened, browsed;
     std::vector<ObserverSinkPtr<ISendEmailObserver>> sinks;
     QStringList boxes;
+    QStringList boxesShown;  // what each box showed of its text
 };
 
 // The view's lines: "<id>|<text>" for tagged blocks, the text for others; empty ones left out.
@@ -177,6 +181,25 @@ TEST(ChatWindowTest, OpensWithTitleLinkAndLayout) {
     EXPECT_EQ(bed.opened, (std::vector<std::string>{"http://www.veloria.com/p/20002",
                                                     "http://www.veloria.com/r/20002"}));
     SaveScreenshot(*window, "chat_window_online");
+}
+
+TEST(ChatWindowTest, ToolButtonsShowPicturesAndKeepTheirTips) {
+    ChatBed bed;
+    auto window = bed.Open();
+    const std::pair<int, QString> tools[] = {
+        {CMessageDlg::kProfileId, QStringLiteral("资料")},
+        {CMessageDlg::kReportId, QStringLiteral("举报")},
+        {CMessageDlg::kEmoticonId, QStringLiteral("插入表情符号")},
+        {CMessageDlg::kBlockId, QStringLiteral("加入黑名单")},
+    };
+    for (const auto& [id, tip] : tools) {
+        const auto* button = FindControl<QPushButton>(window.get(), id);
+        EXPECT_TRUE(button->text().isEmpty()) << id;
+        EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << id;
+        EXPECT_EQ(button->toolTip(), tip) << id;
+    }
+    EXPECT_EQ(FindControl<QPushButton>(window.get(), CMessageDlg::kHistoryId)->text(),
+              QStringLiteral("消息记录"));
 }
 
 TEST(ChatWindowTest, ReturnSendsByTheEnterSendSetting) {
@@ -307,6 +330,40 @@ TEST(ChatWindowTest, BlockAsksThenAddsTheRedLine) {
     EXPECT_EQ(bed.boxes.back(), QStringLiteral("小红 已经被您加入黑名单!"));
     EXPECT_EQ(Lines(*window).size(), lines);
     EXPECT_EQ(bed.blacked.size(), 1u);
+}
+
+TEST(ChatWindowTest, ANicknameWithMarkupIsShownAsItStands) {
+    ChatBed bed;
+    const QString nick = QStringLiteral("<b>x</b><img src=/etc/passwd>");
+    CMessageDlg window(ChatWindowInit{kPeer, FromQt(nick), "", 1, 1, true}, bed.Hooks());
+    const auto* link = FindControl<QLabel>(&window, CMessageDlg::kLinkId);
+    EXPECT_EQ(DisplayedText(link->textFormat(), link->text()), nick);
+    EXPECT_EQ(window.windowTitle(), nick + QStringLiteral("(20002)"));
+
+    window.Block();
+    bed.blockList.AddBlocked(kPeer);
+    window.Block();
+    EXPECT_EQ(bed.boxesShown, (QStringList{QStringLiteral("确定要把 %1 加入黑名单吗?").arg(nick),
+                                           QStringLiteral("%1 已经被您加入黑名单!").arg(nick)}));
+}
+
+TEST(ChatWindowTest, WindowsMadeOneAfterTheOtherCascade) {
+    ChatBed bed;
+    ChatWindowFactory factory(bed.Hooks(), nullptr);
+    factory.SetPlacesWindows(true);
+    const auto open = [&factory](const char* uid) {
+        auto window = factory.CreateChatWindow({MakeJid(uid), uid, "", 1, 1, true});
+        window->Show();
+        return window;
+    };
+    const auto first = open("20002");
+    const auto second = open("20003");
+    QApplication::processEvents();
+    const QPoint firstPlace = static_cast<CMessageDlg&>(*first).pos();
+    EXPECT_EQ(static_cast<CMessageDlg&>(*second).pos(), firstPlace + QPoint(24, 24));
+    // A closed window's place is free again.
+    static_cast<CMessageDlg&>(*second).close();
+    EXPECT_EQ(static_cast<CMessageDlg&>(*open("20004")).pos(), firstPlace + QPoint(24, 24));
 }
 
 TEST(ChatWindowTest, ReceivedMessagesAreHeadedAndTheViewClearsAbove5000Bytes) {
