@@ -1,6 +1,5 @@
 #include "controllers/ChatController.h"
 
-#include <chrono>
 #include <iterator>
 #include <vector>
 
@@ -45,12 +44,6 @@ ChatContext ChatContext::Site() {
     context.reportUrl = [](const std::string& uid) { return ReportPageUrl(uid); };
     context.certificateUrl = [] { return VerificationPageUrl(); };
     return context;
-}
-
-std::int64_t ChatContext::SystemSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 ChatController::ChatController(const ChatWindowInit& init, ChatContext context)
@@ -154,8 +147,9 @@ void ChatController::ShowRecentLines(std::int64_t arriving) {
             view_->AppendRecent(SentHeader(row->time), TextToChatHtml(row->body));
         } else {
             PrepareReceivedText(row->body, context_.filter ? *context_.filter : none);
-            view_->AppendRecent(ReceivedHeader(false, peerJid_, peerJid_, DisplayName(), row->time),
-                                ReceivedChatHtml(row->body));
+            view_->AppendRecent(
+                ReceivedHeader(false, peerJid_, peerJid_, DisplayName(), row->time, Now()),
+                ReceivedChatHtml(row->body));
         }
     }
     view_->EndRecent();
@@ -252,7 +246,7 @@ bool ChatController::Send(const std::string& typed) {
     if (context_.sendEmail) {
         context_.sendEmail(peerUid_, out.sent, sendSink_);
     }
-    const std::int64_t date = context_.now ? context_.now() : 0;
+    const std::int64_t date = Now();
     ShowSentMessage(out.shown, date);
     view_->ClearInput();
     if (context_.store != nullptr) {
@@ -272,8 +266,12 @@ void ChatController::OnEmailSent(int code) {
     }
 }
 
+std::int64_t ChatController::Now() const {
+    return context_.now ? context_.now() : 0;
+}
+
 std::string ChatController::SentHeader(std::int64_t time) const {
-    return HtmlEscapedText(Own().name) + ChatTimeSuffix(time) + "<br/>";
+    return HtmlEscapedText(Own().name) + ChatTimeSuffix(time, Now()) + "<br/>";
 }
 
 void ChatController::ShowSentMessage(const std::string& text, std::int64_t time) {
@@ -287,7 +285,7 @@ void ChatController::ShowReceivedMessage(std::int64_t time, const std::string& f
         received_ = true;
     }
     ShowOpening(time);
-    view_->AppendMessage(ReceivedHeader(notice, from, peerJid_, DisplayName(), time), false,
+    view_->AppendMessage(ReceivedHeader(notice, from, peerJid_, DisplayName(), time, Now()), false,
                          ReceivedChatHtml(body));
 }
 

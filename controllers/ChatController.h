@@ -15,6 +15,7 @@
 #include "controllers/windows/IChatView.h"
 #include "controllers/windows/IChatWnd.h"
 #include "controllers/windows/IChatWndFactory.h"
+#include "platform/Clock.h"
 #include "web/ISendEmailObserver.h"
 #include "web/MyProfile.h"
 #include "web/ObserverSink.h"
@@ -51,11 +52,10 @@ struct ChatContext {
     std::function<std::string(const std::string& uid)> reportUrl;
     std::function<std::string()> certificateUrl;
     // Seconds since 1970: the time of sent messages.
-    std::function<std::int64_t()> now = SystemSeconds;
+    std::function<std::int64_t()> now = UnixSeconds;
 
     // The site's calls, pages and counters; the session's parts are the caller's.
     static ChatContext Site();
-    static std::int64_t SystemSeconds();
 };
 
 class ChatController : public IChatWnd, public IChatRequests, public ISendEmailObserver {
@@ -109,6 +109,7 @@ private:
     ChatPeerState PeerState() const;
     MyProfile Own() const;
     void ShowNote(ChatNote note);
+    std::int64_t Now() const;
     std::string SentHeader(std::int64_t time) const;
     void ShowSentMessage(const std::string& text, std::int64_t time);
     void OpenPage(const std::function<std::string(const std::string&)>& url);

@@ -1,10 +1,8 @@
 #include "controllers/ChatWindowRules.h"
 
-#include <cstdio>
-#include <ctime>
-
 #include "chat/ChatTextConversions.h"
 #include "chat/ContentFilter.h"
+#include "chat/MessageTime.h"
 #include "common/TextConv.h"
 
 std::string NameBeforeParenthesis(std::string_view name) {
@@ -119,22 +117,16 @@ OutgoingText ConvertForSending(std::string text, const ContentFilter& filter, in
     return out;
 }
 
-std::string ChatTimeSuffix(std::int64_t time) {
-    const std::time_t seconds = static_cast<std::time_t>(time);
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) {
-        return {};
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, " %02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+std::string ChatTimeSuffix(std::int64_t time, std::int64_t now) {
+    const std::string shown = MessageTimeText(time, now);
+    return shown.empty() ? shown : " " + shown;
 }
 
 std::string ReceivedHeader(bool notice, const std::string& from, const std::string& peerJid,
-                           const std::string& displayName, std::int64_t time) {
+                           const std::string& displayName, std::int64_t time, std::int64_t now) {
     if (notice) {
         return Utf8ToAnsi("提醒:") + "<br/>";
     }
-    return HtmlEscapedText(from == peerJid ? displayName : peerJid) + ChatTimeSuffix(time) +
+    return HtmlEscapedText(from == peerJid ? displayName : peerJid) + ChatTimeSuffix(time, now) +
            "<br/>";
 }

@@ -57,9 +57,10 @@ struct OutgoingText {
 };
 OutgoingText ConvertForSending(std::string text, const ContentFilter& filter, int memberLevel);
 
-// " HH:MM:SS" of the local time; empty when the time cannot be converted.
-std::string ChatTimeSuffix(std::int64_t time);
+// A space and the message's time as MessageTimeText gives it against now; empty when the
+// time cannot be converted.
+std::string ChatTimeSuffix(std::int64_t time, std::int64_t now);
 // The header of a received message: "提醒:" for a notice, the display name for the peer,
 // the peer's jid for anyone else (escaped: names are the members' own), then the time.
 std::string ReceivedHeader(bool notice, const std::string& from, const std::string& peerJid,
-                           const std::string& displayName, std::int64_t time);
+                           const std::string& displayName, std::int64_t time, std::int64_t now);

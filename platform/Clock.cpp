@@ -8,3 +8,7 @@ uint64_t TickCount() {
     return static_cast<uint64_t>(now.tv_sec) * 1000u +
            static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
+
+int64_t UnixSeconds() {
+    return static_cast<int64_t>(time(nullptr));
+}

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 #include "platform/ProfileFile.h"
 #include "platform/RuntimeDir.h"
 #include "platform/StoredSecret.h"
 #include "settings/AutoStart.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -44,47 +47,45 @@ std::string ReadRawSecret(const ProfileFile& ini, std::string_view section, std:
     return ini.GetString(section, key, "", kStoredSecretMaxChars);
 }
 
-void KeepIfSet(std::string& target, std::string value) {
-    if (!value.empty()) {
-        target = std::move(value);
+std::string ReadText(const ProfileFile& ini, const SettingKey& k, const std::string& current) {
+    switch (k.form) {
+        case TextForm::Secret:
+            // Older files hold the password scrambled; DecodeStoredSecret reads both forms.
+            return DecodeStoredSecret(ReadRawSecret(ini, k.section, k.key));
+        case TextForm::SecretOrPlain: {
+            // Older files hold the proxy password in plain text, which is taken as it stands.
+            const std::string raw = ReadRawSecret(ini, k.section, k.key);
+            return raw.starts_with(kProtectedPrefix) ? DecodeStoredSecret(raw) : raw;
+        }
+        case TextForm::PathIfSet: {
+            std::string path = ini.GetString(k.section, k.key);
+            return path.empty() ? current : path;
+        }
+        case TextForm::Plain:
+            break;
     }
+    return ini.GetString(k.section, k.key);
+}
+
+void ReadKey(AppSettings& s, const ProfileFile& ini, const SettingKey& k) {
+    std::visit(
+        [&](auto field) {
+            using Value = std::remove_reference_t<decltype(s.*field)>;
+            if constexpr (std::is_same_v<Value, std::string>) {
+                s.*field = ReadText(ini, k, s.*field);
+            } else {
+                s.*field = static_cast<Value>(ini.GetInt(k.section, k.key, k.missing));
+            }
+        },
+        k.field);
 }
 
 void ReadSetupFile(AppSettings& s, const ProfileFile& ini) {
-    s.userName = ini.GetString("user", "name");
-    // Older files hold the password scrambled; DecodeStoredSecret reads both forms.
-    s.password = DecodeStoredSecret(ReadRawSecret(ini, "user", "password"));
-    s.memberId = ini.GetString("user", "id");
-    s.saveAccount = ini.GetInt("setup", "SaveAccount", 0);
-    s.startAutoConnect = ini.GetInt("setup", "StartAutoConnect", 0);
-    s.enterSend = ini.GetInt("setup", "EnterSend", 1);
-    s.chatSound = ini.GetInt("setup", "ChatSound", 1);
-    s.sysMsgSound = ini.GetInt("setup", "SysMsgSound", 1);
-    s.recvShow = ini.GetInt("setup", "RecvShow", 1);
-    s.onlineHint = ini.GetInt("setup", "OnlineHint", 1);
-    s.sysNotify = ini.GetInt("setup", "SysNotify", -1);
-    s.chatNotify = ini.GetInt("setup", "ChatNotify", 1);
-    s.closeHint = ini.GetInt("setup", "CloseHint", 1);
-    s.closeMode = ini.GetInt("setup", "CloseMode", 0);
+    for (const SettingKey& key : SetupKeys()) {
+        ReadKey(s, ini, key);
+    }
     s.autoStart = IsAutoStart(s.programFolder);
-    s.x = ini.GetInt("setup", "x", 0);
-    s.y = ini.GetInt("setup", "y", 0);
-    s.width = ini.GetInt("setup", "width", 0);
-    s.height = ini.GetInt("setup", "height", 0);
-    s.useProxy = ini.GetInt("setup", "UseProxy", 0);
-    s.proxyType = ini.GetInt("setup", "ProxyType", 0);
-    s.proxyServer = ini.GetString("setup", "ProxyServer");
-    s.proxyPort = ini.GetInt("setup", "ProxyPort", 0);
-    s.proxyUserName = ini.GetString("setup", "ProxyUserName");
-    // Older files hold the proxy password in plain text, which is taken as it stands.
-    const std::string proxyPassword = ReadRawSecret(ini, "setup", "ProxyPassword");
-    s.proxyPassword = proxyPassword.starts_with(kProtectedPrefix)
-                          ? DecodeStoredSecret(proxyPassword)
-                          : proxyPassword;
-    KeepIfSet(s.chatSoundFile, ini.GetString("setup", "ChatSoundFile"));
-    KeepIfSet(s.sysMsgSoundFile, ini.GetString("setup", "SysMsgSoundFile"));
-    s.mainWndHotKey = static_cast<unsigned>(ini.GetInt("setup", "MainWndHotKey", 0));
-    s.run = ini.GetInt("im", "run", 0);
+    s.run = ini.GetInt(kRunSection, kRunKey, 0);
 }
 
 // Collects the result of a run of writes: every write is attempted, one failure fails all.
@@ -112,6 +113,27 @@ private:
     bool ok_ = true;
 };
 
+void WriteKey(IniWriter& ini, const AppSettings& s, const SettingKey& k, bool keepAccount) {
+    std::visit(
+        [&](auto field) {
+            const auto& value = s.*field;
+            using Value = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, std::string>) {
+                const std::string& text = k.account && !keepAccount ? std::string() : value;
+                if (k.form == TextForm::Secret || k.form == TextForm::SecretOrPlain) {
+                    ini.Secret(k.section, k.key, text);
+                } else {
+                    ini.Text(k.section, k.key, text);
+                }
+            } else if constexpr (std::is_same_v<Value, unsigned>) {
+                ini.Text(k.section, k.key, std::to_string(value));  // "%u"
+            } else {
+                ini.Int(k.section, k.key, value);
+            }
+        },
+        k.field);
+}
+
 }  // namespace
 
 bool LoadSettings(AppSettings& settings, const std::string& programFolder) {
@@ -127,44 +149,21 @@ bool LoadSettings(AppSettings& settings, const std::string& programFolder) {
     } else {
         settings.autoStart = IsAutoStart(settings.programFolder);
     }
-    return setup.WriteString("im", "run", "1");
+    return setup.WriteString(kRunSection, kRunKey, "1");
 }
 
 bool SaveSettings(const AppSettings& s, bool exiting) {
     IniWriter version(s.versionFile);
     IniWriter setup(SetupFilePath(s));
-    setup.Text("im", "version", kClientVersion);
-    version.Text("im", "version", kClientVersion);
-    setup.Int("setup", "SaveAccount", s.saveAccount);
+    for (IniWriter* file : {&setup, &version}) {
+        file->Text("im", "version", kClientVersion);
+    }
     const bool keepAccount = s.saveAccount == 1 || !exiting;
-    setup.Text("user", "name", keepAccount ? s.userName : "")
-        .Secret("user", "password", keepAccount ? s.password : "")
-        .Text("user", "id", keepAccount ? s.memberId : "");
-    setup.Int("setup", "EnterSend", s.enterSend)
-        .Int("setup", "ChatSound", s.chatSound)
-        .Int("setup", "SysMsgSound", s.sysMsgSound)
-        .Int("setup", "RecvShow", s.recvShow)
-        .Int("setup", "CloseHint", s.closeHint)
-        .Int("setup", "CloseMode", s.closeMode)
-        .Int("setup", "OnlineHint", s.onlineHint)
-        .Int("setup", "SysNotify", s.sysNotify)
-        .Int("setup", "ChatNotify", s.chatNotify)
-        .Int("setup", "x", s.x)
-        .Int("setup", "y", s.y)
-        .Int("setup", "width", s.width)
-        .Int("setup", "height", s.height)
-        .Int("setup", "StartAutoConnect", s.startAutoConnect)
-        .Int("setup", "UseProxy", s.useProxy)
-        .Int("setup", "ProxyType", s.proxyType)
-        .Text("setup", "ProxyServer", s.proxyServer)
-        .Int("setup", "ProxyPort", s.proxyPort)
-        .Text("setup", "ProxyUserName", s.proxyUserName)
-        .Secret("setup", "ProxyPassword", s.proxyPassword)
-        .Text("setup", "ChatSoundFile", s.chatSoundFile)
-        .Text("setup", "SysMsgSoundFile", s.sysMsgSoundFile)
-        .Text("setup", "MainWndHotKey", std::to_string(s.mainWndHotKey));
+    for (const SettingKey& key : SetupKeys()) {
+        WriteKey(setup, s, key, keepAccount);
+    }
     if (exiting) {
-        setup.Text("im", "run", "0");
+        setup.Text(kRunSection, kRunKey, "0");
     }
     return setup.Ok() && version.Ok();
 }

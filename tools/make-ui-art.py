@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the client's small pictures and tones: the two tray icons, the login logo, the
-login animation (GIF), and the two event sounds. Pure Python, so nothing beyond the
+login animation (GIF), the chat window's tool buttons, and the two event sounds. Pure Python, so nothing beyond the
 interpreter is needed; the results are committed and this script is only rerun when a
 picture changes.  Usage: tools/make-ui-art.py <repo root>"""
 import math
@@ -45,6 +45,98 @@ GOLD = (250, 190, 40, 255)
 def program_icon(size):
     """The program's icon (the tray icon of a connected client) at any size."""
     return lambda x, y: heart(x, y, size, PINK)
+
+
+def smooth(layers, size=16, samples=4):
+    """A picture from layers drawn in order, each (inside(u, v) -> bool, colour), where u and v
+    are pixel coordinates; edges are smoothed by sampling each pixel samples x samples times."""
+    def pixel(x, y):
+        r = g = b = a = 0.0
+        for i in range(samples):
+            for j in range(samples):
+                u, v = x + (i + 0.5) / samples, y + (j + 0.5) / samples
+                colour = None
+                for inside, c in layers:
+                    if inside(u, v):
+                        colour = c
+                if colour:
+                    r, g, b, a = r + colour[0], g + colour[1], b + colour[2], a + 1
+        if a == 0:
+            return (0, 0, 0, 0)
+        return (int(r / a), int(g / a), int(b / a), int(255 * a / samples ** 2))
+    return pixel
+
+
+def in_disc(cx, cy, radius):
+    return lambda u, v: (u - cx) ** 2 + (v - cy) ** 2 <= radius ** 2
+
+
+def in_ring(cx, cy, outer, inner):
+    return lambda u, v: inner ** 2 <= (u - cx) ** 2 + (v - cy) ** 2 <= outer ** 2
+
+
+def in_box(left, top, right, bottom):
+    return lambda u, v: left <= u <= right and top <= v <= bottom
+
+
+BLUE = (40, 110, 200)
+ORANGE = (230, 120, 30)
+RED = (214, 48, 49)
+GREY = (120, 120, 120)
+WHITE = (255, 255, 255)
+
+
+# The chat window's tool buttons, 16 x 16, named by their picture numbers of the skin:
+# 7 the peer's profile, 10 the report page, 13 the emoticons, 14 blocking the peer.
+def tool_profile():
+    # A card with the member's head and shoulders and two lines of details.
+    return smooth([
+        (in_box(1, 3, 15, 13), BLUE),
+        (in_box(2, 4, 14, 12), WHITE),
+        (in_disc(5.5, 6.8, 1.7), BLUE),
+        (lambda u, v: 9 <= v <= 12 and (u - 5.5) ** 2 / 3.2 ** 2 + (v - 11.8) ** 2 / 2.6 ** 2 <= 1, BLUE),
+        (in_box(9, 6, 13, 7), GREY),
+        (in_box(9, 9, 12, 10), GREY),
+    ])
+
+
+def tool_report():
+    # A warning triangle with an exclamation mark.
+    def triangle(u, v):
+        return 2 <= v <= 14.5 and abs(u - 8) <= (v - 1.5) * 0.5
+    return smooth([
+        (triangle, ORANGE),
+        (in_box(7.2, 5.5, 8.8, 10.5), WHITE),
+        (in_disc(8, 12.4, 0.95), WHITE),
+    ])
+
+
+def tool_emoticon():
+    # A smiling face.
+    def smile(u, v):
+        d = math.hypot(u - 8, v - 8.2)
+        return 3.2 <= d <= 4.4 and v > 9.3
+    brown = (120, 80, 0)
+    return smooth([
+        (in_disc(8, 8, 7.2), (200, 140, 10)),
+        (in_disc(8, 8, 6.3), GOLD[:3]),
+        (in_disc(5.8, 6.3, 1.1), brown),
+        (in_disc(10.2, 6.3, 1.1), brown),
+        (smile, brown),
+    ])
+
+
+def tool_block():
+    # A member behind the sign of no entry.
+    def slash(u, v):
+        return abs((u - 8) - (v - 8)) <= 1.1 and (u - 8) ** 2 + (v - 8) ** 2 <= 6.2 ** 2
+    return smooth([
+        (in_disc(8, 5.6, 2.4), GREY),
+        (lambda u, v: v >= 9 and (u - 8) ** 2 / 4.5 ** 2 + (v - 13.5) ** 2 / 4.2 ** 2 <= 1
+         and (u - 8) ** 2 + (v - 8) ** 2 <= 6.2 ** 2, GREY),
+        (in_ring(8, 8, 7.4, 5.9), RED),
+        (slash, RED),
+    ])
 
 
 def lzw_gif_data(indices, min_code_size):
@@ -150,6 +242,9 @@ def main(root):
         return base
 
     png(res / "logo257.png", 188, 124, logo)
+
+    for picture, draw in ((7, tool_profile), (10, tool_report), (13, tool_emoticon), (14, tool_block)):
+        png(res / f"tool{picture}.png", 16, 16, draw())
 
     # Login animation: a run of eight dots with one bright dot moving along.
     width, height, dots = 96, 12, 8

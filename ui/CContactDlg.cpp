@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "common/TextConv.h"
@@ -50,6 +51,11 @@ CContactDlg::CContactDlg(QWidget* parent, IMainWnd* mainWnd, ContactPanelHooks h
     setAutoFillBackground(true);
     setMouseTracking(true);
     CreateControls();
+    if (messageBox_ != nullptr) {
+        // The recent chats show how many of each member's messages wait in the box.
+        connect(messageBox_, &CMessageBoxDlg::unreadChanged, recentTree_,
+                &CLastChatTreeCtrl::SetUnread);
+    }
     refreshTimer_ = new QTimer(this);
     connect(refreshTimer_, &QTimer::timeout, this, &CContactDlg::OnRefreshTimer);
     if (hooks_.runTimers) {
@@ -75,6 +81,8 @@ void CContactDlg::CreateControls() {
     profileLine_ = new QLabel(this);
     profileLine_->setObjectName(QString::number(kProfileLine));
     profileLine_->setCursor(Qt::PointingHandCursor);
+    // The profile line and the mood come from the site: text, never markup.
+    profileLine_->setTextFormat(Qt::PlainText);
     moodEdit_ = new QLineEdit(this);
     moodEdit_->setObjectName(QString::number(kMoodEdit));
     moodEdit_->setStyleSheet(
@@ -85,6 +93,7 @@ void CContactDlg::CreateControls() {
     moodEdit_->hide();
     moodText_ = new QLabel(this);
     moodText_->setObjectName(QString::number(kMoodText));
+    moodText_->setTextFormat(Qt::PlainText);
     moodEdit_->setToolTip(QStringLiteral("我的签名"));
     moodText_->setToolTip(QStringLiteral("我的签名"));
     new CInputEdit(moodEdit_, this);
@@ -492,9 +501,9 @@ std::optional<std::string> CContactDlg::AskRemark(const std::string& currentText
 
 bool CContactDlg::ConfirmRemoveRecent(const std::string& name) {
     const QString question = QStringLiteral("确认要从最近联系中删除 %1 吗?").arg(ToQt(name));
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), question,
-                    QMessageBox::Yes | QMessageBox::No, this);
-    return hooks_.runModal(box) == QMessageBox::Yes;
+    return ShowMessageBox(hooks_.runModal, this, QStringLiteral("提示"), question,
+                          QMessageBox::Question,
+                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 // ---- mood editor -----------------------------------------------------------------------
@@ -526,8 +535,10 @@ void CContactDlg::LeaveMoodEdit() {
     moodEdit_->hide();
     moodText_->setText(text);
     moodText_->show();
-    moodEdit_->setToolTip(text);
-    moodText_->setToolTip(text);
+    // Tooltips take any text that looks like markup for markup.
+    const QString tip = Qt::convertFromPlainText(text);
+    moodEdit_->setToolTip(tip);
+    moodText_->setToolTip(tip);
     if (moodEdit_->hasFocus()) {
         onlineTree_->setFocus();
     }

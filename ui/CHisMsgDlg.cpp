@@ -11,11 +11,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 #include "chat/ChatHtml.h"
 #include "chat/ChatTextConversions.h"
+#include "chat/MessageTime.h"
 #include "common/LeadingInt.h"
 #include "store/CDbMessage.h"
 #include "store/HistorySearchWorker.h"
@@ -34,19 +33,6 @@ const QColor kFoundBackground(0xFF, 0xF1, 0xB8);
 
 std::string NameBeforeParenthesis(const std::string& name) {
     return name.substr(0, name.find('('));
-}
-
-// "%4d-%02d-%02d %02d:%02d:%02d" in local time; empty when the time has no local form.
-std::string LocalTimeText(std::int64_t date) {
-    const std::time_t time = static_cast<std::time_t>(date);
-    std::tm local{};
-    if (localtime_r(&time, &local) == nullptr) {
-        return {};
-    }
-    char text[80];
-    std::snprintf(text, sizeof text, "%4d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
 }
 
 QAction* RunMenuAtPoint(QMenu& menu, QPoint screenPoint) {
@@ -147,7 +133,7 @@ void CHisMsgDlg::resizeEvent(QResizeEvent* event) {
 void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t IsSendto,
                               std::string, std::string body) {
     std::string header = HtmlEscapedText(IsSendto != 0 ? ownName_ : peerName_) + " ";
-    header += LocalTimeText(Date) + "\r\n";
+    header += MessageTimeText(Date, hooks_.now ? hooks_.now() : Date) + "\r\n";
     if (IsSendto != 0) {
         view_->AppendSentHeader(header);
     } else {
@@ -206,11 +192,11 @@ void CHisMsgDlg::OnPageEditLeft() {
 }
 
 void CHisMsgDlg::AskToClear() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
-                    QStringLiteral("请确认你是否要清空与 ") + ToQt(peerName_) +
-                        QStringLiteral(" 的所有聊天记录吗?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    if (hooks_.runModal(box) == QMessageBox::Yes) {
+    const QString question =
+        QStringLiteral("请确认你是否要清空与 %1 的所有聊天记录吗?").arg(ToQt(peerName_));
+    if (ShowMessageBox(hooks_.runModal, this, QStringLiteral("提示"), question,
+                       QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         history_.RemoveByUid(peerUid_);
         FirstLoad();
     }

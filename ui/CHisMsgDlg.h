@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "store/DbRecords.h"
 #include "store/HistorySearch.h"
 #include "store/IHisMsgDlg.h"
@@ -29,6 +30,8 @@ struct HistoryViewerHooks {
     // Opens a context menu at a screen point; the chosen action or null.
     std::function<QAction*(QMenu& menu, QPoint screenPoint)> runMenu;
     HtmlViewHooks view = HtmlViewHooks::Process();
+    // Seconds since 1970: the headers show the day of records not from today.
+    std::function<std::int64_t()> now = UnixSeconds;
 };
 
 class CHisMsgDlg : public QDialog, public IHisMsgDlg {

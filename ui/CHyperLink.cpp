@@ -11,6 +11,8 @@ const QColor kHoverColour(255, 0, 0);
 }  // namespace
 
 CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    // Links show the members' own names: text, never markup.
+    setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
     Paint(kLinkColour);

@@ -7,7 +7,7 @@
 
 void CLastChatTreeCtrl::AddRow(const std::string& jid, const std::string& text, bool insertFirst) {
     RemoveRow(jid);
-    InsertRow(jid, text, {}, insertFirst);
+    ShowUnread(InsertRow(jid, text, {}, insertFirst));
 }
 
 void CLastChatTreeCtrl::AddRow(const SiteUser& user) {
@@ -16,6 +16,7 @@ void CLastChatTreeCtrl::AddRow(const SiteUser& user) {
     ContactRow& row = InsertRow(jid, DescribeMember(user), {}, false);
     row.online = user.isOnline != 0;
     ShowState(row);
+    ShowUnread(row);
 }
 
 void CLastChatTreeCtrl::TouchRow(const std::string& jid, std::int64_t time) {
@@ -58,4 +59,26 @@ std::vector<std::string> CLastChatTreeCtrl::JidsInOrder() const {
         }
     }
     return jids;
+}
+
+void CLastChatTreeCtrl::SetUnread(const std::string& jid, int count) {
+    if (count > 0) {
+        unread_[jid] = count;
+    } else {
+        unread_.erase(jid);
+    }
+    for (const ContactRow& row : Rows()) {
+        if (row.jid == jid) {
+            ShowUnread(row);
+        }
+    }
+}
+
+int CLastChatTreeCtrl::Unread(const std::string& jid) const {
+    const auto it = unread_.find(jid);
+    return it != unread_.end() ? it->second : 0;
+}
+
+void CLastChatTreeCtrl::ShowUnread(const ContactRow& row) const {
+    row.item->setData(0, kUnreadRole, Unread(row.jid));
 }

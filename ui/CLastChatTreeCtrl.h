@@ -1,6 +1,8 @@
 #pragma once
 // The recent chats (1004): rows loaded at login in stored order, a new chat partner at
 // the top, a known one moved up by its activity time.
+#include <map>
+
 #include "ui/CMemberTreeCtrl.h"
 
 class CLastChatTreeCtrl : public CMemberTreeCtrl {
@@ -19,4 +21,13 @@ public:
     void SortByActivity();
     // The jids from top to bottom.
     std::vector<std::string> JidsInOrder() const;
+    // The member's messages waiting unread, shown on the member's row as a badge; a row
+    // added later shows it as well.
+    void SetUnread(const std::string& jid, int count);
+    int Unread(const std::string& jid) const;
+
+private:
+    void ShowUnread(const ContactRow& row) const;
+
+    std::map<std::string, int> unread_;
 };

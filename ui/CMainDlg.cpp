@@ -40,6 +40,20 @@ QString WindowTitle() {
     return QStringLiteral("Veloria网桌面 %1").arg(QString::fromLatin1(kClientVersion));
 }
 
+// The program's name with the count of unread messages while there are any, then the
+// member. The first line is the client's own text: tips that begin with markup are drawn
+// as markup, and the nickname is the member's own.
+QString TrayTip(const QString& member, int unread) {
+    QString tip = QStringLiteral("Veloria网桌面");
+    if (unread > 0) {
+        tip += QStringLiteral(" - %1 条未读消息").arg(unread);
+    }
+    if (!member.isEmpty()) {
+        tip += QStringLiteral("\n") + member;
+    }
+    return tip;
+}
+
 unsigned HotKeyModifiers(const HotKeyParts& parts) {
     return (parts.ctrl ? kHotKeyModControl : 0u) | (parts.alt ? kHotKeyModAlt : 0u) |
            (parts.shift ? kHotKeyModShift : 0u);
@@ -254,9 +268,11 @@ void CMainDlg::OnOwnProfile(const std::string& nickname) {
 
 void CMainDlg::UpdateTrayTip(std::string userId, std::string profileText) {
     const std::string nick = profileText.substr(0, profileText.find('('));
-    const QString tip = QStringLiteral("Veloria网桌面\n") + ToQt(nick) + QStringLiteral("(") +
-                        ToQt(userId) + QStringLiteral(")");
-    PostToGuiThread([this, tip] { tray_->SetTip(tip); });
+    const QString member = ToQt(nick) + QStringLiteral("(") + ToQt(userId) + QStringLiteral(")");
+    PostToGuiThread([this, member] {
+        trayMember_ = member;
+        tray_->SetTip(TrayTip(trayMember_, unread_.load()));
+    });
 }
 
 void CMainDlg::AddUnread() {
@@ -503,6 +519,7 @@ void CMainDlg::ShowUnreadInWindow() {
                                       : QStringLiteral("消息盒子"));
         }
     }
+    tray_->SetTip(TrayTip(trayMember_, unread));
     const int inTitle = TrayUsable() ? 0 : unread;
     if (inTitle == unreadShown_) {
         return;

@@ -126,6 +126,8 @@ private:
     bool exiting_ = false;
     bool trayHostSeen_ = false;
     int unreadShown_ = -1;
+    // The tray tip's line of the member: nickname and member id.
+    QString trayMember_;
     std::atomic<int> unread_{0};
     std::atomic<bool> bossKeyHidden_{false};
     std::atomic<bool> detached_{false};

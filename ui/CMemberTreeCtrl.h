@@ -30,6 +30,8 @@ public:
     // Item data roles the row drawing reads.
     static constexpr int kJidRole = Qt::UserRole;
     static constexpr int kOnlineRole = Qt::UserRole + 1;
+    // The member's unread messages, drawn as a count badge when above 0.
+    static constexpr int kUnreadRole = Qt::UserRole + 2;
 
     struct RowState {
         std::string jid;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "common/Jid.h"
 #include "ui/CMsgBoxListBox.h"
@@ -75,7 +76,17 @@ int CMessageBoxDlg::AddMessage(const QueuedMessage& message) {
     AddLineFor(message);
     stored_.push_back(message);
     UpdateCount();
+    AnnounceCount(message.from);
     return 1;
+}
+
+int CMessageBoxDlg::CountFrom(const std::string& jid) const {
+    return static_cast<int>(std::count_if(
+        stored_.begin(), stored_.end(), [&jid](const QueuedMessage& m) { return m.from == jid; }));
+}
+
+void CMessageBoxDlg::AnnounceCount(const std::string& jid) {
+    emit unreadChanged(jid, CountFrom(jid));
 }
 
 bool CMessageBoxDlg::TakeSenderMessages(int index) {
@@ -97,6 +108,7 @@ bool CMessageBoxDlg::TakeSenderMessages(int index) {
         delete list_->takeItem(index);
     }
     UpdateCount();
+    AnnounceCount(jid);
     return allTaken;
 }
 
@@ -149,8 +161,12 @@ void CMessageBoxDlg::OnLoggedOut() {
 
 void CMessageBoxDlg::OnLoggedIn(const std::string& memberId) {
     if (memberId != owner_) {
-        stored_.clear();
+        std::vector<QueuedMessage> dropped;
+        dropped.swap(stored_);
         owner_ = memberId;
+        for (const QueuedMessage& message : dropped) {
+            AnnounceCount(message.from);
+        }
     }
     RebuildLines();
 }

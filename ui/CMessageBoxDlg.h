@@ -54,7 +54,13 @@ public:
     void ShowFromTray();
 
     size_t StoredCount() const { return stored_.size(); }
+    // The messages of one sender waiting here.
+    int CountFrom(const std::string& jid) const;
     CMsgBoxListBox* List() const { return list_; }
+
+signals:
+    // The number of a sender's messages waiting here changed (0: none any more).
+    void unreadChanged(const std::string& jid, int count);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +71,7 @@ private:
     void UpdateCount();
     void RebuildLines();
     void AddLineFor(const QueuedMessage& message);
+    void AnnounceCount(const std::string& jid);
 
     MessageBoxHooks hooks_;
     CMsgBoxListBox* list_ = nullptr;

@@ -69,18 +69,22 @@ void CMessageDlg::MakeControls() {
         QRect place;
         const char* text;
         const char* tip;
+        int picture;  // the skin's picture of the button; 0: its text
     };
     const Tool tools[] = {
-        {kProfileId, {37, 18, 14, 14}, "资", "资料"},
-        {kReportId, {54, 18, 14, 14}, "举", "举报"},
-        {kEmoticonId, {1, 124, 16, 14}, "^O^", "插入表情符号"},
-        {kHistoryId, {18, 124, 41, 14}, "消息记录", "查看聊天记录"},
-        {kBlockId, {60, 124, 41, 14}, "+B", "加入黑名单"},
+        {kProfileId, {37, 18, 14, 14}, "", "资料", 7},
+        {kReportId, {54, 18, 14, 14}, "", "举报", 10},
+        {kEmoticonId, {1, 124, 16, 14}, "", "插入表情符号", 13},
+        {kHistoryId, {18, 124, 41, 14}, "消息记录", "查看聊天记录", 0},
+        {kBlockId, {60, 124, 41, 14}, "", "加入黑名单", 14},
     };
     QPushButton* made[5] = {};
     for (int i = 0; i < 5; ++i) {
         made[i] =
             MakeControl<QPushButton>(this, tools[i].id, tools[i].place, Chinese(tools[i].text));
+        if (tools[i].picture != 0) {
+            made[i]->setIcon(ToolButtonIcon(tools[i].picture));
+        }
         made[i]->setToolTip(Chinese(tools[i].tip));
         made[i]->setAutoDefault(false);
     }
@@ -180,21 +184,12 @@ void CMessageDlg::FocusInput() {
 }
 
 bool CMessageDlg::Confirm(const std::string& text) {
-    QMessageBox question(QMessageBox::Question, Chinese("提示"), ToQt(text),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    question.setTextFormat(Qt::PlainText);
-    const int answer = hooks_.runModal ? hooks_.runModal(question) : question.exec();
-    return answer == QMessageBox::Yes;
+    return ShowMessageBox(hooks_.runModal, this, Chinese("提示"), ToQt(text), QMessageBox::Question,
+                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CMessageDlg::Inform(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, Chinese("提示"), ToQt(text), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    if (hooks_.runModal) {
-        hooks_.runModal(box);
-    } else {
-        box.exec();
-    }
+    ShowMessageBox(hooks_.runModal, this, Chinese("提示"), ToQt(text), QMessageBox::Information);
 }
 
 void CMessageDlg::Show() {

@@ -38,7 +38,8 @@ bool CTrayIcon::Create(const QIcon& icon, int iconId, QMenu* menu, bool trayAvai
 }
 
 void CTrayIcon::SetTip(const QString& tip) {
-    if (!created_) {
+    // The main window sets the tip every second; an unchanged one is not sent again.
+    if (!created_ || tip.left(kTipLimit) == tip_) {
         return;
     }
     tip_ = tip.left(kTipLimit);

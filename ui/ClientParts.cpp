@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <chrono>
 
 #include "common/Jid.h"
 #include "controllers/ClientSession.h"
@@ -81,11 +80,7 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     context.chatActivity = &session_.ChatActivity();
     context.site = ContactPanelSite::Rest(session_.BlockList());
     context.tick = [] { return TickCount(); };
-    context.now = [] {
-        return std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    };
+    context.now = UnixSeconds;
     context.openUrl = [](const std::string& url) { OpenSitePage(url); };
     context.sendPresence = std::move(sendPresence);
     context.ownProfileChanged = [this](const MyProfile& profile) {

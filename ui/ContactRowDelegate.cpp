@@ -1,6 +1,7 @@
 #include "ui/ContactRowDelegate.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/CAvatarImageLists.h"
 #include "ui/CMemberTreeCtrl.h"
@@ -10,6 +11,31 @@ namespace {
 const QColor kSelectionFill(222, 238, 255);
 const QColor kOfflineText(128, 128, 128);
 const QColor kSeparator(247, 243, 247);
+const QColor kBadgeFill(233, 72, 120);  // the program icon's pink
+constexpr int kBadgeHeight = 16;
+constexpr int kBadgeMargin = 8;
+
+// A count of unread messages at the right end of the row; what it takes of the row's width.
+int DrawBadge(QPainter& painter, const QRect& row, int count) {
+    if (count <= 0) {
+        return 0;
+    }
+    const QString text = count > 99 ? QStringLiteral("99+") : QString::number(count);
+    QFont font(QStringLiteral("宋体"), 8);
+    font.setBold(true);
+    painter.setFont(font);
+    const int width =
+        std::max(kBadgeHeight, painter.fontMetrics().horizontalAdvance(text) + kBadgeHeight / 2);
+    const QRect badge(row.right() - kBadgeMargin - width + 1,
+                      row.top() + (row.height() - kBadgeHeight) / 2, width, kBadgeHeight);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBadgeFill);
+    painter.drawRoundedRect(badge, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, text);
+    return width + kBadgeMargin;
+}
 
 }  // namespace
 
@@ -37,9 +63,10 @@ void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         pictures_.DrawAvatar(cache_, jid, online, *painter, rect.left() + 8, rect.top() + 2);
         textColour = online ? QColor(Qt::black) : kOfflineText;
     }
+    const int badge = DrawBadge(*painter, rect, index.data(CMemberTreeCtrl::kUnreadRole).toInt());
     painter->setFont(QFont(QStringLiteral("宋体"), 9));
     painter->setPen(textColour);
-    const QRect textRect(rect.left() + 64, rect.top(), rect.right() - rect.left() - 64,
+    const QRect textRect(rect.left() + 64, rect.top(), rect.right() - rect.left() - 64 - badge,
                          rect.height());
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                       index.data(Qt::DisplayRole).toString());

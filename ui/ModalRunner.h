@@ -11,6 +11,9 @@ inline int RunModal(QDialog& dialog) {
     return dialog.exec();
 }
 
-// A message box with the caption, text and icon, run by runner.
+// A message box with the caption, text, icon and buttons, run by runner; the button
+// pressed. The text is shown as it stands: names in it are the members' own and never
+// markup.
 int ShowMessageBox(const ModalRunner& runner, QWidget* parent, const QString& caption,
-                   const QString& text, QMessageBox::Icon icon);
+                   const QString& text, QMessageBox::Icon icon,
+                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);

@@ -26,3 +26,8 @@ QPixmap ResourcePixmap(int id) {
 QIcon ResourceIcon(int id) {
     return QIcon(ResourceFile(id));
 }
+
+QIcon ToolButtonIcon(int picture) {
+    EnsureRegistered();
+    return QIcon(QStringLiteral(":/res/tool%1.png").arg(picture));
+}

@@ -8,3 +8,5 @@
 QString ResourceFile(int id);
 QPixmap ResourcePixmap(int id);
 QIcon ResourceIcon(int id);
+// The picture of a tool button, by its picture number of the skin (7, 10, 13, 14).
+QIcon ToolButtonIcon(int picture);

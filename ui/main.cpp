@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
     IGlobalHotKey& hotKey = portalHotKey ? static_cast<IGlobalHotKey&>(*portalHotKey) : xHotKey;
 
     UiContext context = DefaultUiContext(settings);
+    parts.ChatViews().SetPlacesWindows(context.placesWindows);
     context.session = &session;
     context.loginFlow = &clientSession.Flow();
     context.hotKey = &hotKey;

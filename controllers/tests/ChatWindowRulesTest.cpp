@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/ContentFilter.h"
+#include "chat/MessageTime.h"
 #include "common/TextConv.h"
 #include "controllers/ChatWindowRules.h"
 
@@ -103,15 +104,18 @@ TEST(ChatWindowRulesTest, SentTextIsEscapedAndMaskedShownTextLinked) {
 
 TEST(ChatWindowRulesTest, ReceivedHeaders) {
     const std::string peer = "20002@veloria.com";
-    EXPECT_EQ(AnsiToUtf8(ReceivedHeader(true, peer, peer, "Ann", 0)), "提醒:<br/>");
-    const std::string own = ReceivedHeader(false, peer, peer, "Ann", 1'790'000'000);
-    EXPECT_EQ(own.rfind("Ann ", 0), 0u);
-    EXPECT_EQ(own.size(), std::string("Ann 00:00:00<br/>").size());
-    EXPECT_EQ(ReceivedHeader(false, "30003@veloria.com", peer, "Ann", 1'790'000'000).rfind(peer, 0),
-              0u);
+    const std::int64_t now = 1'790'000'000;
+    EXPECT_EQ(AnsiToUtf8(ReceivedHeader(true, peer, peer, "Ann", 0, now)), "提醒:<br/>");
+    const std::string own = ReceivedHeader(false, peer, peer, "Ann", now, now);
+    EXPECT_EQ(own, "Ann " + MessageTimeText(now, now) + "<br/>");
+    EXPECT_EQ(ReceivedHeader(false, "30003@veloria.com", peer, "Ann", now, now).rfind(peer, 0), 0u);
+    // Mail fetched days later carries its day.
+    EXPECT_EQ(ReceivedHeader(false, peer, peer, "Ann", now - 5 * 86400, now),
+              "Ann " + MessageTimeText(now - 5 * 86400, now) + "<br/>");
     // A member's name is text, never markup.
-    EXPECT_EQ(ReceivedHeader(false, peer, peer, "<b>A&B\"", 0).rfind("&lt;b&gt;A&amp;B&quot; ", 0),
-              0u);
+    EXPECT_EQ(
+        ReceivedHeader(false, peer, peer, "<b>A&B\"", 0, now).rfind("&lt;b&gt;A&amp;B&quot; ", 0),
+        0u);
 }
 
 }  // namespace

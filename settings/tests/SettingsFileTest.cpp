@@ -29,6 +29,8 @@ AppSettings NonDefaultRecord(const std::string& folder) {
     s.closeHint = 0;
     s.closeMode = 2;
     s.onlineHint = 0;
+    s.sysNotify = 0;
+    s.chatNotify = 0;
     s.x = -20;
     s.y = 30;
     s.width = 640;
@@ -58,6 +60,8 @@ void ExpectSameSavedValues(const AppSettings& a, const AppSettings& b) {
     EXPECT_EQ(a.closeHint, b.closeHint);
     EXPECT_EQ(a.closeMode, b.closeMode);
     EXPECT_EQ(a.onlineHint, b.onlineHint);
+    EXPECT_EQ(a.sysNotify, b.sysNotify);
+    EXPECT_EQ(a.chatNotify, b.chatNotify);
     EXPECT_EQ(a.x, b.x);
     EXPECT_EQ(a.y, b.y);
     EXPECT_EQ(a.width, b.width);
@@ -166,6 +170,52 @@ TEST(SettingsFile, SavedRecordLoadsBackWithSecretsProtected) {
     AppSettings loaded;
     ASSERT_TRUE(LoadSettings(loaded, dir.Folder()));
     ExpectSameSavedValues(saved, loaded);
+}
+
+// The file a client writes keeps its keys, their order and their spelling, which the
+// browser control, the updater and earlier versions read.
+TEST(SettingsFile, SavedFileHoldsEveryKeyInItsOrder) {
+    SettingsTestFolder dir;
+    ASSERT_TRUE(SaveSettings(NonDefaultRecord(dir.Folder()), false));
+    std::vector<std::string> lines = dir.Lines("setup.ini");
+    for (std::string& line : lines) {
+        if (line.find("=enc:") != std::string::npos) {
+            line = line.substr(0, line.find("=enc:")) + "=<protected>";
+        }
+    }
+    const std::string f = dir.Folder();
+    EXPECT_EQ(lines, (std::vector<std::string>{"[im]",
+                                               "run=1",
+                                               "version=3.13",
+                                               "[setup]",
+                                               "SaveAccount=0",
+                                               "EnterSend=0",
+                                               "ChatSound=0",
+                                               "SysMsgSound=0",
+                                               "RecvShow=0",
+                                               "CloseHint=0",
+                                               "CloseMode=2",
+                                               "OnlineHint=0",
+                                               "SysNotify=0",
+                                               "ChatNotify=0",
+                                               "x=-20",
+                                               "y=30",
+                                               "width=640",
+                                               "height=480",
+                                               "StartAutoConnect=1",
+                                               "UseProxy=1",
+                                               "ProxyType=1",
+                                               "ProxyServer=proxy.example.com",
+                                               "ProxyPort=1080",
+                                               "ProxyUserName=puser",
+                                               "ProxyPassword=<protected>",
+                                               "ChatSoundFile=/sounds/a.wav",
+                                               "SysMsgSoundFile=/sounds/b.wav",
+                                               "MainWndHotKey=286392385",
+                                               "[user]",
+                                               "name=member@example.com",
+                                               "password=<protected>",
+                                               "id=1357"}));
 }
 
 TEST(SettingsFile, LongPasswordIsKeptWhole) {

@@ -19,6 +19,7 @@
 #include "chat/EmoticonList.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
+#include "controllers/ChatControllerFactory.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
@@ -28,10 +29,12 @@
 #include "ui/CHisMsgDlg.h"
 #include "ui/CHtmlCtrlEx.h"
 #include "ui/CMessageDlg.h"
+#include "ui/ChatViewFactory.h"
 #include "ui/ControlIds.h"
 #include "ui/LoadEmoticons.h"
 #include "ui/QtText.h"
 #include "ui/WindowMessageEvent.h"
+#include "ui/tests/DisplayedText.h"
 #include "ui/tests/OpenedChat.h"
 #include "ui/tests/UiTestSupport.h"
 #include "web/CAvatarManage.h"
@@ -90,6 +93,7 @@ struct ChatBed {
         hooks.runModal = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 boxes.push_back(box->text());
+                boxesShown.push_back(DisplayedText(box->textFormat(), box->text()));
             }
             return answer;
         };
@@ -134,6 +138,7 @@ struct ChatBed {
     std::vector<std::string> sent, madeRead, blacked, opened, browsed;
     std::vector<ObserverSinkPtr<ISendEmailObserver>> sinks;
     QStringList boxes;
+    QStringList boxesShown;  // what each box showed of its text
 };
 
 // The view's lines: "<id>|<text>" for tagged blocks, the text for others; empty ones left out.
@@ -178,6 +183,25 @@ TEST(ChatWindowTest, OpensWithTitleLinkAndLayout) {
     EXPECT_EQ(bed.opened, (std::vector<std::string>{"http://www.veloria.com/p/20002",
                                                     "http://www.veloria.com/r/20002"}));
     SaveScreenshot(*window, "chat_window_online");
+}
+
+TEST(ChatWindowTest, ToolButtonsShowPicturesAndKeepTheirTips) {
+    ChatBed bed;
+    auto window = bed.Open();
+    const std::pair<int, QString> tools[] = {
+        {CMessageDlg::kProfileId, QStringLiteral("资料")},
+        {CMessageDlg::kReportId, QStringLiteral("举报")},
+        {CMessageDlg::kEmoticonId, QStringLiteral("插入表情符号")},
+        {CMessageDlg::kBlockId, QStringLiteral("加入黑名单")},
+    };
+    for (const auto& [id, tip] : tools) {
+        const auto* button = FindControl<QPushButton>(window.get(), id);
+        EXPECT_TRUE(button->text().isEmpty()) << id;
+        EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << id;
+        EXPECT_EQ(button->toolTip(), tip) << id;
+    }
+    EXPECT_EQ(FindControl<QPushButton>(window.get(), CMessageDlg::kHistoryId)->text(),
+              QStringLiteral("消息记录"));
 }
 
 TEST(ChatWindowTest, ReturnSendsByTheEnterSendSetting) {
@@ -308,6 +332,47 @@ TEST(ChatWindowTest, BlockAsksThenAddsTheRedLine) {
     EXPECT_EQ(bed.boxes.back(), QStringLiteral("小红 已经被您加入黑名单!"));
     EXPECT_EQ(Lines(*window).size(), lines);
     EXPECT_EQ(bed.blacked.size(), 1u);
+}
+
+TEST(ChatWindowTest, ANicknameWithMarkupIsShownAsItStands) {
+    ChatBed bed;
+    const QString nick = QStringLiteral("<b>x</b><img src=/etc/passwd>");
+    OpenedChat window = OpenChat(ChatWindowInit{kPeer, FromQt(nick), "", 1, 1, true}, bed.Context(),
+                                 bed.ViewHooks());
+    QApplication::processEvents();
+    const auto* link = FindControl<QLabel>(window.get(), CMessageDlg::kLinkId);
+    EXPECT_EQ(DisplayedText(link->textFormat(), link->text()), nick);
+    EXPECT_EQ(window->windowTitle(), nick + QStringLiteral("(20002)"));
+
+    window->Block();
+    bed.blockList.AddBlocked(kPeer);
+    window->Block();
+    EXPECT_EQ(bed.boxesShown, (QStringList{QStringLiteral("确定要把 %1 加入黑名单吗?").arg(nick),
+                                           QStringLiteral("%1 已经被您加入黑名单!").arg(nick)}));
+}
+
+TEST(ChatWindowTest, WindowsMadeOneAfterTheOtherCascade) {
+    ChatBed bed;
+    ChatViewFactory views(bed.ViewHooks());
+    views.SetPlacesWindows(true);
+    ChatControllerFactory chats(bed.Context());
+    chats.SetViews(&views);
+    const auto open = [&chats](const char* uid) {
+        auto chat = chats.CreateChatWindow({MakeJid(uid), uid, "", 1, 1, true});
+        chat->Show();
+        return chat;
+    };
+    const auto window = [](const std::unique_ptr<IChatWnd>& chat) {
+        return dynamic_cast<CMessageDlg*>(static_cast<ChatController&>(*chat).View());
+    };
+    const auto first = open("20002");
+    const auto second = open("20003");
+    QApplication::processEvents();
+    const QPoint firstPlace = window(first)->pos();
+    EXPECT_EQ(window(second)->pos(), firstPlace + QPoint(24, 24));
+    // A closed window's place is free again.
+    window(second)->close();
+    EXPECT_EQ(window(open("20004"))->pos(), firstPlace + QPoint(24, 24));
 }
 
 TEST(ChatWindowTest, ReceivedMessagesAreHeadedAndTheViewClearsAbove5000Bytes) {

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include "chat/MessageTime.h"
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
 #include "ui/CHisMsgDlg.h"
@@ -21,6 +22,7 @@
 #include "ui/ControlIds.h"
 #include "ui/LoadEmoticons.h"
 #include "ui/QtText.h"
+#include "ui/tests/DisplayedText.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {
@@ -42,7 +44,12 @@ struct HistoryBed {
     }
     std::unique_ptr<CHisMsgDlg> Open() {
         HistoryViewerHooks hooks;
-        hooks.runModal = [this](QDialog&) { return answer; };
+        hooks.runModal = [this](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                asked.push_back(DisplayedText(box->textFormat(), box->text()));
+            }
+            return answer;
+        };
         hooks.runMenu = [this](QMenu& menu, QPoint) -> QAction* {
             menus.emplace_back();
             QAction* chosen = nullptr;
@@ -53,9 +60,10 @@ struct HistoryBed {
             return chosen;
         };
         hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
-        auto dialog = std::make_unique<CHisMsgDlg>("20002", FromQt(QStringLiteral("小红(24岁)")),
-                                                   FromQt(QStringLiteral("我")), store.Message(),
-                                                   QRect(100, 50, 400, 500), hooks);
+        hooks.now = [this] { return now; };
+        auto dialog =
+            std::make_unique<CHisMsgDlg>("20002", FromQt(peerName), FromQt(QStringLiteral("我")),
+                                         store.Message(), QRect(100, 50, 400, 500), hooks);
         dialog->show();
         QApplication::processEvents();
         return dialog;
@@ -66,6 +74,9 @@ struct HistoryBed {
     int answer = QMessageBox::No;
     QString choose;
     std::vector<QStringList> menus;
+    QString peerName = QStringLiteral("小红(24岁)");
+    std::int64_t now = kFirstDate + 3600;
+    QStringList asked;  // what each message box showed of its text
 };
 
 std::vector<int> ShownRecords(const CHisMsgDlg& dialog) {
@@ -207,6 +218,31 @@ TEST(HistoryViewerTest, ClearAnsweredNoKeepsTheRowsAndYesRemovesThem) {
     EXPECT_EQ(bed.store.Message().CountPages("20002", 10), 0);
     EXPECT_TRUE(ShownRecords(*dialog).empty());
     EXPECT_EQ(Labels(*dialog), std::make_pair(QString("0"), QString("/0")));
+}
+
+TEST(HistoryViewerTest, HeadersOfAnotherDayShowTheirDay) {
+    HistoryBed bed(1, 1);
+    bed.now = kFirstDate + 400 * 86400;  // a year later
+    auto dialog = bed.Open();
+    const QString text = dialog->View()->toPlainText();
+    for (const auto& [name, date] : {std::pair{QStringLiteral("小红 "), kFirstDate + 60},
+                                     std::pair{QStringLiteral("我 "), kFirstDate + 120}}) {
+        EXPECT_TRUE(text.contains(name + ToQt(MessageTimeText(date, bed.now))))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("年"))) << text.toStdString();
+}
+
+TEST(HistoryViewerTest, ANicknameWithMarkupIsShownAsItStands) {
+    HistoryBed bed(1);
+    const QString nick = QStringLiteral("<b>x</b><img src=/etc/passwd>");
+    bed.peerName = nick;
+    auto dialog = bed.Open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("与 %1(20002) 的消息记录").arg(nick));
+    EXPECT_TRUE(dialog->View()->toPlainText().contains(nick + " "));
+    Click(*dialog, CHisMsgDlg::kClearId);
+    EXPECT_EQ(bed.asked,
+              QStringList{QStringLiteral("请确认你是否要清空与 %1 的所有聊天记录吗?").arg(nick)});
 }
 
 TEST(HistoryViewerTest, ScreenshotOfPageOneWithASelectedRecord) {

@@ -172,10 +172,20 @@ TEST_F(MainWindowTest, TheTrayFlashesWhileMessagesWaitAndEndsOnTheMainIcon) {
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(MainWindowTest, TheTipCarriesTheNickAndId) {
+TEST_F(MainWindowTest, TheTipCarriesTheNickIdAndTheUnreadCount) {
     CMainDlg& w = Open();
+    LogIn();
     w.UpdateTrayTip("10001", "Lin(M,29)");
     QApplication::processEvents();
+    EXPECT_EQ(w.Tray()->Tip(), QStringLiteral("Veloria网桌面\nLin(10001)"));
+    w.AddUnread();
+    w.AddUnread();
+    w.OnTimer();
+    EXPECT_EQ(w.Tray()->Tip(), QStringLiteral("Veloria网桌面 - 2 条未读消息\nLin(10001)"));
+    w.RemoveUnread();
+    w.OnTimer();
+    EXPECT_EQ(w.Tray()->Tip(), QStringLiteral("Veloria网桌面 - 1 条未读消息\nLin(10001)"));
+    emit w.Tray()->leftButtonDown();  // the message box opens: nothing is unread any more
     EXPECT_EQ(w.Tray()->Tip(), QStringLiteral("Veloria网桌面\nLin(10001)"));
 }
 

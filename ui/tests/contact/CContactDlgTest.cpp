@@ -32,14 +32,17 @@
 #include "ui/CContactDlg.h"
 #include "ui/CContactTreeCtrl.h"
 #include "ui/CLastChatTreeCtrl.h"
+#include "ui/CMessageBoxDlg.h"
 #include "ui/CMessageDlg.h"
 #include "ui/CModifyRemarksDlg.h"
+#include "ui/CMsgBoxListBox.h"
 #include "ui/CSearchUsersDlg.h"
 #include "ui/ClientParts.h"
 #include "ui/ContactIds.h"
 #include "ui/ControlIds.h"
 #include "ui/QtText.h"
 #include "ui/res/ids.h"
+#include "ui/tests/DisplayedText.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 #include "web/CAvatarManage.h"
 #include "web/RestCall.h"
@@ -432,6 +435,95 @@ TEST_F(ContactPanelTest, TheOwnProfileLineShowsNickSexAndDetails) {
 }  // namespace
 
 namespace {
+
+// Messages parked in the message box show as a count on their sender's recent chat, as
+// they arrive and as they are taken.
+TEST_F(ContactPanelTest, RecentChatsCountTheirMessagesWaitingInTheBox) {
+    MessageBoxHooks boxHooks;
+    boxHooks.deliver = [](const QueuedMessage&) { return true; };
+    CMessageBoxDlg box(boxHooks);
+    hooks_.messageBox = &box;
+    LogIn();
+    panel_->findChild<QTabBar*>(QString::number(kTabs))->setCurrentIndex(1);
+    CLastChatTreeCtrl* recent = panel_->RecentTree();
+    const std::vector<std::string> jids = recent->JidsInOrder();
+    ASSERT_GE(jids.size(), 2u);
+    const auto badges = [&] {
+        std::vector<int> shown;
+        for (const ContactRow& row : recent->Rows()) {
+            shown.push_back(row.item->data(0, CMemberTreeCtrl::kUnreadRole).toInt());
+        }
+        return shown;
+    };
+    const auto badgeOf = [&](const std::string& jid) {
+        for (const ContactRow& row : recent->Rows()) {
+            if (row.jid == jid) {
+                return row.item->data(0, CMemberTreeCtrl::kUnreadRole).toInt();
+            }
+        }
+        return -1;
+    };
+    const auto park = [&box](const std::string& jid) {
+        box.AddMessage(QueuedMessage{1700000000, 4096, jid, "hi"});
+    };
+
+    park(jids[0]);
+    park(jids[1]);
+    park(jids[0]);
+    EXPECT_EQ(badgeOf(jids[0]), 2);
+    EXPECT_EQ(badgeOf(jids[1]), 1);
+    int badged = 0;
+    for (const int count : badges()) {
+        badged += count > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(badged, 2);
+    SaveScreenshot(*panel_, "panel_recent_unread");
+
+    ASSERT_TRUE(box.TakeSenderMessages(box.List()->FindSender(std::stoll(UserPart(jids[0])))));
+    EXPECT_EQ(badgeOf(jids[0]), 0);
+    EXPECT_EQ(badgeOf(jids[1]), 1);
+
+    // A sender whose row comes later shows the count it brings.
+    const std::string stranger = MakeJid("77777");
+    park(stranger);
+    recent->AddRow(stranger, stranger, true);
+    EXPECT_EQ(badgeOf(stranger), 1);
+
+    // Another member's login drops the box's messages, and the counts go with them.
+    box.OnLoggedIn("20002");
+    EXPECT_EQ(badgeOf(jids[1]), 0);
+    EXPECT_EQ(badgeOf(stranger), 0);
+    panel_.reset();  // before the box it was given
+}
+
+// Texts of the site are drawn as they stand: markup in them is never drawn, and an <img>
+// in them never makes Qt read a file of the computer.
+TEST_F(ContactPanelTest, TextsOfTheSiteShowAsTheyStand) {
+    QStringList asked;
+    hooks_.runModal = [&](QDialog& dialog) {
+        const auto& box = static_cast<QMessageBox&>(dialog);
+        asked.push_back(DisplayedText(box.textFormat(), box.text()));
+        return static_cast<int>(QMessageBox::No);
+    };
+    panel_ = std::make_unique<CContactDlg>(nullptr, &mainWnd_, hooks_);
+    panel_->show();
+    const QString nick = QStringLiteral("<b>x</b><img src=/etc/passwd>");
+    QLabel* line = panel_->findChild<QLabel*>(QString::number(kProfileLine));
+    QLabel* mood = panel_->findChild<QLabel*>(QString::number(kMoodText));
+    QLineEdit* editor = panel_->findChild<QLineEdit*>(QString::number(kMoodEdit));
+
+    panel_->ShowProfileLine(FromQt(nick));
+    panel_->ShowMoodText(FromQt(nick));
+    EXPECT_EQ(DisplayedText(line->textFormat(), line->text()), nick);
+    EXPECT_EQ(DisplayedText(mood->textFormat(), mood->text()), nick);
+    QTest::mouseClick(mood, Qt::LeftButton);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(DisplayedText(Qt::AutoText, mood->toolTip()), nick);
+    EXPECT_EQ(DisplayedText(Qt::AutoText, editor->toolTip()), nick);
+
+    EXPECT_FALSE(panel_->ConfirmRemoveRecent(FromQt(nick)));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("确认要从最近联系中删除 %1 吗?").arg(nick)});
+}
 
 TEST_F(ContactPanelTest, RecentMenuOpensPagesAndRemovesTheChatEverywhere) {
     std::vector<QString> asked;
