@@ -8,7 +8,6 @@
 #include "common/Jid.h"
 #include "controllers/ContactList.h"
 #include "controllers/PipelineContext.h"
-#include "controllers/PipelineMessages.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/IChatAlert.h"
 #include "controllers/windows/IChatWndFactory.h"
@@ -18,29 +17,7 @@
 #include "platform/Sound.h"
 #include "settings/AppSettings.h"
 
-namespace {
-
-std::unique_ptr<std::string> TextPayload(uintptr_t wParam) {
-    return std::unique_ptr<std::string>(reinterpret_cast<std::string*>(wParam));
-}
-
-std::unique_ptr<QueuedMessage> MessagePayload(intptr_t lParam) {
-    return std::unique_ptr<QueuedMessage>(reinterpret_cast<QueuedMessage*>(lParam));
-}
-
-}  // namespace
-
-void FreePipelinePayload(unsigned msg, uintptr_t wParam, intptr_t lParam) {
-    if (msg == UM_FOCUS_CHAT || msg == UM_OPEN_CHAT) {
-        TextPayload(wParam);
-    } else if (msg == UM_SHOW_MESSAGE) {
-        MessagePayload(lParam);
-    }
-}
-
-CImMessageProc::CImMessageProc(const PipelineContext& context) : context_(context) {
-    loop_.SetDropHandler(FreePipelinePayload);
-}
+CImMessageProc::CImMessageProc(const PipelineContext& context) : context_(context) {}
 
 CImMessageProc::~CImMessageProc() {
     loop_.Quit();
@@ -48,9 +25,7 @@ CImMessageProc::~CImMessageProc() {
 }
 
 bool CImMessageProc::Start() {
-    const bool started = loop_.StartHosted(
-        [this](unsigned msg, uintptr_t wParam, intptr_t lParam) { Handle(msg, wParam, lParam); },
-        [this] { ScheduleDispatch(); });
+    const bool started = loop_.StartHosted([this] { ScheduleDispatch(); });
     if (started) {
         ownWindows_.clear();
         ownListExists_ = true;
@@ -78,27 +53,20 @@ void CImMessageProc::Stop() {
     CloseOwnWindows();
 }
 
-bool CImMessageProc::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) {
-    return loop_.Post(msg, wParam, lParam);
+bool CImMessageProc::PostMessagePending() {
+    return loop_.Post([this] { OnMessagePending(); });
 }
 
-void CImMessageProc::Handle(unsigned msg, uintptr_t wParam, intptr_t lParam) {
-    switch (msg) {
-        case UM_SHOW_MESSAGE:
-            DeliverMessage(*MessagePayload(lParam));
-            break;
-        case UM_MESSAGE_PENDING:
-            OnMessagePending();
-            break;
-        case UM_FOCUS_CHAT:
-            OnFocusChat(*TextPayload(wParam), lParam != 0);
-            break;
-        case UM_OPEN_CHAT:
-            OnOpenChat(*TextPayload(wParam));
-            break;
-        default:
-            FreePipelinePayload(msg, wParam, lParam);
-    }
+bool CImMessageProc::PostShowMessage(QueuedMessage message) {
+    return loop_.Post([this, message = std::move(message)] { DeliverMessage(message); });
+}
+
+bool CImMessageProc::PostFocusChat(std::string jid, bool allowed) {
+    return loop_.Post([this, jid = std::move(jid), allowed] { OnFocusChat(jid, allowed); });
+}
+
+bool CImMessageProc::PostOpenChat(std::string memberId) {
+    return loop_.Post([this, memberId = std::move(memberId)] { OnOpenChat(memberId); });
 }
 
 void CImMessageProc::OnMessagePending() {
@@ -265,8 +233,8 @@ bool CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& fro
     return true;
 }
 
-void CImMessageProc::OnFocusChat(const std::string& jid, bool flag) {
-    if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, flag)) {
+void CImMessageProc::OnFocusChat(const std::string& jid, bool allowed) {
+    if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, allowed)) {
         window->RestoreIfMinimised();
         window->BringToForeground();
     }

@@ -53,8 +53,6 @@ public:
     int FirstFetchDone() const;
 
 private:
-    bool PostOpenChat(const std::string& memberId);
-
     PipelineContext context_;
     SystemMessageIntake intake_{*this};
     CImMessageProc processor_{context_};

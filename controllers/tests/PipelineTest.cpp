@@ -11,7 +11,6 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/PendingOpenChat.h"
-#include "controllers/PipelineMessages.h"
 #include "controllers/tests/PipelineHarness.h"
 #include "im/GlooxCodes.h"
 
