@@ -56,7 +56,7 @@ ContactPanelController::ContactPanelController(ContactPanelContext context, ICon
       profileRetry_(context_.tick),
       searchRetry_(context_.tick),
       collectionRetry_(context_.tick) {
-    avatarSink_ = ObserverSink<IAvatarWnd>::Make(results_.get());
+    avatarSink_ = ObserverSink<IAvatarWnd>::Make(&results_);
 }
 
 ContactPanelController::~ContactPanelController() {
@@ -89,7 +89,7 @@ void ContactPanelController::RequestSinks::Cancel() {
 void ContactPanelController::NewSession() {
     ++session_;
     sinks_.Cancel();
-    sinks_ = RequestSinks(results_.get());
+    sinks_ = RequestSinks(&results_);
 }
 
 // ---- login and logout ----------------------------------------------------------------

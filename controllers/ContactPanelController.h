@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -214,7 +213,7 @@ private:
     void NewSession();
 
     // Outlives the sinks that lead to it: they are cancelled before it goes.
-    std::unique_ptr<ContactPanelResults> results_ = std::make_unique<ContactPanelResults>(*this);
+    ContactPanelResults results_{*this};
     ObserverSinkPtr<IAvatarWnd> avatarSink_;
-    RequestSinks sinks_{results_.get()};
+    RequestSinks sinks_{&results_};
 };
