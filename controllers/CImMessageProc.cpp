@@ -69,18 +69,28 @@ bool CImMessageProc::PostOpenChat(std::string memberId) {
     return loop_.Post([this, memberId = std::move(memberId)] { OnOpenChat(memberId); });
 }
 
+void CImMessageProc::PostWaiting() {
+    for (size_t waiting = context_.queue->Size(); waiting > 0; --waiting) {
+        if (!PostMessagePending()) {
+            return;
+        }
+    }
+}
+
 void CImMessageProc::OnMessagePending() {
+    if (context_.bossKeyHidden && context_.bossKeyHidden()) {
+        // A notice popping up would give the hidden client away: notices wait in the queue
+        // until PostWaiting, while chat mail behind them is parked as always.
+        ParkNext(Pick::OldestChat);
+        return;
+    }
     switch (context_.queue->PeekKind()) {
         case kQueueSystem:
             ShowNext();
             break;
         case kQueueChat:
-            if ((context_.bossKeyHidden && context_.bossKeyHidden()) ||
-                context_.settings->recvShow == 0) {
-                if (context_.mainWnd != nullptr) {
-                    context_.mainWnd->AddUnread();
-                }
-                ParkNext();
+            if (context_.settings->recvShow == 0) {
+                ParkNext(Pick::Oldest);
             } else {
                 ShowNext();
             }
@@ -90,9 +100,10 @@ void CImMessageProc::OnMessagePending() {
     }
 }
 
-CImMessageProc::Taken CImMessageProc::TakeNext() {
+CImMessageProc::Taken CImMessageProc::TakeNext(Pick pick) {
     Taken next;
-    next.taken = context_.queue->PopFront(next.message);
+    next.taken = pick == Pick::OldestChat ? context_.queue->TakeFirstChat(next.message)
+                                          : context_.queue->PopFront(next.message);
     if (!next.taken) {
         return next;
     }
@@ -112,16 +123,22 @@ CImMessageProc::Taken CImMessageProc::TakeNext() {
 }
 
 void CImMessageProc::ShowNext() {
-    const Taken next = TakeNext();
+    const Taken next = TakeNext(Pick::Oldest);
     if (next.taken && !next.handled) {
         PlayArrivalSound(next.message.from);
         DeliverMessage(next.message);
     }
 }
 
-void CImMessageProc::ParkNext() {
-    const Taken next = TakeNext();
-    if (next.taken && !next.handled && context_.messageBox != nullptr) {
+void CImMessageProc::ParkNext(Pick pick) {
+    const Taken next = TakeNext(pick);
+    if (!next.taken) {
+        return;
+    }
+    if (context_.mainWnd != nullptr) {
+        context_.mainWnd->AddUnread();
+    }
+    if (!next.handled && context_.messageBox != nullptr) {
         context_.messageBox->ForwardToMessageBox(next.message);
     }
 }

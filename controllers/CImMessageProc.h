@@ -46,6 +46,9 @@ public:
     bool PostFocusChat(std::string jid, bool allowed);
     // UM_OPEN_CHAT: the chat with a member opens (the command pipe, the contact panel).
     bool PostOpenChat(std::string memberId);
+    // The client is shown again after the boss key hid it: one UM_MESSAGE_PENDING for each
+    // queued message, so the notices that waited come out.
+    void PostWaiting();
     bool Running() const { return loop_.Running(); }
     // Handles what has been posted so far (the GUI thread's scheduled call; tests).
     void DispatchPending() { loop_.DispatchPending(); }
@@ -59,12 +62,16 @@ private:
     };
 
     void ScheduleDispatch();
+    // Which message the loop takes off the queue.
+    enum class Pick { Oldest, OldestChat };
+
     void OnMessagePending();
     void OnFocusChat(const std::string& jid, bool allowed);
     void OnOpenChat(const std::string& memberId);
-    Taken TakeNext();
+    Taken TakeNext(Pick pick);
     void ShowNext();
-    void ParkNext();
+    // Chat mail that must not pop up: counted and kept in the message box, without a sound.
+    void ParkNext(Pick pick);
     void ParkUnshown(const QueuedMessage& message);
     void PlayArrivalSound(const std::string& from);
     void DeliverMessage(const QueuedMessage& message);

@@ -70,6 +70,10 @@ void MessagePipeline::Exit() {
     context_.queue->ClearQueue();
 }
 
+void MessagePipeline::ClientShown() {
+    processor_.PostWaiting();
+}
+
 void MessagePipeline::EnqueueAndAnnounce(const std::string& from, const std::string& body,
                                          std::int64_t time, int type) {
     context_.queue->PushMessage(from, body, time, type);

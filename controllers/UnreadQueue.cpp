@@ -38,6 +38,19 @@ bool UnreadQueue::TakeFirstFrom(const std::string& jid, QueuedMessage& message) 
     return true;
 }
 
+bool UnreadQueue::TakeFirstChat(QueuedMessage& message) {
+    std::lock_guard lock(mutex_);
+    const auto found =
+        std::find_if(messages_.begin(), messages_.end(),
+                     [](const QueuedMessage& entry) { return !IsSystemAccount(entry.from); });
+    if (found == messages_.end()) {
+        return false;
+    }
+    message = std::move(*found);
+    messages_.erase(found);
+    return true;
+}
+
 int UnreadQueue::PeekKind() const {
     std::lock_guard lock(mutex_);
     if (messages_.empty()) {

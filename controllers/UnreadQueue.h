@@ -23,6 +23,8 @@ public:
     bool PopFront(QueuedMessage& message);
     // Removes and gives the oldest entry whose sender equals jid exactly.
     bool TakeFirstFrom(const std::string& jid, QueuedMessage& message);
+    // Removes and gives the oldest entry that is not from the system account.
+    bool TakeFirstChat(QueuedMessage& message);
     int PeekKind() const;
     void ClearQueue();
     size_t Size() const;

@@ -430,6 +430,7 @@ void CMainDlg::BringForward(const std::string& activationToken) {
     if (bossKeyHidden_) {
         tray_->AddAgain();
         bossKeyHidden_ = false;
+        emit unhidden();
     }
     showNormal();
     if (docked_) {
@@ -486,6 +487,7 @@ void CMainDlg::OnHotKey(int id) {
         activateWindow();
         tray_->AddAgain();
         bossKeyHidden_ = false;
+        emit unhidden();
     }
 }
 

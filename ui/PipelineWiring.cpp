@@ -23,11 +23,14 @@ PipelineWiring::PipelineWiring(CMainDlg& window, CIM& im, MessagePipeline& pipel
     context.notices = &notices_;
     context.chatAlerts = &notices_;
     context.bossKeyHidden = [&window] { return window.BossKeyHidden(); };
+    unhidden_ =
+        QObject::connect(&window_, &CMainDlg::unhidden, [this] { pipeline_.ClientShown(); });
     im_.SetMessageIntake(&pipeline_.Intake());
 }
 
 PipelineWiring::~PipelineWiring() {
     im_.SetMessageIntake(nullptr);
+    QObject::disconnect(unhidden_);
     pipeline_.Logout();
     PipelineContext& context = pipeline_.Context();
     context.mainWnd = nullptr;
