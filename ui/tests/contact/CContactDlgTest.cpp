@@ -21,6 +21,7 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/ContactList.h"
+#include "controllers/ContactPanelResults.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/windows/IMainWnd.h"
 #include "devsite/MemberSeeder.h"
@@ -301,7 +302,8 @@ TEST_F(ContactPanelTest, RemarksReplaceTheNameAndSurviveUserInfo) {
     EXPECT_EQ(ToQt(ContactList::Instance().DisplayNameOf(target)), typed);
 
     // Later user info does not change the visible text.
-    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(&panel_->Controller()));
+    ContactPanelResults results(panel_->Controller());
+    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(&results));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
     QTest::qWait(50);
     EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);
