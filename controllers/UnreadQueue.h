@@ -3,6 +3,7 @@
 // inside each operation. It lives for the whole process and is emptied at logout and exit.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     size_t Size() const;
 
 private:
+    bool TakeFirst(const std::function<bool(const QueuedMessage&)>& match, QueuedMessage& message);
+
     mutable std::mutex mutex_;
     std::deque<QueuedMessage> messages_;
 };
