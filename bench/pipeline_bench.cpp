@@ -24,8 +24,10 @@ using Clock = std::chrono::steady_clock;
 void BM_FetchedNotesStoredQueuedAndShown(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::vector<FakeNote> notes;
+    // As many senders as mail may open windows for, so every note reaches a chat window.
+    const int senders = static_cast<int>(CImMessageProc::kMaxChatWindows);
     for (int i = 0; i < count; ++i) {
-        notes.push_back({std::to_string(20000 + i % 100),
+        notes.push_back({std::to_string(20000 + i % senders),
                          "note " + std::to_string(i) + " see www.veloria.com/p", 1700000000 + i,
                          i + 1});
     }

@@ -8,7 +8,6 @@
 #include "common/Jid.h"
 #include "controllers/ContactList.h"
 #include "controllers/PipelineContext.h"
-#include "controllers/PipelineMessages.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/IChatAlert.h"
 #include "controllers/windows/IChatWndFactory.h"
@@ -18,29 +17,7 @@
 #include "platform/Sound.h"
 #include "settings/AppSettings.h"
 
-namespace {
-
-std::unique_ptr<std::string> TextPayload(uintptr_t wParam) {
-    return std::unique_ptr<std::string>(reinterpret_cast<std::string*>(wParam));
-}
-
-std::unique_ptr<QueuedMessage> MessagePayload(intptr_t lParam) {
-    return std::unique_ptr<QueuedMessage>(reinterpret_cast<QueuedMessage*>(lParam));
-}
-
-}  // namespace
-
-void FreePipelinePayload(unsigned msg, uintptr_t wParam, intptr_t lParam) {
-    if (msg == UM_FOCUS_CHAT || msg == UM_OPEN_CHAT) {
-        TextPayload(wParam);
-    } else if (msg == UM_SHOW_MESSAGE) {
-        MessagePayload(lParam);
-    }
-}
-
-CImMessageProc::CImMessageProc(const PipelineContext& context) : context_(context) {
-    loop_.SetDropHandler(FreePipelinePayload);
-}
+CImMessageProc::CImMessageProc(const PipelineContext& context) : context_(context) {}
 
 CImMessageProc::~CImMessageProc() {
     loop_.Quit();
@@ -48,9 +25,7 @@ CImMessageProc::~CImMessageProc() {
 }
 
 bool CImMessageProc::Start() {
-    const bool started = loop_.StartHosted(
-        [this](unsigned msg, uintptr_t wParam, intptr_t lParam) { Handle(msg, wParam, lParam); },
-        [this] { ScheduleDispatch(); });
+    const bool started = loop_.StartHosted([this] { ScheduleDispatch(); });
     if (started) {
         ownWindows_.clear();
         ownListExists_ = true;
@@ -78,41 +53,44 @@ void CImMessageProc::Stop() {
     CloseOwnWindows();
 }
 
-bool CImMessageProc::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) {
-    return loop_.Post(msg, wParam, lParam);
+bool CImMessageProc::PostMessagePending() {
+    return loop_.Post([this] { OnMessagePending(); });
 }
 
-void CImMessageProc::Handle(unsigned msg, uintptr_t wParam, intptr_t lParam) {
-    switch (msg) {
-        case UM_SHOW_MESSAGE:
-            DeliverMessage(*MessagePayload(lParam));
-            break;
-        case UM_MESSAGE_PENDING:
-            OnMessagePending();
-            break;
-        case UM_FOCUS_CHAT:
-            OnFocusChat(*TextPayload(wParam), lParam != 0);
-            break;
-        case UM_OPEN_CHAT:
-            OnOpenChat(*TextPayload(wParam));
-            break;
-        default:
-            FreePipelinePayload(msg, wParam, lParam);
+bool CImMessageProc::PostShowMessage(QueuedMessage message) {
+    return loop_.Post([this, message = std::move(message)] { DeliverMessage(message); });
+}
+
+bool CImMessageProc::PostFocusChat(std::string jid, bool allowed) {
+    return loop_.Post([this, jid = std::move(jid), allowed] { OnFocusChat(jid, allowed); });
+}
+
+bool CImMessageProc::PostOpenChat(std::string memberId) {
+    return loop_.Post([this, memberId = std::move(memberId)] { OnOpenChat(memberId); });
+}
+
+void CImMessageProc::PostWaiting() {
+    for (size_t waiting = context_.queue->Size(); waiting > 0; --waiting) {
+        if (!PostMessagePending()) {
+            return;
+        }
     }
 }
 
 void CImMessageProc::OnMessagePending() {
+    if (context_.bossKeyHidden && context_.bossKeyHidden()) {
+        // A notice popping up would give the hidden client away: notices wait in the queue
+        // until PostWaiting, while chat mail behind them is parked as always.
+        ParkNext(Pick::OldestChat);
+        return;
+    }
     switch (context_.queue->PeekKind()) {
         case kQueueSystem:
             ShowNext();
             break;
         case kQueueChat:
-            if ((context_.bossKeyHidden && context_.bossKeyHidden()) ||
-                context_.settings->recvShow == 0) {
-                if (context_.mainWnd != nullptr) {
-                    context_.mainWnd->AddUnread();
-                }
-                ParkNext();
+            if (context_.settings->recvShow == 0) {
+                ParkNext(Pick::Oldest);
             } else {
                 ShowNext();
             }
@@ -122,9 +100,10 @@ void CImMessageProc::OnMessagePending() {
     }
 }
 
-CImMessageProc::Taken CImMessageProc::TakeNext() {
+CImMessageProc::Taken CImMessageProc::TakeNext(Pick pick) {
     Taken next;
-    next.taken = context_.queue->PopFront(next.message);
+    next.taken = pick == Pick::OldestChat ? context_.queue->TakeFirstChat(next.message)
+                                          : context_.queue->PopFront(next.message);
     if (!next.taken) {
         return next;
     }
@@ -139,16 +118,22 @@ CImMessageProc::Taken CImMessageProc::TakeNext() {
 }
 
 void CImMessageProc::ShowNext() {
-    const Taken next = TakeNext();
+    const Taken next = TakeNext(Pick::Oldest);
     if (next.taken && !next.handled) {
         PlayArrivalSound(next.message.from);
         DeliverMessage(next.message);
     }
 }
 
-void CImMessageProc::ParkNext() {
-    const Taken next = TakeNext();
-    if (next.taken && !next.handled && context_.messageBox != nullptr) {
+void CImMessageProc::ParkNext(Pick pick) {
+    const Taken next = TakeNext(pick);
+    if (!next.taken) {
+        return;
+    }
+    if (context_.mainWnd != nullptr) {
+        context_.mainWnd->AddUnread();
+    }
+    if (!next.handled && context_.messageBox != nullptr) {
         context_.messageBox->ForwardToMessageBox(next.message);
     }
 }
@@ -260,8 +245,8 @@ bool CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& fro
     return true;
 }
 
-void CImMessageProc::OnFocusChat(const std::string& jid, bool flag) {
-    if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, flag)) {
+void CImMessageProc::OnFocusChat(const std::string& jid, bool allowed) {
+    if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, allowed)) {
         window->RestoreIfMinimised();
         window->BringToForeground();
     }

@@ -31,10 +31,24 @@ public:
 
     // Starts the loop on the GUI thread (the caller's) with an empty own window list.
     bool Start();
-    // Quits the loop and closes the own windows (GUI thread). Queued messages are dropped
-    // and their payloads freed.
+    // Quits the loop and closes the own windows (GUI thread). Queued requests are dropped
+    // with what they carry.
     void Stop();
-    bool Post(unsigned msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+    // The requests the loop takes, from any thread; each is refused (false, nothing kept)
+    // while the loop does not run.
+    // UM_MESSAGE_PENDING: one message off the unread queue is shown or parked.
+    bool PostMessagePending();
+    // UM_SHOW_MESSAGE: a message the member opened in the message box, shown without a
+    // sound.
+    bool PostShowMessage(QueuedMessage message);
+    // UM_FOCUS_CHAT: a contact's chat window opens or comes forward.
+    bool PostFocusChat(std::string jid, bool allowed);
+    // UM_OPEN_CHAT: the chat with a member opens (the command pipe, the contact panel).
+    bool PostOpenChat(std::string memberId);
+    // The client is shown again after the boss key hid it: one UM_MESSAGE_PENDING for each
+    // queued message, so the notices that waited come out.
+    void PostWaiting();
     bool Running() const { return loop_.Running(); }
     // Handles what has been posted so far (the GUI thread's scheduled call; tests).
     void DispatchPending() { loop_.DispatchPending(); }
@@ -48,13 +62,16 @@ private:
     };
 
     void ScheduleDispatch();
-    void Handle(unsigned msg, uintptr_t wParam, intptr_t lParam);
+    // Which message the loop takes off the queue.
+    enum class Pick { Oldest, OldestChat };
+
     void OnMessagePending();
-    void OnFocusChat(const std::string& jid, bool flag);
+    void OnFocusChat(const std::string& jid, bool allowed);
     void OnOpenChat(const std::string& memberId);
-    Taken TakeNext();
+    Taken TakeNext(Pick pick);
     void ShowNext();
-    void ParkNext();
+    // Chat mail that must not pop up: counted and kept in the message box, without a sound.
+    void ParkNext(Pick pick);
     void ParkUnshown(const QueuedMessage& message);
     void PlayArrivalSound(const std::string& from);
     void DeliverMessage(const QueuedMessage& message);
@@ -71,6 +88,3 @@ private:
     bool ownListExists_ = false;
     std::atomic<bool> dispatchScheduled_{false};
 };
-
-// Frees the payload of a pipeline message that was never handled.
-void FreePipelinePayload(unsigned msg, uintptr_t wParam, intptr_t lParam);

@@ -59,7 +59,7 @@ ContactPanelController::ContactPanelController(ContactPanelContext context, ICon
       profileRetry_(context_.tick),
       searchRetry_(context_.tick),
       collectionRetry_(context_.tick) {
-    avatarSink_ = ObserverSink<IAvatarWnd>::Make(this);
+    avatarSink_ = ObserverSink<IAvatarWnd>::Make(&results_);
     if (context_.chatActivity != nullptr) {
         context_.chatActivity->SetPanel(this);
     }
@@ -74,7 +74,7 @@ ContactPanelController::~ContactPanelController() {
     sinks_.Cancel();
 }
 
-ContactPanelController::RequestSinks::RequestSinks(ContactPanelController* observer)
+ContactPanelController::RequestSinks::RequestSinks(ContactPanelResults* observer)
     : chatList(ObserverSink<IChatListObserver>::Make(observer)),
       userInfo(ObserverSink<IUserInfoObserver>::Make(observer)),
       presence(ObserverSink<IUserPresenceObserver>::Make(observer)),
@@ -98,7 +98,7 @@ void ContactPanelController::RequestSinks::Cancel() {
 void ContactPanelController::NewSession() {
     ++session_;
     sinks_.Cancel();
-    sinks_ = RequestSinks(this);
+    sinks_ = RequestSinks(&results_);
 }
 
 // ---- login and logout ----------------------------------------------------------------
@@ -199,6 +199,10 @@ void ContactPanelController::InSession(std::function<void()> work) {
     });
 }
 
+void ContactPanelController::OnGuiThread(std::function<void()> work) {
+    view_.RunOnGuiThread(std::move(work));
+}
+
 void ContactPanelController::RetryLater(RetryBackoff& backoff,
                                         void (ContactPanelController::*request)()) {
     view_.RunLater(backoff.OnFailure(), [this, session = session_.load(), request] {
@@ -294,132 +298,105 @@ void ContactPanelController::AddRecent(const std::string& jid, bool first) {
     RegisterAndDescribe(jid);
 }
 
-void ContactPanelController::OnChatListItem(const SiteUser* user) {
-    InSession([this, copy = *user] {
-        const std::string jid = MakeJid(copy.uid);
-        if (HasRecent(jid)) {
-            view_.DescribeMember(copy);
-        } else {
-            recent_.insert(jid);
-            view_.AddRecentRow(copy);
-            context_.avatars->RequestAvatar(jid);
-            context_.contacts->RegisterContact(jid, copy.name);
-        }
-        // The record is the member's user info: a member known only by the jid so far
-        // (its own user info failed) takes the name, and so does its open chat window.
-        context_.contacts->UpdateFromUserInfo(copy);
-    });
+void ContactPanelController::OnChatListItem(const SiteUser& user) {
+    const std::string jid = MakeJid(user.uid);
+    if (HasRecent(jid)) {
+        view_.DescribeMember(user);
+    } else {
+        recent_.insert(jid);
+        view_.AddRecentRow(user);
+        context_.avatars->RequestAvatar(jid);
+        context_.contacts->RegisterContact(jid, user.name);
+    }
+    // The record is the member's user info: a member known only by the jid so far
+    // (its own user info failed) takes the name, and so does its open chat window.
+    context_.contacts->UpdateFromUserInfo(user);
 }
 
 void ContactPanelController::OnChatListFinished(int code) {
-    InSession([this, code] {
-        if (code != 0) {
-            RetryLater(chatListRetry_, &ContactPanelController::RequestChatList);
-        } else {
-            chatListRetry_.OnSuccess();
-        }
-    });
+    if (code != 0) {
+        RetryLater(chatListRetry_, &ContactPanelController::RequestChatList);
+    } else {
+        chatListRetry_.OnSuccess();
+    }
 }
 
-void ContactPanelController::OnUserInfo(int code, const SiteUser* user) {
-    if (code != 0 || user == nullptr) {
-        return;  // the rows keep their jid text
-    }
-    InSession([this, copy = *user] {
-        view_.DescribeMember(copy);
-        context_.contacts->UpdateFromUserInfo(copy);
-    });
+void ContactPanelController::OnUserInfo(const SiteUser& user) {
+    view_.DescribeMember(user);
+    context_.contacts->UpdateFromUserInfo(user);
 }
 
 void ContactPanelController::OnPresenceCheckBegin() {
-    InSession([this] {
-        context_.contacts->SetAllUnavailable();
-        view_.ShowAllOffline();
-    });
+    context_.contacts->SetAllUnavailable();
+    view_.ShowAllOffline();
 }
 
 void ContactPanelController::OnUserOnline(const std::string& uid) {
-    InSession([this, jid = MakeJid(uid)] {
-        context_.contacts->SetPresence(jid, 1);
-        view_.ShowOnline(jid);
-    });
+    const std::string jid = MakeJid(uid);
+    context_.contacts->SetPresence(jid, 1);
+    view_.ShowOnline(jid);
 }
 
-void ContactPanelController::OnMyProfile(int code, const MyProfile* profile) {
-    std::optional<MyProfile> copy;
-    if (code == 0 && profile != nullptr) {
-        copy = *profile;
+void ContactPanelController::OnMyProfile(const std::optional<MyProfile>& profile) {
+    if (!profile) {
+        RetryLater(profileRetry_, &ContactPanelController::RequestProfile);
+        return;
     }
-    InSession([this, copy] {
-        if (!copy) {
-            RetryLater(profileRetry_, &ContactPanelController::RequestProfile);
-            return;
-        }
-        profileRetry_.OnSuccess();
-        profile_ = *copy;
-        if (context_.ownProfileChanged) {
-            context_.ownProfileChanged(profile_);
-        }
-    });
+    profileRetry_.OnSuccess();
+    profile_ = *profile;
+    if (context_.ownProfileChanged) {
+        context_.ownProfileChanged(profile_);
+    }
 }
 
 void ContactPanelController::OnSearchUser(const std::string& uid) {
-    InSession([this, uid] {
-        if (clearBeforeResults_) {
-            online_.clear();
-            view_.ClearRows(MemberList::Online);
-            clearBeforeResults_ = false;
-        }
-        AddMember(MemberList::Online, uid, Ansi("在线用户"));
-    });
+    if (clearBeforeResults_) {
+        online_.clear();
+        view_.ClearRows(MemberList::Online);
+        clearBeforeResults_ = false;
+    }
+    AddMember(MemberList::Online, uid, Ansi("在线用户"));
 }
 
 void ContactPanelController::OnSearchFinished(int code) {
-    InSession([this, code] {
-        if (code != 0) {
-            RetryLater(searchRetry_, &ContactPanelController::RunSearch);
-            return;
-        }
-        searchRetry_.OnSuccess();
-        // An empty page leaves the earlier results cleared too.
-        if (clearBeforeResults_) {
-            online_.clear();
-            view_.ClearRows(MemberList::Online);
-            clearBeforeResults_ = false;
-        }
-        OnRosterEnd();
-        view_.EnablePaging(true);
-    });
+    if (code != 0) {
+        RetryLater(searchRetry_, &ContactPanelController::RunSearch);
+        return;
+    }
+    searchRetry_.OnSuccess();
+    // An empty page leaves the earlier results cleared too.
+    if (clearBeforeResults_) {
+        online_.clear();
+        view_.ClearRows(MemberList::Online);
+        clearBeforeResults_ = false;
+    }
+    OnRosterEnd();
+    view_.EnablePaging(true);
 }
 
 void ContactPanelController::OnCollectionItem(const std::string& uid) {
-    InSession([this, uid] { AddMember(MemberList::Cart, uid, Ansi("我的购物车")); });
+    AddMember(MemberList::Cart, uid, Ansi("我的购物车"));
 }
 
 void ContactPanelController::OnCollectionFinished(int code) {
-    InSession([this, code] {
-        if (code != 0) {
-            RetryLater(collectionRetry_, &ContactPanelController::RequestCollection);
-            return;
-        }
-        collectionRetry_.OnSuccess();
-        OnRosterEnd();
-        view_.ShowCartCount(cart_.size());
-    });
+    if (code != 0) {
+        RetryLater(collectionRetry_, &ContactPanelController::RequestCollection);
+        return;
+    }
+    collectionRetry_.OnSuccess();
+    OnRosterEnd();
+    view_.ShowCartCount(cart_.size());
 }
 
-void ContactPanelController::OnBlogSent(int) {
-    view_.RunOnGuiThread([this] { moodSending_ = false; });
+void ContactPanelController::OnBlogSent() {
+    moodSending_ = false;
 }
 
 void ContactPanelController::OnAvatarReady(const std::string& jid, int colourIndex) {
-    view_.RunOnGuiThread([this, jid, colourIndex] {
-        if (jid == ownJid_ && loggedIn_ &&
-            colourIndex != context_.avatars->DefaultIndices().colour) {
-            view_.ShowOwnAvatar(colourIndex);
-        }
-        view_.RepaintMember(jid);
-    });
+    if (jid == ownJid_ && loggedIn_ && colourIndex != context_.avatars->DefaultIndices().colour) {
+        view_.ShowOwnAvatar(colourIndex);
+    }
+    view_.RepaintMember(jid);
 }
 
 void ContactPanelController::OnRosterEnd() {
@@ -431,10 +408,6 @@ void ContactPanelController::ApplyAlias(const std::string& uid, const std::strin
     const std::string jid = MakeJid(uid);
     context_.contacts->SetRemark(jid, truename);
     view_.ShowRemark(jid, truename);
-}
-
-void ContactPanelController::OnCountersChanged() {
-    view_.RunOnGuiThread([this] { ShowCounters(); });
 }
 
 void ContactPanelController::ShowCounters() {

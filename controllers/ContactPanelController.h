@@ -4,13 +4,13 @@
 // the 30-second refresh (presence, counters, who is online), the counters and the mood
 // text, the own profile line, remarks, chat activity and opening chats.
 //
-// Threads: the site observers and OnAvatarReady are called on worker threads through the
-// controller's ObserverSinks; they copy their data and hand the work to the view's
-// RunOnGuiThread. Everything else runs on the GUI thread. Each login and logout cancels
-// the sinks of the requests started before it, so an answer that comes later reaches
-// nobody, and bumps a session number, so work and retries already handed over are dropped
-// when they come due: late answers never fill a logged-out panel or the next login's
-// lists. The destructor cancels every sink.
+// Threads: the answers of the site requests, the counters poll and the avatar cache
+// arrive on worker threads at ContactPanelResults, which hands copies of them to the
+// controller's handlers on the view's RunOnGuiThread; everything in the controller runs on
+// the GUI thread. Each login and logout cancels the sinks of the requests started before
+// it, so an answer that comes later reaches nobody, and bumps a session number, so work
+// and retries already handed over are dropped when they come due: late answers never fill
+// a logged-out panel or the next login's lists. The destructor cancels every sink.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -20,10 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "controllers/ContactPanelResults.h"
 #include "controllers/windows/IContactPanelView.h"
 #include "store/IContactWnd.h"
-#include "web/IAvatarWnd.h"
-#include "web/ICountersObserver.h"
 #include "web/MyProfile.h"
 #include "web/ObserverSink.h"
 #include "web/RestCalls.h"
@@ -80,16 +79,7 @@ struct ContactPanelContext {
     ChatActivityFeed* chatActivity = nullptr;
 };
 
-class ContactPanelController : public IContactWnd,
-                               public IAvatarWnd,
-                               public IChatListObserver,
-                               public IUserInfoObserver,
-                               public IUserPresenceObserver,
-                               public IMyProfileObserver,
-                               public ISearchUsersObserver,
-                               public IGetCollectionListObserver,
-                               public ISendBlogObserver,
-                               public ICountersObserver {
+class ContactPanelController : public IContactWnd {
 public:
     static constexpr std::uint64_t kRefreshPeriodMs = 30000;
     static constexpr std::uint64_t kMoodDelayMs = 2000;
@@ -99,7 +89,7 @@ public:
     static constexpr const char* kMoodPlaceholder = "编辑我的心情";
 
     ContactPanelController(ContactPanelContext context, IContactPanelView& view);
-    ~ContactPanelController() override;
+    ~ContactPanelController();
     ContactPanelController(const ContactPanelController&) = delete;
     ContactPanelController& operator=(const ContactPanelController&) = delete;
 
@@ -137,25 +127,30 @@ public:
 
     // IContactWnd: a stored or new remark (GUI thread).
     void ApplyAlias(const std::string& uid, const std::string& truename) override;
-    // IAvatarWnd and the site observers: worker threads.
-    void OnAvatarReady(const std::string& jid, int colourIndex) override;
-    void OnChatListItem(const SiteUser* user) override;
-    void OnChatListFinished(int code) override;
-    void OnUserInfo(int code, const SiteUser* user) override;
-    void OnPresenceCheckBegin() override;
-    void OnUserOnline(const std::string& uid) override;
-    void OnPresenceCheckFinished(int) override {}
-    void OnMyProfile(int code, const MyProfile* profile) override;
-    void OnSearchUser(const std::string& uid) override;
-    void OnSearchFinished(int code) override;
-    void OnCollectionItem(const std::string& uid) override;
-    void OnCollectionFinished(int code) override;
-    void OnBlogSent(int code) override;
-    void OnCountersChanged() override;
 
 private:
+    // Takes the answers on the worker threads and calls the handlers below.
+    friend class ContactPanelResults;
+
     // Runs work on the GUI thread unless a later login or logout has begun by then.
     void InSession(std::function<void()> work);
+    void OnGuiThread(std::function<void()> work);
+
+    // The answers, on the GUI thread.
+    void OnChatListItem(const SiteUser& user);
+    void OnChatListFinished(int code);
+    void OnUserInfo(const SiteUser& user);
+    void OnPresenceCheckBegin();
+    void OnUserOnline(const std::string& uid);
+    // Empty when the request failed.
+    void OnMyProfile(const std::optional<MyProfile>& profile);
+    void OnSearchUser(const std::string& uid);
+    void OnSearchFinished(int code);
+    void OnCollectionItem(const std::string& uid);
+    void OnCollectionFinished(int code);
+    void OnBlogSent();
+    void OnAvatarReady(const std::string& jid, int colourIndex);
+
     void RetryLater(RetryBackoff& backoff, void (ContactPanelController::*request)());
     void RequestChatList();
     void RequestProfile();
@@ -206,7 +201,7 @@ private:
 
     // The sinks of one login's requests.
     struct RequestSinks {
-        explicit RequestSinks(ContactPanelController* observer);
+        explicit RequestSinks(ContactPanelResults* observer);
         void Cancel();
 
         ObserverSinkPtr<IChatListObserver> chatList;
@@ -221,6 +216,8 @@ private:
     // A new session: earlier requests reach nobody, queued work of them is dropped.
     void NewSession();
 
+    // Outlives the sinks that lead to it: they are cancelled before it goes.
+    ContactPanelResults results_{*this};
     ObserverSinkPtr<IAvatarWnd> avatarSink_;
-    RequestSinks sinks_{this};
+    RequestSinks sinks_{&results_};
 };

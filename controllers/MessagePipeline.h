@@ -32,6 +32,9 @@ public:
     void Logout();
     // The exit command's part: the queue is emptied.
     void Exit();
+    // The client is shown again after the boss key hid it: the notices that waited meanwhile
+    // come out.
+    void ClientShown();
 
     // Queues a message, tells the main window about the peer and wakes the processor.
     void EnqueueAndAnnounce(const std::string& from, const std::string& body, std::int64_t time,
@@ -48,8 +51,6 @@ public:
     int FirstFetchDone() const;
 
 private:
-    bool PostOpenChat(const std::string& memberId);
-
     PipelineContext context_;
     SystemMessageIntake intake_{*this};
     CImMessageProc processor_{context_};

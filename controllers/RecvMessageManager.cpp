@@ -6,7 +6,6 @@
 
 #include "common/Jid.h"
 #include "controllers/MessagePipeline.h"
-#include "controllers/PipelineMessages.h"
 #include "im/GlooxCodes.h"
 #include "platform/DebugOutput.h"
 #include "store/ReceivedNotesWriter.h"
@@ -21,16 +20,16 @@ RecvMessageManager::~RecvMessageManager() {
 }
 
 bool RecvMessageManager::Start() {
-    return loop_.Start([this](unsigned msg, uintptr_t, intptr_t) { Handle(msg); });
+    return loop_.Start();
 }
 
-bool RecvMessageManager::Post(unsigned msg) {
-    return loop_.Post(msg);
+bool RecvMessageManager::RequestFetch() {
+    return loop_.Post([this] { StartFetch(); });
 }
 
-void RecvMessageManager::Handle(unsigned msg) {
+void RecvMessageManager::StartFetch() {
     const PipelineContext& context = pipeline_.Context();
-    if (msg != UM_MESSAGE_PENDING || !context.fetchMail) {
+    if (!context.fetchMail) {
         return;
     }
     {
@@ -84,7 +83,7 @@ void RecvMessageManager::OnRecvFinished(int code) {
         }
     }
     if (again) {
-        Post(UM_MESSAGE_PENDING);
+        RequestFetch();
     } else if (delayMs != 0) {
         DebugOutput("mail fetch failed with code " + std::to_string(code) + ", again in " +
                     std::to_string(delayMs) + " ms");
@@ -99,7 +98,7 @@ void RecvMessageManager::RetryAfter(std::uint32_t delayMs) {
         std::unique_lock lock(mutex);
         wake.wait_for(lock, stop, std::chrono::milliseconds(delayMs), [] { return false; });
         if (!stop.stop_requested()) {
-            Post(UM_MESSAGE_PENDING);
+            RequestFetch();
         }
     });
 }

@@ -36,7 +36,9 @@ public:
     RecvMessageManager& operator=(const RecvMessageManager&) = delete;
 
     bool Start();
-    bool Post(unsigned msg);
+    // UM_MESSAGE_PENDING: a fetch starts on the loop, or follows the running one; false
+    // when the loop does not run.
+    bool RequestFetch();
 
     void OnRecvMessage(const std::string& senderUid, const std::string& body, std::int64_t sentTime,
                        std::int64_t noteId) override;
@@ -45,7 +47,7 @@ public:
     int FirstFetchDone() const { return firstFetchDone_.load(); }
 
 private:
-    void Handle(unsigned msg);
+    void StartFetch();
     // Posts a fetch once delayMs have passed, unless the manager ends first.
     void RetryAfter(std::uint32_t delayMs);
     // Stores the fetch's notes and shows those the member has not been shown yet.

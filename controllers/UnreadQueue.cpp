@@ -22,9 +22,18 @@ bool UnreadQueue::PopFront(QueuedMessage& message) {
 }
 
 bool UnreadQueue::TakeFirstFrom(const std::string& jid, QueuedMessage& message) {
+    return TakeFirst([&](const QueuedMessage& entry) { return entry.from == jid; }, message);
+}
+
+bool UnreadQueue::TakeFirstChat(QueuedMessage& message) {
+    return TakeFirst([](const QueuedMessage& entry) { return !IsSystemAccount(entry.from); },
+                     message);
+}
+
+bool UnreadQueue::TakeFirst(const std::function<bool(const QueuedMessage&)>& match,
+                            QueuedMessage& message) {
     std::lock_guard lock(mutex_);
-    const auto found = std::find_if(messages_.begin(), messages_.end(),
-                                    [&](const QueuedMessage& entry) { return entry.from == jid; });
+    const auto found = std::find_if(messages_.begin(), messages_.end(), match);
     if (found == messages_.end()) {
         return false;
     }

@@ -3,6 +3,7 @@
 // inside each operation. It lives for the whole process and is emptied at logout and exit.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,11 +23,15 @@ public:
     bool TakeFirstFrom(const std::string& jid, QueuedMessage& message);
     // The times of the entries whose sender equals jid exactly, oldest first.
     std::vector<std::int64_t> TimesFrom(const std::string& jid) const;
+    // Removes and gives the oldest entry that is not from the system account.
+    bool TakeFirstChat(QueuedMessage& message);
     int PeekKind() const;
     void ClearQueue();
     size_t Size() const;
 
 private:
+    bool TakeFirst(const std::function<bool(const QueuedMessage&)>& match, QueuedMessage& message);
+
     mutable std::mutex mutex_;
     std::deque<QueuedMessage> messages_;
 };

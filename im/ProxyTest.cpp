@@ -5,7 +5,6 @@
 
 #include "common/Base64.h"
 #include "common/Hosts.h"
-#include "platform/MessageLoop.h"
 
 namespace {
 constexpr size_t kHttpReplyMax = 1024;
@@ -103,15 +102,4 @@ void StartProxyTest(int type, std::function<void(bool)> report, int port, std::s
     std::thread([=, report = std::move(report)] {
         report(RunTest(type, password, server, port, user, options));
     }).detach();
-}
-
-void StartProxyTest(int type, std::weak_ptr<MessageLoop> window, int port, std::string password,
-                    std::string user, std::string server, ProxyTestOptions options) {
-    auto post = [window = std::move(window)](bool passed) {
-        if (const std::shared_ptr<MessageLoop> loop = window.lock()) {
-            loop->Post(UM_PROXY_TEST_RESULT, 0, passed ? 1 : 0);
-        }
-    };
-    StartProxyTest(type, std::move(post), port, std::move(password), std::move(user),
-                   std::move(server), options);
 }

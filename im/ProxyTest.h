@@ -3,16 +3,10 @@
 // server for HTTP proxies, a SOCKS5 greeting with optional user/password authentication
 // for SOCKS5 proxies. The answer is a plain yes or no.
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "im/ProxySocket.h"
-
-class MessageLoop;
-
-// Message posted with the result of StartProxyTest: wParam 0, lParam 1 success, 0 failure.
-inline constexpr unsigned UM_PROXY_TEST_RESULT = 1124;
 
 inline constexpr int kProxyTypeHttp = 0;
 inline constexpr int kProxyTypeSocks5 = 1;
@@ -37,7 +31,4 @@ bool Socks5Proxy(std::string_view password, std::string_view server, int port,
 // Runs the test of the given type on a thread of its own and hands the result to
 // `report` on that thread (any type other than HTTP or SOCKS5 gives false).
 void StartProxyTest(int type, std::function<void(bool)> report, int port, std::string password,
-                    std::string user, std::string server, ProxyTestOptions options = {});
-// The same, posting UM_PROXY_TEST_RESULT to `window` if it still exists by then.
-void StartProxyTest(int type, std::weak_ptr<MessageLoop> window, int port, std::string password,
                     std::string user, std::string server, ProxyTestOptions options = {});

@@ -9,12 +9,12 @@ MessageLoop::~MessageLoop() {
     }
 }
 
-bool MessageLoop::Start(Handler handler) {
+bool MessageLoop::Start() {
     std::unique_lock lock(mutex_);
     if (running_) {
         return false;
     }
-    // A thread left over from an earlier Quit is finishing its last message.
+    // A thread left over from an earlier Quit is finishing its last closure.
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
         std::thread old = std::move(thread_);
         lock.unlock();
@@ -24,7 +24,6 @@ bool MessageLoop::Start(Handler handler) {
             return false;
         }
     }
-    handler_ = std::move(handler);
     wake_ = nullptr;
     running_ = true;
     thread_ = std::thread(&MessageLoop::Run, this);
@@ -32,16 +31,25 @@ bool MessageLoop::Start(Handler handler) {
     return true;
 }
 
-bool MessageLoop::StartHosted(Handler handler, std::function<void()> wake) {
+bool MessageLoop::StartHosted(std::function<void()> wake) {
     std::lock_guard lock(mutex_);
     if (running_) {
         return false;
     }
-    handler_ = std::move(handler);
     wake_ = std::move(wake);
     running_ = true;
     loopThread_ = std::this_thread::get_id();
     return true;
+}
+
+void MessageLoop::RunFront(std::unique_lock<std::mutex>& lock) {
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    task();
+    // What the closure carried is freed before the next one runs, outside the lock.
+    task = nullptr;
+    lock.lock();
 }
 
 void MessageLoop::Run() {
@@ -51,12 +59,7 @@ void MessageLoop::Run() {
         if (!running_) {
             return;
         }
-        const Message message = queue_.front();
-        queue_.pop_front();
-        Handler handler = handler_;
-        lock.unlock();
-        handler(message.msg, message.wParam, message.lParam);
-        lock.lock();
+        RunFront(lock);
     }
 }
 
@@ -66,30 +69,25 @@ bool MessageLoop::DispatchPending(std::chrono::milliseconds budget) {
                          : std::chrono::steady_clock::now() + budget;
     std::unique_lock lock(mutex_);
     loopThread_ = std::this_thread::get_id();
-    // Only what was queued when the call began: a handler that posts again is served by
+    // Only what was queued when the call began: a closure that posts again is served by
     // the next call, so one call always ends.
     for (size_t count = queue_.size(); count > 0 && running_ && !queue_.empty(); --count) {
         if (std::chrono::steady_clock::now() >= end) {
             break;
         }
-        const Message message = queue_.front();
-        queue_.pop_front();
-        Handler handler = handler_;
-        lock.unlock();
-        handler(message.msg, message.wParam, message.lParam);
-        lock.lock();
+        RunFront(lock);
     }
     return running_ && !queue_.empty();
 }
 
-bool MessageLoop::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) {
+bool MessageLoop::Post(Task task) {
     std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
         if (!running_) {
             return false;
         }
-        queue_.push_back({msg, wParam, lParam});
+        queue_.push_back(std::move(task));
         wake = wake_;
     }
     cv_.notify_one();
@@ -100,28 +98,14 @@ bool MessageLoop::Post(unsigned msg, uintptr_t wParam, intptr_t lParam) {
 }
 
 void MessageLoop::Quit() {
+    std::deque<Task> dropped;
     {
         std::lock_guard lock(mutex_);
         running_ = false;
+        dropped.swap(queue_);
     }
     cv_.notify_all();
-    DropQueued();
-}
-
-void MessageLoop::DropQueued() {
-    std::deque<Message> dropped;
-    Handler onDrop;
-    {
-        std::lock_guard lock(mutex_);
-        dropped.swap(queue_);
-        onDrop = onDrop_;
-    }
-    if (!onDrop) {
-        return;
-    }
-    for (const Message& message : dropped) {
-        onDrop(message.msg, message.wParam, message.lParam);
-    }
+    // Destroyed here, outside the lock: a closure's captures may post or quit in turn.
 }
 
 void MessageLoop::Stop() {
@@ -140,11 +124,6 @@ void MessageLoop::Stop() {
 bool MessageLoop::Running() const {
     std::lock_guard lock(mutex_);
     return running_;
-}
-
-void MessageLoop::SetDropHandler(Handler onDrop) {
-    std::lock_guard lock(mutex_);
-    onDrop_ = std::move(onDrop);
 }
 
 bool MessageLoop::OnLoopThread() const {

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "controllers/PipelineMessages.h"
 #include "controllers/windows/WindowMessages.h"
 #include "ui/CHtmlCtrl.h"
 #include "ui/ControlIds.h"

@@ -417,6 +417,7 @@ void CMainDlg::BringForward(const std::string& activationToken) {
     if (bossKeyHidden_) {
         tray_->AddAgain();
         bossKeyHidden_ = false;
+        emit unhidden();
     }
     showNormal();
     if (docked_) {
@@ -473,6 +474,7 @@ void CMainDlg::OnHotKey(int id) {
         activateWindow();
         tray_->AddAgain();
         bossKeyHidden_ = false;
+        emit unhidden();
     }
 }
 

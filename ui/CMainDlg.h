@@ -73,6 +73,8 @@ public:
 signals:
     // The panels were swapped: true when the logged-in panel is now the one shown.
     void panelChanged(bool loggedIn);
+    // The window is shown again after the boss key hid it.
+    void unhidden();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -377,24 +377,28 @@ void CMessageDlg::changeEvent(QEvent* event) {
 // Close box, "关闭" and Esc end here: the window goes, the object stays with its owner.
 void CMessageDlg::done(int result) {
     QDialog::done(result);
-    DestroyWindow();
+    if (hasWindow_) {
+        DestroyWindow(FromQt(input_->toPlainText()));
+    }
 }
 
-void CMessageDlg::DestroyWindow() {
+void CMessageDlg::DestroyWindow(const std::string& unsent) {
     if (!hasWindow_) {
         return;
     }
     hasWindow_ = false;
     initialised_ = false;
-    requests_->Closed(FromQt(input_->toPlainText()));
+    requests_->Closed(unsent);
     timer_.stop();
     CloseHistory();
     CloseEmoticons();
     hide();
 }
 
+// The conversation ends for good (logout, exit): no draft to keep. The exit after a lost
+// display runs where text conversions are no longer at hand.
 void CMessageDlg::Dispose() {
-    DestroyWindow();
+    DestroyWindow({});
     requests_ = nullptr;
     deleteLater();
 }

@@ -127,7 +127,8 @@ private:
     void CloseEmoticons();
     void CloseHistory();
     void ShowViewMenu(QPoint viewPoint);
-    void DestroyWindow();
+    // The member closed it (the text left in the input) or the conversation ended.
+    void DestroyWindow(const std::string& unsent);
     void OnWindowThread(std::function<void()> change);
 
     std::string peerJid_;

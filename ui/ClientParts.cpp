@@ -51,6 +51,7 @@ ClientParts::ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLis
 }
 
 ClientParts::~ClientParts() {
+    QObject::disconnect(unhidden_);
     session_.DetachWindows();
 }
 
@@ -67,6 +68,9 @@ void ClientParts::Attach(CMainDlg& window, NoticeDesktop desktop) {
         QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
     };
     session_.AttachWindows(std::move(windows));
+    // The notices that waited while the boss key hid the client come out.
+    unhidden_ = QObject::connect(&window, &CMainDlg::unhidden,
+                                 [this] { session_.Pipeline().ClientShown(); });
 }
 
 ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {

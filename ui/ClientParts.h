@@ -4,6 +4,7 @@
 // the desktop's notifications, and the contact panel's hooks over the session's parts.
 // Attach hands them to the session with the main window; the destructor takes them back
 // before the windows go.
+#include <QMetaObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -46,4 +47,5 @@ private:
     ChatViewFactory chatViews_;
     std::optional<NoticePopups> notices_;
     QPointer<CSearchHistoryDlg> historySearch_;
+    QMetaObject::Connection unhidden_;
 };

@@ -68,7 +68,7 @@ TEST_F(ContactPanelControllerTest, LoginStartsEveryListRequestAndTheSearchOfPage
     EXPECT_EQ(Site().searches[0].first.ageMin, 18);  // no stored condition: the defaults
     EXPECT_EQ(Site().searches[0].first.heightMax, 230);
     EXPECT_FALSE(View().pagingEnabled);
-    EXPECT_EQ(Site().counterPolls, 1);
+    EXPECT_EQ(Site().counterPolls.size(), 1u);
     EXPECT_EQ(View().ownAvatarFile, h.settings.avatarFolder + "10001.jpg");
     // The stored recent chats are rows at once (newest first), described by one request.
     EXPECT_EQ(Rows(MemberList::Recent), Jids({"10006", "10005"}));
@@ -154,6 +154,20 @@ TEST_F(ContactPanelControllerTest, ResultsAndRetriesOfAnEarlierLoginAreDropped) 
     EXPECT_EQ(h.pipelineLog, (std::vector<std::string>{"start", "stop", "start"}));
 }
 
+// The requests hold their sinks past the panel: an answer that comes after the panel
+// went reaches nothing (no call into the freed panel, nothing handed to the GUI thread).
+TEST_F(ContactPanelControllerTest, AnswersThatComeAfterThePanelIsGoneReachNobody) {
+    h.LogIn();
+    const auto chatList = Site().chatLists.back();
+    const auto search = Site().searches.back().second;
+    const auto counters = Site().counterPolls.back();
+    h.controller.reset();
+    EXPECT_FALSE(chatList->Deliver([](IChatListObserver& o) { o.OnChatListFinished(-100); }));
+    EXPECT_FALSE(search->Deliver([](ISearchUsersObserver& o) { o.OnSearchUser("10003"); }));
+    EXPECT_FALSE(counters->Deliver([](ICountersObserver& o) { o.OnCountersChanged(); }));
+    EXPECT_TRUE(View().queued.empty());
+}
+
 TEST_F(ContactPanelControllerTest, UserInfoIsAskedForPerTurnInRequestsOfAHundred) {
     h.LogIn();
     std::vector<std::string> uids;
@@ -212,12 +226,12 @@ TEST_F(ContactPanelControllerTest, TheChatListNamesMembersKnownOnlyByTheirJid) {
 TEST_F(ContactPanelControllerTest, EveryThirtySecondsPresenceCountersAndWhoIsOnline) {
     h.LogIn();
     AnswerCollection({"10002", "10003"});
-    const int polls = Site().counterPolls;
+    const size_t polls = Site().counterPolls.size();
     h.Advance(29000);
     EXPECT_EQ(h.presences, 0);
     h.Advance(2000);
     EXPECT_EQ(h.presences, 1);
-    EXPECT_EQ(Site().counterPolls, polls + 1);
+    EXPECT_EQ(Site().counterPolls.size(), polls + 1);
     ASSERT_EQ(Site().presenceChecks.size(), 1u);
     EXPECT_EQ(Site().presenceChecks[0].first, "10002,10003");
     h.Advance(5000);
@@ -227,7 +241,7 @@ TEST_F(ContactPanelControllerTest, EveryThirtySecondsPresenceCountersAndWhoIsOnl
     View().moodFocused = true;
     h.Advance(31000);
     EXPECT_EQ(h.presences, 2);
-    EXPECT_EQ(Site().counterPolls, polls + 1);
+    EXPECT_EQ(Site().counterPolls.size(), polls + 1);
 
     // The check grays every row, then colours the members online.
     Site().presenceChecks[0].second->Deliver([](IUserPresenceObserver& o) {
@@ -306,7 +320,7 @@ TEST_F(ContactPanelControllerTest, TheMoodTextIsSentTwoToSevenSecondsAfterEditin
     h.Advance(2500);
     EXPECT_EQ(Site().moods.back().first, "third");
     // For 30 s after a send the counters leave the member's own text shown.
-    Panel().OnCountersChanged();
+    Site().counterPolls.back()->Deliver([](ICountersObserver& o) { o.OnCountersChanged(); });
     View().Pump();
     EXPECT_EQ(View().moodShown, "");
 }

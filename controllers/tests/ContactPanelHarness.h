@@ -151,7 +151,7 @@ struct RecordedSite {
         site.editProfile = [this](const std::string& text, auto sink) {
             moods.emplace_back(text, sink);
         };
-        site.startCounters = [this](auto) { ++counterPolls; };
+        site.startCounters = [this](auto sink) { counterPolls.push_back(sink); };
         return site;
     }
 
@@ -163,7 +163,7 @@ struct RecordedSite {
     std::vector<std::pair<UserSearchQuery, ObserverSinkPtr<ISearchUsersObserver>>> searches;
     Sinks<IGetCollectionListObserver> collections;
     std::vector<std::pair<std::string, ObserverSinkPtr<ISendBlogObserver>>> moods;
-    int counterPolls = 0;
+    Sinks<ICountersObserver> counterPolls;
 };
 
 class SilentMainWnd : public IMainWnd {

@@ -11,7 +11,6 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/PendingOpenChat.h"
-#include "controllers/PipelineMessages.h"
 #include "controllers/tests/PipelineHarness.h"
 #include "im/GlooxCodes.h"
 
@@ -188,6 +187,36 @@ TEST_F(PipelineTest, ANoticeTheDesktopRefusesWaitsInTheMessageBox) {
     EXPECT_EQ(h.log.Count("notice refused site news"), 1u);
     EXPECT_EQ(h.log.Count("box " + kSystem + " site news"), 1u);
     EXPECT_EQ(h.main.unread.load(), 1);
+}
+
+// A notice popping up would give away the client the boss key hid: notices wait in the
+// queue, in their order, while chat mail is parked in the message box as always; they come
+// out once the client is shown again.
+TEST_F(PipelineTest, NoticesWaitWhileTheBossKeyHidesTheClient) {
+    LogIn();
+    h.bossKey = true;
+    Stanza(Notice("first"));
+    h.pipeline->EnqueueAndAnnounce(MakeJid("123"), "hi", 1, kMessageChat);
+    Stanza(Notice("second"));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("notice "), 0u);
+    EXPECT_EQ(h.log.Count("box " + MakeJid("123") + " hi"), 1u);
+    EXPECT_EQ(h.main.unread.load(), 1);
+    EXPECT_EQ(h.Sounds(), std::vector<std::string>{});
+
+    h.bossKey = false;
+    h.pipeline->ClientShown();
+    h.Pump();
+    std::vector<std::string> notices;
+    for (const std::string& line : h.log.Lines()) {
+        if (line.rfind("notice ", 0) == 0) {
+            notices.push_back(line);
+        }
+    }
+    EXPECT_EQ(notices, (std::vector<std::string>{"notice first", "notice second"}));
+    EXPECT_EQ(h.Sounds(), (std::vector<std::string>{"notify.wav", "notify.wav"}));
+    EXPECT_EQ(h.log.Count("box "), 1u);
+    EXPECT_EQ(h.queue.Size(), 0u);
 }
 
 // Mail for a chat window the member is not working in is also announced by the desktop;

@@ -9,7 +9,6 @@
 
 #include "im/ProxyTest.h"
 #include "platform/HostMap.h"
-#include "platform/MessageLoop.h"
 #include "web/http/tests/LoopbackServer.h"
 
 namespace {
@@ -148,30 +147,26 @@ TEST(ProxyTestHttp, TestProxyFollowsTheSettings) {
               std::string::npos);
 }
 
-TEST(ProxyTestHttp, StartProxyTestPostsTheResultToTheWindow) {
+TEST(ProxyTestHttp, StartProxyTestReportsTheResultFromItsThread) {
     FakeHttpProxy good("HTTP/1.1 200 OK\r\n\r\n");
     FakeHttpProxy refusing("HTTP/1.1 407 No\r\n\r\n");
     struct Case {
         int type;
         int port;
-        intptr_t lParam;
+        bool passes;
     };
     const std::vector<Case> cases = {
-        {kProxyTypeHttp, good.Port(), 1},
-        {kProxyTypeHttp, refusing.Port(), 0},
-        {7, good.Port(), 0},
+        {kProxyTypeHttp, good.Port(), true},
+        {kProxyTypeHttp, refusing.Port(), false},
+        {7, good.Port(), false},
     };
     for (const Case& c : cases) {
-        std::promise<std::tuple<unsigned, uintptr_t, intptr_t>> received;
-        auto window = std::make_shared<MessageLoop>("connection settings");
-        ASSERT_TRUE(window->Start([&](unsigned msg, uintptr_t wParam, intptr_t lParam) {
-            received.set_value({msg, wParam, lParam});
-        }));
-        StartProxyTest(c.type, std::weak_ptr<MessageLoop>(window), c.port, "pw", "", "127.0.0.1",
-                       kQuick);
-        auto result = received.get_future();
+        auto received = std::make_shared<std::promise<bool>>();
+        auto result = received->get_future();
+        StartProxyTest(
+            c.type, [received](bool passed) { received->set_value(passed); }, c.port, "pw", "",
+            "127.0.0.1", kQuick);
         ASSERT_EQ(result.wait_for(kBound), std::future_status::ready);
-        EXPECT_EQ(result.get(), std::make_tuple(UM_PROXY_TEST_RESULT, uintptr_t{0}, c.lParam));
-        window->Stop();
+        EXPECT_EQ(result.get(), c.passes);
     }
 }

@@ -6,6 +6,8 @@ std::filesystem::path StoreFile(const TempFolder& folder, const std::string& uid
 
 RawDb::RawDb(const std::filesystem::path& file) {
     sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The store's index may be built in the background while a test reads the file.
+    sqlite3_busy_timeout(m_db, 5000);
 }
 
 RawDb::~RawDb() {

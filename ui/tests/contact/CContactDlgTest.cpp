@@ -22,6 +22,7 @@
 #include "common/TextConv.h"
 #include "controllers/ChatController.h"
 #include "controllers/ClientSession.h"
+#include "controllers/ContactPanelResults.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/windows/IMainWnd.h"
 #include "devsite/MemberSeeder.h"
@@ -310,7 +311,8 @@ TEST_F(ContactPanelTest, RemarksReplaceTheNameAndSurviveUserInfo) {
     EXPECT_EQ(ToQt(session_->Contacts().DisplayNameOf(target)), typed);
 
     // Later user info does not change the visible text.
-    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(&panel_->Controller()));
+    ContactPanelResults results(panel_->Controller());
+    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(&results));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
     QTest::qWait(50);
     EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);

@@ -3,7 +3,7 @@
 // another member sends reaches it as the site's XMPP notice, is fetched and shows in the
 // sender's chat window; with pop-ups off it waits in the message box, counted as unread,
 // until the member takes it; a notice of the site pushed through the stand-in's admin
-// endpoint comes up in a pop-up.
+// endpoint comes up in a pop-up, but only once the boss key no longer hides the client.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -19,6 +19,7 @@
 #include "common/Jid.h"
 #include "controllers/ClientSession.h"
 #include "controllers/SiteEnvironmentFor.h"
+#include "controllers/UnreadQueue.h"
 #include "im/CIM.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
@@ -184,11 +185,9 @@ std::vector<CBroadcastDlg*> NoticePopupsShown() {
     return popups;
 }
 
-TEST_F(SessionWindowsTest, ANoticeOfTheSiteComesUpInAPopup) {
-    LogIn();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return client_->Pipeline().FirstFetchDone() == 1; }, kWaitMs));
-    httplib::Client admin("127.0.0.1", site_->HttpPort());
+// Pushes a notice of the site to the member through the stand-in's admin endpoint.
+void PushNotice(int httpPort) {
+    httplib::Client admin("127.0.0.1", httpPort);
     const auto answer =
         admin.Post("/_admin/notice",
                    httplib::Params{{"to", std::to_string(DemoAccount::kUid)},
@@ -197,11 +196,38 @@ TEST_F(SessionWindowsTest, ANoticeOfTheSiteComesUpInAPopup) {
                                     "href=\"http://www.veloria.com/profile\">查看资料</a></p>"}});
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200);
+}
+
+TEST_F(SessionWindowsTest, ANoticeOfTheSiteComesUpInAPopup) {
+    LogIn();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client_->Pipeline().FirstFetchDone() == 1; }, kWaitMs));
+    PushNotice(site_->HttpPort());
 
     ASSERT_TRUE(QTest::qWaitFor([] { return NoticePopupsShown().size() == 1; }, kWaitMs));
     CBroadcastDlg* popup = NoticePopupsShown().front();
     EXPECT_TRUE(popup->View()->toPlainText().contains(QStringLiteral("您的资料已通过审核")));
     EXPECT_EQ(parts_->MessageBox().StoredCount(), 0u);
+}
+
+// While the boss key hides the client no notice comes up to give it away; the notice
+// waits and comes up when the boss key shows the client again.
+TEST_F(SessionWindowsTest, ANoticeWaitsWhileTheBossKeyHidesTheClient) {
+    LogIn();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client_->Pipeline().FirstFetchDone() == 1; }, kWaitMs));
+    window_->OnHotKey(kBossHotKeyId);
+    ASSERT_TRUE(window_->BossKeyHidden());
+    PushNotice(site_->HttpPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client_->Queue().Size() == 1; }, kWaitMs));
+    // The processing loop has had its turn at the notice.
+    QTest::qWait(300);
+    EXPECT_TRUE(NoticePopupsShown().empty());
+    EXPECT_EQ(client_->Queue().Size(), 1u);
+
+    window_->OnHotKey(kBossHotKeyId);
+    ASSERT_TRUE(QTest::qWaitFor([] { return NoticePopupsShown().size() == 1; }, kWaitMs));
+    EXPECT_EQ(client_->Queue().Size(), 0u);
 }
 
 }  // namespace
