@@ -24,6 +24,7 @@ ClientSession::ClientSession(AppSettings& settings, UserStore& store, ChatContex
           context.store = &store_;
           context.filter = &pipeline_.Context().filter;
           context.drafts = &drafts_;
+          context.makeRead = [this](const std::string& uid) { pipeline_.RequestMarkRead(uid); };
           context.chatActivity = [this](const std::string& jid) {
               chatActivity_.PostChatActivity(jid);
           };
@@ -49,6 +50,7 @@ PipelineContext ClientSession::MakePipelineContext() {
     context.openChatRequest = &openChatRequest_;
     context.chatActivity = &chatActivity_;
     context.fetchMail = RequestMail;
+    context.makeRead = RequestMakeRead;
     context.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     return context;
 }

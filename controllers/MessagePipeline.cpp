@@ -77,6 +77,11 @@ bool MessagePipeline::RequestMailFetch() {
     return recv_ != nullptr && recv_->RequestFetch();
 }
 
+bool MessagePipeline::RequestMarkRead(const std::string& uid) {
+    std::lock_guard lock(recvMutex_);
+    return recv_ != nullptr && recv_->RequestMarkRead(uid);
+}
+
 int MessagePipeline::FirstFetchDone() const {
     std::lock_guard lock(recvMutex_);
     return recv_ != nullptr ? recv_->FirstFetchDone() : -1;

@@ -46,6 +46,9 @@ public:
     void RequestOpenChat(const std::string& memberId);
     bool RequestShowMessage(const QueuedMessage& message);
     bool RequestMailFetch();
+    // The peer's mail is marked read on the site once the mail that reached it is fetched
+    // (RecvMessageManager::RequestMarkRead); false when no login runs.
+    bool RequestMarkRead(const std::string& uid);
 
     // The mail-fetch loop's first-fetch-done flag; -1 when it does not run.
     int FirstFetchDone() const;

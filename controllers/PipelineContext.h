@@ -4,6 +4,7 @@
 // window is simply not called.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "chat/ContentFilter.h"
 #include "web/IRecvMessageObserver.h"
@@ -45,6 +46,8 @@ struct PipelineContext {
 
     // Starts one mail fetch on a worker thread (offline messages while firstFetchDone is 0).
     std::function<void(int firstFetchDone, ObserverSinkPtr<IRecvMessageObserver> sink)> fetchMail;
+    // Marks a peer's mail read on the site (on a worker thread of its own).
+    std::function<void(const std::string& uid)> makeRead;
     // Schedules a call on the GUI thread, which hosts the message-processing loop.
     std::function<void(std::function<void()>)> runOnGuiThread;
     // Seconds since 1970-01-01 UTC.

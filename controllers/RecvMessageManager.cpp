@@ -27,6 +27,16 @@ bool RecvMessageManager::RequestFetch() {
     return loop_.Post([this] { StartFetch(); });
 }
 
+bool RecvMessageManager::RequestMarkRead(const std::string& uid) {
+    return loop_.Post([this, uid] {
+        {
+            std::lock_guard lock(fetchMutex_);
+            marksWaiting_.push_back(uid);
+        }
+        StartFetch();
+    });
+}
+
 void RecvMessageManager::StartFetch() {
     const PipelineContext& context = pipeline_.Context();
     if (!context.fetchMail) {
@@ -39,6 +49,7 @@ void RecvMessageManager::StartFetch() {
             return;
         }
         fetching_ = true;
+        marksOfFetch_.swap(marksWaiting_);
     }
     context.fetchMail(firstFetchDone_.load(), sink_);
 }
@@ -69,17 +80,28 @@ void RecvMessageManager::OnRecvFinished(int code) {
         fetched.swap(fetched_);
     }
     StoreAndShow(fetched);
+    std::vector<std::string> marks;
     {
         std::lock_guard lock(fetchMutex_);
         fetching_ = false;
+        marks.swap(marksOfFetch_);
         if (code == kRestOk) {
             firstFetchDone_ = 1;
             backoff_.OnSuccess();
             again = std::exchange(followUp_, false);
         } else {
-            // The repeated fetch also brings what notices asked for meanwhile.
+            // The repeated fetch also brings what notices asked for meanwhile, and carries
+            // the read marks out.
             followUp_ = false;
             delayMs = backoff_.OnFailure();
+            marksWaiting_.insert(marksWaiting_.begin(), marks.begin(), marks.end());
+            marks.clear();
+        }
+    }
+    const PipelineContext& context = pipeline_.Context();
+    for (const std::string& uid : marks) {
+        if (context.makeRead) {
+            context.makeRead(uid);
         }
     }
     if (again) {

@@ -39,6 +39,10 @@ public:
     // UM_MESSAGE_PENDING: a fetch starts on the loop, or follows the running one; false
     // when the loop does not run.
     bool RequestFetch();
+    // The site marks all of the peer's mail read, so mail that reached it since the last
+    // fetch would never be shown: a fetch runs first, and the mark goes out once a fetch
+    // that started after the request has brought its mail in.
+    bool RequestMarkRead(const std::string& uid);
 
     void OnRecvMessage(const std::string& senderUid, const std::string& body, std::int64_t sentTime,
                        std::int64_t noteId) override;
@@ -63,6 +67,9 @@ private:
     std::mutex fetchMutex_;
     bool fetching_ = false;
     bool followUp_ = false;
+    // Read marks waiting for the next fetch, and those the running fetch carries out.
+    std::vector<std::string> marksWaiting_;
+    std::vector<std::string> marksOfFetch_;
     // The notes of the running fetch so far.
     std::vector<ReceivedMessage> fetched_;
     RetryBackoff backoff_;

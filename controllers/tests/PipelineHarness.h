@@ -194,6 +194,11 @@ public:
         context.fetchMail = [this](int flag, ObserverSinkPtr<IRecvMessageObserver> sink) {
             Fetch(flag, std::move(sink));
         };
+        context.makeRead = [this](const std::string& uid) {
+            if (siteFetch_) {
+                RequestMakeRead(uid);
+            }
+        };
         context.now = [] { return std::int64_t{1700000000}; };
         pipeline = std::make_unique<MessagePipeline>(std::move(context));
         SetSoundObserver([this](const std::string& path) {

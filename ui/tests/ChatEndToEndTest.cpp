@@ -16,6 +16,7 @@
 #include <QTextFrame>
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 
 #include "chat/ChatTextConversions.h"
 #include "common/Jid.h"
@@ -169,6 +170,7 @@ TEST_F(ChatEndToEndTest, MembersTalkBothWaysAndClosingMarksTheMailRead) {
     // the next offline fetch of 10002 brings nothing from 10001.
     SignIn("10002", "123456");
     peerWindow->close();
+    ASSERT_TRUE(peer.harness.WaitForFetches(2, 10s));  // the mark waits for a fetch
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
     std::vector<std::string> senders;
     struct Mail : IRecvMessageObserver {
@@ -218,6 +220,27 @@ std::vector<std::string> ShownMessages(const CHtmlCtrlEx& view) {
 // 0 (the reverse): the key that sends types nothing, typed line breaks go to the site as
 // "\r\n" and show as lines on both sides and in both histories; spaces and line breaks
 // alone send nothing and stay in the input.
+// The site marks all of a peer's mail read. Mail that reached it after the last fetch and
+// before the member closed the window is fetched and kept before the mark goes out, not
+// marked read unseen.
+TEST_F(ChatEndToEndTest, MailArrivingBeforeTheCloseIsFetchedBeforeTheReadMark) {
+    Side sender("10009");
+    Side receiver("10010");
+    SiteDatabase& db = site_->Site().Database();
+    ASSERT_GT(db.AddNote(10009, 10010, "first", std::time(nullptr)), 0);
+    receiver.Fetch(1);
+    CMessageDlg* window = receiver.WindowOf("10009");
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(db.AddNote(10009, 10010, "second", std::time(nullptr)), 0);
+
+    window->close();
+    ASSERT_TRUE(receiver.harness.WaitForFetches(2, 10s));
+    ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
+    receiver.harness.Pump();
+    EXPECT_EQ(receiver.History("10009"), (std::vector<std::string>{"< first", "< second"}));
+    EXPECT_TRUE(db.FetchUnread(10010).empty());  // and the mark went out after the fetch
+}
+
 TEST_F(ChatEndToEndTest, TypedLineBreaksReachTheSiteAsCrLfAndShowAsLinesOnBothSides) {
     struct Case {
         int enterSend;

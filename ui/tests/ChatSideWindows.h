@@ -45,6 +45,7 @@ private:
         context.store = &side.store;
         context.filter = &side.pipeline->Context().filter;
         context.openUrl = [](const std::string&) {};
+        context.makeRead = [&side](const std::string& uid) { side.pipeline->RequestMarkRead(uid); };
         return context;
     }
     static ChatViewHooks ViewHooks(PipelineHarness& side) {
