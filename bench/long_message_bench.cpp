@@ -19,8 +19,8 @@
 #include "chat/HtmlSanitizer.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
-#include "ui/CMessageDlg.h"
-#include "ui/LoadEmoticons.h"
+#include "ui/chat/CMessageDlg.h"
+#include "ui/chat/LoadEmoticons.h"
 #include "ui/tests/OpenedChat.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "bench/ResidentMemory.h"
 #include "chat/ChatHtml.h"
 #include "store/UserStore.h"
-#include "ui/CHisMsgDlg.h"
-#include "ui/CHtmlCtrlEx.h"
-#include "ui/LoadEmoticons.h"
-#include "ui/QtText.h"
+#include "ui/chat/CHisMsgDlg.h"
+#include "ui/controls/CHtmlCtrlEx.h"
+#include "ui/chat/LoadEmoticons.h"
+#include "ui/controls/QtText.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

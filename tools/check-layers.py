@@ -32,6 +32,28 @@ TEST_HELPERS = ["tests/support", "tests/integration", "devsite", "web/http"]
 MEMBERS = {"controllers/windows": "controllers", "control/host": "control",
            "control/integration": "control", "ui/newsfeed": "ui"}
 
+# The windows reach the site and the store through the controllers. These files are the
+# exceptions, each with its reason; any other window including web/ or store/ fails.
+UI_BELOW_CONTROLLERS = {
+    # The program's assembly: it opens the member's store and hands the session its parts.
+    "ui/main.cpp": "store/UserStore.h",
+    "ui/app/ClientParts.cpp": "store/UserStore.h web/SiteLinks.h",
+    # The history viewer and the search window are views over the store's pages and its
+    # search, which run on the store's own threads.
+    "ui/chat/CHisMsgDlg.h": "store/DbRecords.h store/HistorySearch.h store/IHisMsgDlg.h",
+    "ui/chat/CHisMsgDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
+    "ui/chat/CSearchHistoryDlg.h": "store/HistorySearch.h",
+    "ui/chat/CSearchHistoryDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
+    # The site's page addresses the login panel and the contact panel open (register,
+    # lost password, profile and report pages).
+    "ui/mainwindow/CLoginDlg.cpp": "web/SiteLinks.h",
+    "ui/contact/CContactDlg.cpp": "web/SiteLinks.h",
+    # The rows show the site's user record as it comes.
+    "ui/contact/CMemberTreeCtrl.h": "web/SiteUser.h",
+    # The avatar cache draws into these lists from its download thread.
+    "ui/contact/CAvatarImageLists.h": "web/CAvatarManage.h web/IAvatarImages.h",
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 FOLDERS = sorted(set(STACK) | set(SIDE) | set(MEMBERS), key=len, reverse=True)
 
@@ -72,6 +94,10 @@ def main():
             target, _ = folder_of(pathlib.Path(match.group(1)))
             if target is not None and target not in may:
                 problems.append(f"{rel}:{number}: {folder} includes {match.group(1)}")
+            elif folder == "ui" and not test and target in ("web", "store", "web/http") and \
+                    match.group(1) not in UI_BELOW_CONTROLLERS.get(rel.as_posix(), "").split():
+                problems.append(f"{rel}:{number}: a window includes {match.group(1)} "
+                                "(the controllers reach the site and the store)")
     for problem in problems:
         print(problem)
     if problems:

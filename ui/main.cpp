@@ -25,20 +25,20 @@
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
-#include "ui/CAvatarImageLists.h"
-#include "ui/CLoginDlg.h"
-#include "ui/CMainDlg.h"
-#include "ui/CimLoginSession.h"
-#include "ui/ClientOptions.h"
-#include "ui/ClientParts.h"
-#include "ui/DesktopNotifications.h"
-#include "ui/HotKeyEventFilter.h"
-#include "ui/LoadEmoticons.h"
-#include "ui/PortalGlobalShortcuts.h"
-#include "ui/QtText.h"
-#include "ui/StallWatch.h"
-#include "ui/TerminationSignals.h"
-#include "ui/UiResources.h"
+#include "ui/app/CimLoginSession.h"
+#include "ui/app/ClientOptions.h"
+#include "ui/app/ClientParts.h"
+#include "ui/app/HotKeyEventFilter.h"
+#include "ui/app/PortalGlobalShortcuts.h"
+#include "ui/app/StallWatch.h"
+#include "ui/app/TerminationSignals.h"
+#include "ui/chat/LoadEmoticons.h"
+#include "ui/contact/CAvatarImageLists.h"
+#include "ui/controls/QtText.h"
+#include "ui/controls/UiResources.h"
+#include "ui/mainwindow/CLoginDlg.h"
+#include "ui/mainwindow/CMainDlg.h"
+#include "ui/notices/DesktopNotifications.h"
 #include "ui/res/ids.h"
 
 namespace {
@@ -137,23 +137,73 @@ void ExitWithTheDisplay() {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const ClientOptions options = ParseClientOptions(argc, argv);
-    AppSettings& settings = AppSettings::Instance();
-    ClientSession clientSession(settings, TheUserStore());
+// The start-up without windows hands the session's requests on: a "?uid=" of this start
+// waits for the login, one of a later start goes to the pipeline.
+StartupOptions StartupFor(ClientSession& session) {
     StartupOptions startup;
     startup.commandLine = ProcessCommandLine();
     startup.programFolder = ProgramFolder();
     if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) {
         startup.activationToken = token;
     }
-    startup.startSession = [&clientSession] { clientSession.Start(LogEnabled()); };
-    startup.openChatRequest = &clientSession.OpenChatRequest();
-    startup.openChat = [&clientSession](const std::string& memberId) {
-        clientSession.Pipeline().RequestOpenChat(memberId);
+    startup.startSession = [&session] { session.Start(LogEnabled()); };
+    startup.openChatRequest = &session.OpenChatRequest();
+    startup.openChat = [&session](const std::string& memberId) {
+        session.Pipeline().RequestOpenChat(memberId);
     };
+    return startup;
+}
+
+UiContext ContextFor(ClientSession& session, ClientParts& parts, ILoginSession& login,
+                     IGlobalHotKey& hotKey) {
+    UiContext context = DefaultUiContext(session.Settings());
+    context.session = &login;
+    context.loginFlow = &session.Flow();
+    context.hotKey = &hotKey;
+    context.releaseOnExit = [&session] { session.ReleaseOnExit(); };
+    // exit, not quit: quit asks every window first, and a notice pop-up refuses to close.
+    context.ended = [] { QCoreApplication::exit(0); };
+    CIM& im = *session.Im();
+    context.makeContactPanel = [&im, &parts](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
+        return new CContactDlg(parent, mainWnd,
+                               parts.PanelHooks([&im] { im.SendPresence(kPresenceChat, ""); }));
+    };
+    context.openHistorySearch = [&parts](QWidget* parent) { parts.OpenHistorySearch(parent); };
+    return context;
+}
+
+NoticeDesktop DesktopFor(ClientSession& session, CMainDlg& window,
+                         DesktopNotifications& notifications, bool placesWindows) {
+    NoticeDesktop desktop;
+    desktop.notifications = &notifications;
+    desktop.settings = &session.Settings();
+    desktop.placesWindows = placesWindows;
+    desktop.openMessageBox = [&window] { window.OnCommand(ids::kCmdMessageBox); };
+    desktop.openChat = [&session](const std::string& memberId) {
+        session.Pipeline().RequestOpenChat(memberId);
+    };
+    return desktop;
+}
+
+// The end of the desktop session, SIGTERM and the loss of the display end the program as its
+// exit command does.
+void EndWithTheDesktop(QApplication& app, TerminationSignals& termination, CMainDlg& window) {
+    termination.Install();
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                     &CMainDlg::ExitProgram);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &CMainDlg::ExitProgram);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &CMainDlg::ExitProgram);
+    windowAtExit = &window;
+    std::atexit(ExitWithTheDisplay);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ClientOptions options = ParseClientOptions(argc, argv);
+    AppSettings& settings = AppSettings::Instance();
+    ClientSession clientSession(settings, TheUserStore());
+    const StartupOptions startup = StartupFor(clientSession);
     if (!StartClient(startup)) {
         return 0;
     }
@@ -191,19 +241,8 @@ int main(int argc, char** argv) {
     }
     IGlobalHotKey& hotKey = portalHotKey ? static_cast<IGlobalHotKey&>(*portalHotKey) : xHotKey;
 
-    UiContext context = DefaultUiContext(settings);
+    const UiContext context = ContextFor(clientSession, parts, session, hotKey);
     parts.ChatViews().SetPlacesWindows(context.placesWindows);
-    context.session = &session;
-    context.loginFlow = &clientSession.Flow();
-    context.hotKey = &hotKey;
-    context.releaseOnExit = [&clientSession] { clientSession.ReleaseOnExit(); };
-    // exit, not quit: quit asks every window first, and a notice pop-up refuses to close.
-    context.ended = [] { QCoreApplication::exit(0); };
-    context.makeContactPanel = [&im, &parts](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-        return new CContactDlg(parent, mainWnd,
-                               parts.PanelHooks([&im] { im.SendPresence(kPresenceChat, ""); }));
-    };
-    context.openHistorySearch = [&parts](QWidget* parent) { parts.OpenHistorySearch(parent); };
     CMainDlg mainDlg(context);
     window = &mainDlg;
     if (portalHotKey) {
@@ -212,15 +251,7 @@ int main(int argc, char** argv) {
     }
     DesktopNotifications notifications([] { return QDBusConnection::sessionBus(); },
                                        ResourceIcon(ids::kIconMain));
-    NoticeDesktop desktop;
-    desktop.notifications = &notifications;
-    desktop.settings = &settings;
-    desktop.placesWindows = context.placesWindows;
-    desktop.openMessageBox = [&mainDlg] { mainDlg.OnCommand(ids::kCmdMessageBox); };
-    desktop.openChat = [&clientSession](const std::string& memberId) {
-        clientSession.Pipeline().RequestOpenChat(memberId);
-    };
-    parts.Attach(mainDlg, std::move(desktop));
+    parts.Attach(mainDlg, DesktopFor(clientSession, mainDlg, notifications, context.placesWindows));
     // A later start of the client from the menu brings this window forward.
     SetShowWindowHandler([&mainDlg](const std::string& token) {
         QMetaObject::invokeMethod(
@@ -231,16 +262,8 @@ int main(int argc, char** argv) {
     }
     earlyReports.Open(&mainDlg);
 
-    // The end of the desktop session and SIGTERM end the program as its exit command does.
     TerminationSignals termination(&app);
-    termination.Install();
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainDlg,
-                     &CMainDlg::ExitProgram);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainDlg, &CMainDlg::ExitProgram);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainDlg, &CMainDlg::ExitProgram);
-
-    windowAtExit = &mainDlg;
-    std::atexit(ExitWithTheDisplay);
+    EndWithTheDesktop(app, termination, mainDlg);
 
     WatchForOptions(mainDlg, options);
     mainDlg.show();

@@ -3,7 +3,7 @@
 // browser instead of inside the panel.
 #include <QWebEnginePage>
 
-#include "ui/INewsFeedView.h"
+#include "ui/contact/INewsFeedView.h"
 
 class NewsFeedPage : public QWebEnginePage {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // The news feed's web view, the plugin's side of INewsFeedView.
 #include <QWebEngineView>
 
-#include "ui/INewsFeedView.h"
+#include "ui/contact/INewsFeedView.h"
 
 class NewsFeedView : public QWebEngineView, public INewsFeedView {
 public:

@@ -7,7 +7,7 @@
 
 #include "controllers/ChatControllerFactory.h"
 #include "controllers/tests/PipelineHarness.h"
-#include "ui/ChatViewFactory.h"
+#include "ui/chat/ChatViewFactory.h"
 
 class ChatSideWindows : public IChatViewFactory {
 public:

@@ -1,7 +1,7 @@
 // Where new chat windows open, against a made-up work area.
 #include <gtest/gtest.h>
 
-#include "ui/ChatWindowPlacement.h"
+#include "ui/chat/ChatWindowPlacement.h"
 
 namespace {
 

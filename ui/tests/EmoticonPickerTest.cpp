@@ -11,12 +11,12 @@
 #include "controllers/windows/WindowMessages.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFile.h"
-#include "ui/CEmoticonDlg.h"
-#include "ui/CPictureSelectorWnd.h"
-#include "ui/ControlIds.h"
-#include "ui/LoadEmoticons.h"
-#include "ui/QtText.h"
-#include "ui/WindowMessageEvent.h"
+#include "ui/chat/CEmoticonDlg.h"
+#include "ui/chat/CPictureSelectorWnd.h"
+#include "ui/controls/ControlIds.h"
+#include "ui/chat/LoadEmoticons.h"
+#include "ui/controls/QtText.h"
+#include "ui/controls/WindowMessageEvent.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "controllers/windows/IMainWnd.h"
 #include "settings/AppSettings.h"
-#include "ui/ControlIds.h"
-#include "ui/QtText.h"
+#include "ui/controls/ControlIds.h"
+#include "ui/controls/QtText.h"
 #include "ui/res/ids.h"
 
 FakeContactPanel::FakeContactPanel(QWidget* parent, IMainWnd* mainWnd, AppSettings& settings)

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "ui/IContactPanel.h"
+#include "ui/contact/IContactPanel.h"
 
 class AppSettings;
 class IMainWnd;

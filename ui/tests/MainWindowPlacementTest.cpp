@@ -2,7 +2,7 @@
 // and saved positions that no longer lie on the desktop.
 #include <gtest/gtest.h>
 
-#include "ui/MainWindowPlacement.h"
+#include "ui/mainwindow/MainWindowPlacement.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/TextConv.h"
-#include "ui/CBroadcastDlg.h"
-#include "ui/CHtmlCtrl.h"
-#include "ui/NoticePopups.h"
+#include "ui/notices/CBroadcastDlg.h"
+#include "ui/controls/CHtmlCtrl.h"
+#include "ui/notices/NoticePopups.h"
 #include "ui/tests/UiTestSupport.h"
 #include "widgets/DialogUnits.h"
 

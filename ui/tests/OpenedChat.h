@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "controllers/ChatController.h"
-#include "ui/CMessageDlg.h"
+#include "ui/chat/CMessageDlg.h"
 
 struct OpenedChat {
     std::unique_ptr<ChatController> controller;

@@ -16,11 +16,11 @@
 #include "store/HistorySearch.h"
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
-#include "ui/CHisMsgDlg.h"
-#include "ui/CHtmlCtrlEx.h"
-#include "ui/CSearchHistoryDlg.h"
-#include "ui/ControlIds.h"
-#include "ui/QtText.h"
+#include "ui/chat/CHisMsgDlg.h"
+#include "ui/controls/CHtmlCtrlEx.h"
+#include "ui/chat/CSearchHistoryDlg.h"
+#include "ui/controls/ControlIds.h"
+#include "ui/controls/QtText.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {

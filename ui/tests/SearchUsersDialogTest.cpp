@@ -11,8 +11,8 @@
 
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
-#include "ui/CSearchUsersDlg.h"
-#include "ui/ControlIds.h"
+#include "ui/contact/CSearchUsersDlg.h"
+#include "ui/controls/ControlIds.h"
 #include "ui/res/ids.h"
 #include "ui/tests/UiTestSupport.h"
 

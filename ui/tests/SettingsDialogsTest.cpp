@@ -11,13 +11,13 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "ui/CAboutDlg.h"
-#include "ui/CCloseHintDlg.h"
-#include "ui/CConfigDlg.h"
-#include "ui/CConnConfDlg.h"
-#include "ui/CModifyRemarksDlg.h"
-#include "ui/ControlIds.h"
-#include "ui/HotKeyValue.h"
+#include "ui/mainwindow/CAboutDlg.h"
+#include "ui/mainwindow/CCloseHintDlg.h"
+#include "ui/mainwindow/CConfigDlg.h"
+#include "ui/mainwindow/CConnConfDlg.h"
+#include "ui/contact/CModifyRemarksDlg.h"
+#include "ui/controls/ControlIds.h"
+#include "ui/mainwindow/HotKeyValue.h"
 #include "ui/res/ids.h"
 #include "ui/tests/UiTestSupport.h"
 

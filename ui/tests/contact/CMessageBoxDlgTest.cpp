@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "common/Jid.h"
-#include "ui/CMessageBoxDlg.h"
-#include "ui/CMsgBoxListBox.h"
-#include "ui/QtText.h"
+#include "ui/notices/CMessageBoxDlg.h"
+#include "ui/notices/CMsgBoxListBox.h"
+#include "ui/controls/QtText.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/DescribeMember.h"
-#include "ui/CAvatarImageLists.h"
-#include "ui/CContactTreeCtrl.h"
-#include "ui/CLastChatTreeCtrl.h"
-#include "ui/QtText.h"
+#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/CContactTreeCtrl.h"
+#include "ui/contact/CLastChatTreeCtrl.h"
+#include "ui/controls/QtText.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 
 namespace {

@@ -1,0 +1,125 @@
+#include "ui/app/ClientParts.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "common/Jid.h"
+#include "controllers/ClientSession.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "store/UserStore.h"
+#include "ui/contact/CAvatarImageLists.h"
+#include "ui/mainwindow/CMainDlg.h"
+#include "ui/contact/CSearchUsersDlg.h"
+#include "web/SiteLinks.h"
+
+namespace {
+
+MessageBoxHooks BoxHooks(ClientSession& session) {
+    MessageBoxHooks hooks;
+    hooks.nameOf = [&session](const std::string& jid) {
+        return session.Contacts().DisplayNameOf(jid);
+    };
+    // A message the processor took is shown in its window: no longer unread.
+    hooks.deliver = [&session](const QueuedMessage& message) {
+        MessagePipeline& pipeline = session.Pipeline();
+        if (!pipeline.RequestShowMessage(message)) {
+            return false;
+        }
+        if (IMainWnd* mainWnd = pipeline.Context().mainWnd) {
+            mainWnd->RemoveUnread();
+        }
+        return true;
+    };
+    return hooks;
+}
+
+}  // namespace
+
+ClientParts::ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLists> pictures,
+                         ChatViewHooks chatHooks)
+    : session_(session),
+      pictures_(std::move(pictures)),
+      messageBox_(BoxHooks(session)),
+      chatViews_([&] {
+          chatHooks.settings = &session.Settings();
+          chatHooks.avatars = &session.Avatars();
+          chatHooks.pictures = pictures_.get();
+          return chatHooks;
+      }()) {
+    session_.Avatars().SetImages(pictures_);
+}
+
+ClientParts::~ClientParts() {
+    QObject::disconnect(unhidden_);
+    session_.DetachWindows();
+}
+
+void ClientParts::Attach(CMainDlg& window, NoticeDesktop desktop) {
+    notices_.emplace(NoticePopupHooks::Process(), std::move(desktop));
+    SessionWindows windows;
+    windows.mainWnd = &window;
+    windows.messageBox = &messageBox_;
+    windows.chatViews = &chatViews_;
+    windows.notices = &*notices_;
+    windows.chatAlerts = &*notices_;
+    windows.bossKeyHidden = [&window] { return window.BossKeyHidden(); };
+    windows.runOnGuiThread = [](std::function<void()> call) {
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+    };
+    session_.AttachWindows(std::move(windows));
+    // The notices that waited while the boss key hid the client come out.
+    unhidden_ = QObject::connect(&window, &CMainDlg::unhidden,
+                                 [this] { session_.Pipeline().ClientShown(); });
+}
+
+ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
+    ContactPanelHooks hooks;
+    ContactPanelContext& context = hooks.context;
+    context.settings = &session_.Settings();
+    context.store = &session_.Store();
+    context.contacts = &session_.Contacts();
+    context.avatars = &session_.Avatars();
+    context.loginFlow = &session_.Flow();
+    context.chatActivity = &session_.ChatActivity();
+    context.site = ContactPanelSite::Rest(session_.BlockList());
+    context.tick = [] { return TickCount(); };
+    context.now = UnixSeconds;
+    context.openUrl = [](const std::string& url) { OpenSitePage(url); };
+    context.sendPresence = std::move(sendPresence);
+    context.ownProfileChanged = [this](const MyProfile& profile) {
+        session_.Chats().SetOwnProfile(profile);
+    };
+    MessagePipeline& pipeline = session_.Pipeline();
+    context.focusChat = [&pipeline](const std::string& jid, bool allowed) {
+        return pipeline.RequestFocusChat(jid, allowed);
+    };
+    context.openChat = [&pipeline](const std::string& memberId) {
+        pipeline.RequestOpenChat(memberId);
+    };
+    hooks.editSearchCondition = [this](QWidget* parent) {
+        CSearchUsersDlg dialog(parent, session_.Store().Search(),
+                               session_.Settings().programFolder);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    hooks.messageBox = &messageBox_;
+    hooks.pictures = pictures_.get();
+    hooks.pluginFolder = ProgramFolder();
+    return hooks;
+}
+
+void ClientParts::OpenHistorySearch(QWidget* parent) {
+    if (historySearch_ == nullptr) {
+        SearchHistoryHooks hooks;
+        hooks.displayName = [this](const std::string& uid) {
+            return session_.Contacts().DisplayNameOf(MakeJid(uid));
+        };
+        hooks.ownName = [this] { return session_.Chats().OwnProfile().name; };
+        historySearch_ =
+            new CSearchHistoryDlg(session_.Store().Message(), std::move(hooks), parent);
+        historySearch_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    historySearch_->show();
+    historySearch_->raise();
+    historySearch_->activateWindow();
+}

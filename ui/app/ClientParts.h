@@ -1,0 +1,51 @@
+#pragma once
+// The windows' side of the session, made once by the program's start-up: the message box
+// that the pipeline parks messages in, the chat windows' factory, the notice pop-ups with
+// the desktop's notifications, and the contact panel's hooks over the session's parts.
+// Attach hands them to the session with the main window; the destructor takes them back
+// before the windows go.
+#include <QMetaObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ui/contact/CContactDlg.h"
+#include "ui/notices/CMessageBoxDlg.h"
+#include "ui/chat/CSearchHistoryDlg.h"
+#include "ui/chat/ChatViewFactory.h"
+#include "ui/notices/NoticePopups.h"
+
+class CAvatarImageLists;
+class CMainDlg;
+class ClientSession;
+
+class ClientParts {
+public:
+    // After the application exists (the message box is a window). pictures: the avatar
+    // lists the windows draw with; the session's avatar cache fills them.
+    ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLists> pictures,
+                ChatViewHooks chatHooks);
+    ~ClientParts();
+    ClientParts(const ClientParts&) = delete;
+    ClientParts& operator=(const ClientParts&) = delete;
+
+    // The session's pipeline reaches the windows from here on.
+    void Attach(CMainDlg& window, NoticeDesktop desktop = {});
+    // The contact panel's hooks; sendPresence sends the presence "chat" on the session.
+    ContactPanelHooks PanelHooks(std::function<void()> sendPresence);
+    CMessageBoxDlg& MessageBox() { return messageBox_; }
+    ChatViewFactory& ChatViews() { return chatViews_; }
+    NoticePopups* Notices() { return notices_ ? &*notices_ : nullptr; }
+    // Opens the history search window, or brings the open one forward.
+    void OpenHistorySearch(QWidget* parent);
+
+private:
+    ClientSession& session_;
+    std::shared_ptr<CAvatarImageLists> pictures_;
+    CMessageBoxDlg messageBox_;
+    ChatViewFactory chatViews_;
+    std::optional<NoticePopups> notices_;
+    QPointer<CSearchHistoryDlg> historySearch_;
+    QMetaObject::Connection unhidden_;
+};

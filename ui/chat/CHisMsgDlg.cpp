@@ -1,0 +1,338 @@
+#include "ui/chat/CHisMsgDlg.h"
+
+#include <QContextMenuEvent>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <algorithm>
+
+#include "chat/ChatHtml.h"
+#include "chat/ChatTextConversions.h"
+#include "chat/MessageTime.h"
+#include "common/LeadingInt.h"
+#include "store/CDbMessage.h"
+#include "store/HistorySearchWorker.h"
+#include "ui/controls/CHtmlCtrlEx.h"
+#include "ui/controls/ControlIds.h"
+#include "ui/controls/QtText.h"
+#include "ui/controls/UiResources.h"
+
+namespace {
+
+constexpr int kBottomBand = 30;
+// The search row above the paging buttons.
+constexpr int kSearchBand = 26;
+constexpr int kSearchEditWidth = 160;
+const QColor kFoundBackground(0xFF, 0xF1, 0xB8);
+
+std::string NameBeforeParenthesis(const std::string& name) {
+    return name.substr(0, name.find('('));
+}
+
+QAction* RunMenuAtPoint(QMenu& menu, QPoint screenPoint) {
+    return menu.exec(screenPoint);
+}
+
+}  // namespace
+
+CHisMsgDlg::CHisMsgDlg(std::string peerUid, const std::string& peerName, std::string ownName,
+                       CDbMessage& history, QRect ownerGeometry, HistoryViewerHooks hooks,
+                       QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      peerUid_(std::move(peerUid)),
+      peerName_(NameBeforeParenthesis(peerName)),
+      ownName_(std::move(ownName)),
+      history_(history),
+      hooks_(std::move(hooks)) {
+    if (!hooks_.runMenu) {
+        hooks_.runMenu = RunMenuAtPoint;
+    }
+    setObjectName(QString::number(kDialogId));
+    setWindowIcon(ResourceIcon(225));
+    resize(DluSize(284, 181));
+    if (ownerGeometry.isValid()) {
+        move(ownerGeometry.x() + ownerGeometry.width(), ownerGeometry.y());
+        resize(width(), ownerGeometry.height());
+    }
+    MakeControls();
+    MakeSearchControls();
+    setWindowTitle(QStringLiteral("与 %1(%2) 的消息记录").arg(ToQt(peerName_), ToQt(peerUid_)));
+    FirstLoad();
+}
+
+CHisMsgDlg::~CHisMsgDlg() {
+    // Its thread reports to this window: it ends first.
+    searcher_.reset();
+}
+
+void CHisMsgDlg::MakeSearchControls() {
+    searchEdit_ = MakeControl<QLineEdit>(this, kSearchEditId, QRect(0, 0, 60, 12));
+    searchEdit_->setFixedWidth(kSearchEditWidth);
+    searchEdit_->setPlaceholderText(QStringLiteral("查找"));
+    searchStatus_ = MakeControl<QLabel>(this, kSearchStatusId, QRect(0, 0, 80, 12));
+    connect(searchEdit_, &QLineEdit::returnPressed, this, &CHisMsgDlg::Search);
+    searcher_ = std::make_unique<HistorySearchWorker>(
+        history_.Connection(), [this](const HistorySearchQuery& query, HistorySearchResult result) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, query, result = std::move(result)] { ShowSearchResult(query, result); },
+                Qt::QueuedConnection);
+        });
+}
+
+void CHisMsgDlg::MakeControls() {
+    MakeControl<QLabel>(this, CFixHtmlView::kPlaceholderId, QRect(0, 0, 283, 148),
+                        QStringLiteral("静态"));
+    view_ = new CHtmlCtrlEx(hooks_.view);
+    view_->CreateInPlace(this);
+    view_->viewport()->installEventFilter(this);
+    connect(view_, &QWidget::customContextMenuRequested, this, &CHisMsgDlg::ShowMenu);
+
+    const QRect button(0, 0, 50, 14);
+    auto* previous = MakeControl<QPushButton>(this, kPreviousId, button, QStringLiteral("上一页"));
+    auto* next = MakeControl<QPushButton>(this, kNextId, button, QStringLiteral("下一页"));
+    auto* clear = MakeControl<QPushButton>(this, kClearId, button, QStringLiteral("清空"));
+    for (QPushButton* b : {previous, next, clear}) {
+        b->setAutoDefault(false);
+    }
+    pageEdit_ = MakeControl<QLineEdit>(this, kPageEditId, QRect(0, 0, 30, 12));
+    pageEdit_->setValidator(new QIntValidator(0, 999999999, pageEdit_));
+    pageEdit_->setAlignment(Qt::AlignRight);
+    pageEdit_->installEventFilter(this);
+    pageCountLabel_ = MakeControl<QLabel>(this, kPageCountId, button, QStringLiteral(".."));
+    connect(previous, &QPushButton::clicked, this, &CHisMsgDlg::PreviousPage);
+    connect(next, &QPushButton::clicked, this, &CHisMsgDlg::NextPage);
+    connect(clear, &QPushButton::clicked, this, &CHisMsgDlg::AskToClear);
+}
+
+void CHisMsgDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int h = height();
+    const QSize button = FindControl(this, kNextId)->size();
+    const QSize edit = pageEdit_->size();
+    const int w = button.width();
+    const int ew = edit.width();
+    view_->setGeometry(0, 0, width(), h - kBottomBand - kSearchBand);
+    FindControl(this, kPreviousId)->move(5, h - 25);
+    FindControl(this, kNextId)->move(w + 10, h - 25);
+    pageEdit_->move(2 * w + 15, h - 22);
+    pageCountLabel_->move(ew + 2 * w + 15, h - 21);
+    FindControl(this, kClearId)->move(3 * w + ew + 15, h - 25);
+    const int searchTop = h - kBottomBand - kSearchBand + 3;
+    searchEdit_->move(5, searchTop);
+    searchStatus_->setGeometry(kSearchEditWidth + 10, searchTop,
+                               std::max(0, width() - kSearchEditWidth - 15), searchEdit_->height());
+}
+
+void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t IsSendto,
+                              std::string, std::string body) {
+    std::string header = HtmlEscapedText(IsSendto != 0 ? ownName_ : peerName_) + " ";
+    header += MessageTimeText(Date, hooks_.now ? hooks_.now() : Date) + "\r\n";
+    if (IsSendto != 0) {
+        view_->AppendSentHeader(header);
+    } else {
+        view_->AppendReceivedHeader(header);
+    }
+    // Stored bodies hold what members wrote, whole: the view gets them bounded, and only
+    // the chat whitelist reaches it. The conversion ends the record with its one line
+    // break; a break of its own after a body that already ends in one (mail of other
+    // clients, and every message sent with Enter by earlier versions) would show as an
+    // empty line.
+    BoundForView(body);
+    view_->AppendRecord(id, ReceivedChatHtml(" " + body));
+    ++appended_;
+}
+
+void CHisMsgDlg::FirstLoad() {
+    pageCount_ = history_.CountPages(peerUid_, kPageSize);
+    ShowPage(pageCount_);
+}
+
+void CHisMsgDlg::ShowPage(int page) {
+    view_->ClearView();
+    selected_ = 0;
+    marked_ = -1;
+    appended_ = 0;
+    currentPage_ = page;
+    if (page > 0) {
+        history_.LoadPage(peerUid_, kPageSize, page, this);
+    }
+    UpdateLabels();
+}
+
+void CHisMsgDlg::UpdateLabels() {
+    pageEdit_->setText(QString::number(currentPage_));
+    pageCountLabel_->setText(QStringLiteral("/%1").arg(pageCount_));
+}
+
+void CHisMsgDlg::NextPage() {
+    if (currentPage_ < pageCount_) {
+        ShowPage(currentPage_ + 1);
+    }
+}
+
+void CHisMsgDlg::PreviousPage() {
+    if (currentPage_ >= 2) {
+        ShowPage(currentPage_ - 1);
+    }
+}
+
+void CHisMsgDlg::OnPageEditLeft() {
+    const int page = LeadingInt(FromQt(pageEdit_->text()));
+    if (page == currentPage_ || page < 1 || page > pageCount_) {
+        return;  // what was typed stays
+    }
+    ShowPage(page);
+}
+
+void CHisMsgDlg::AskToClear() {
+    const QString question =
+        QStringLiteral("请确认你是否要清空与 %1 的所有聊天记录吗?").arg(ToQt(peerName_));
+    if (ShowMessageBox(hooks_.runModal, this, QStringLiteral("提示"), question,
+                       QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        history_.RemoveByUid(peerUid_);
+        FirstLoad();
+    }
+}
+
+void CHisMsgDlg::SelectRecord(int id) {
+    if (selected_ > 0) {
+        view_->MarkRecord(selected_, false);
+    }
+    view_->MarkRecord(id, true);
+    selected_ = id;
+}
+
+bool CHisMsgDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pageEdit_ && event->type() == QEvent::FocusOut) {
+        OnPageEditLeft();
+    } else if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const int id = view_->RecordIdAt(press->position().toPoint());
+        if (press->button() == Qt::LeftButton && id > 0) {
+            SelectRecord(id);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CHisMsgDlg::ShowMenu(QPoint viewPoint) {
+    const int id = view_->RecordIdAt(viewPoint);
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("复制"))->setData(kCmdCopy);
+    menu.addAction(QStringLiteral("全选"))->setData(kCmdSelectAll);
+    if (id > 0) {
+        SelectRecord(id);
+        menu.addAction(QStringLiteral("删除记录"))->setData(kCmdDeleteRecord);
+    }
+    if (QAction* chosen = hooks_.runMenu(menu, view_->viewport()->mapToGlobal(viewPoint))) {
+        RunCommand(chosen->data().toInt());
+    }
+}
+
+void CHisMsgDlg::RunCommand(int command) {
+    if (command == kCmdCopy) {
+        view_->copy();
+    } else if (command == kCmdSelectAll) {
+        view_->selectAll();
+    } else if (command == kCmdDeleteRecord) {
+        DeleteSelectedRecord();
+    }
+}
+
+void CHisMsgDlg::DeleteSelectedRecord() {
+    if (selected_ < 1) {
+        return;
+    }
+    history_.RemoveById(selected_);
+    pageCount_ = history_.CountPages(peerUid_, kPageSize);
+    ShowPage(std::min(currentPage_, pageCount_));
+}
+
+bool CHisMsgDlg::ShowMessage(std::int64_t rowid, const std::string& found) {
+    const HistoryRowPlace place = history_.LocateRow(peerUid_, rowid, kPageSize);
+    if (place.page < 1) {
+        return false;
+    }
+    pageCount_ = history_.CountPages(peerUid_, kPageSize);
+    ShowPage(place.page);
+    if (place.index >= appended_) {
+        return false;
+    }
+    marked_ = place.index;
+    MarkFoundRecord(ToQt(found));
+    return true;
+}
+
+void CHisMsgDlg::MarkFoundRecord(const QString& found) {
+    QTextFrame* frame = view_->document()->rootFrame()->childFrames().value(marked_);
+    if (frame == nullptr) {
+        return;
+    }
+    QTextFrameFormat format = frame->frameFormat();
+    format.setBackground(kFoundBackground);
+    format.setProperty(CHtmlCtrlEx::kClassProperty, QStringLiteral("Found"));
+    frame->setFrameFormat(format);
+    QTextCursor match =
+        found.isEmpty() ? QTextCursor() : view_->document()->find(found, frame->firstPosition());
+    if (match.isNull() || match.selectionEnd() > frame->lastPosition()) {
+        match = QTextCursor(view_->document());
+        match.setPosition(frame->firstPosition());
+    }
+    view_->setTextCursor(match);
+    view_->ensureCursorVisible();
+}
+
+void CHisMsgDlg::Search() {
+    const std::string text = FromQt(searchEdit_->text().trimmed());
+    if (text.empty()) {
+        return;
+    }
+    if (text == searched_ && !hits_.empty()) {
+        ShowNextHit();
+        return;
+    }
+    searched_.clear();
+    hits_.clear();
+    searchStatus_->setText(QStringLiteral("正在查找…"));
+    searcher_->Search({text, peerUid_});
+}
+
+void CHisMsgDlg::ShowSearchResult(const HistorySearchQuery& query,
+                                  const HistorySearchResult& result) {
+    if (FromQt(searchEdit_->text().trimmed()) != query.text) {
+        return;  // the member typed on since
+    }
+    searched_ = query.text;
+    hits_ = result.hits;
+    nextHit_ = 0;
+    indexing_ = result.indexing;
+    if (!result.ok) {
+        searchStatus_->setText(QStringLiteral("查找失败"));
+    } else if (hits_.empty()) {
+        searchStatus_->setText(result.indexing ? QStringLiteral("正在建立索引…")
+                                               : QStringLiteral("没有找到"));
+    } else {
+        ShowNextHit();
+    }
+}
+
+void CHisMsgDlg::ShowNextHit() {
+    if (nextHit_ >= hits_.size()) {
+        nextHit_ = 0;
+    }
+    const HistorySearchHit& hit = hits_[nextHit_++];
+    ShowMessage(hit.record.rowid, searched_);
+    QString status = QStringLiteral("%1/%2").arg(nextHit_).arg(hits_.size());
+    if (indexing_) {
+        status += QStringLiteral(" 正在建立索引…");
+    }
+    searchStatus_->setText(status);
+}
