@@ -1,4 +1,4 @@
-#include "ui/CMessageDlg.h"
+#include "ui/chat/CMessageDlg.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,16 +14,16 @@
 #include "chat/EmoticonList.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
-#include "ui/CAvatarImageLists.h"
-#include "ui/CEmoticonDlg.h"
-#include "ui/CHisMsgDlg.h"
-#include "ui/CHtmlCtrlEx.h"
-#include "ui/CHyperLink.h"
-#include "ui/CInputEdit.h"
-#include "ui/ControlIds.h"
-#include "ui/QtText.h"
-#include "ui/UiResources.h"
-#include "ui/WindowMessageEvent.h"
+#include "ui/contact/CAvatarImageLists.h"
+#include "ui/chat/CEmoticonDlg.h"
+#include "ui/chat/CHisMsgDlg.h"
+#include "ui/controls/CHtmlCtrlEx.h"
+#include "ui/controls/CHyperLink.h"
+#include "ui/controls/CInputEdit.h"
+#include "ui/controls/ControlIds.h"
+#include "ui/controls/QtText.h"
+#include "ui/controls/UiResources.h"
+#include "ui/controls/WindowMessageEvent.h"
 
 namespace {
 
