@@ -78,15 +78,7 @@ void ClientSession::Start(bool logProtocol) {
 }
 
 void ClientSession::AttachWindows(SessionWindows windows) {
-    PipelineContext& context = pipeline_.Context();
-    context.runOnGuiThread = windows.runOnGuiThread;
-    context.mainWnd = windows.mainWnd;
-    context.messageBox = windows.messageBox;
-    context.notices = windows.notices;
-    context.chatAlerts = windows.chatAlerts;
-    context.bossKeyHidden = std::move(windows.bossKeyHidden);
-    chatActivity_.SetGuiPoster(std::move(windows.runOnGuiThread));
-    chats_.SetViews(windows.chatViews);
+    PlaceWindows(std::move(windows));
     if (im_) {
         im_->SetMessageIntake(&pipeline_.Intake());
     }
@@ -104,15 +96,19 @@ void ClientSession::DetachWindows() {
     }
     pipeline_.Logout();
     contacts_.ClearContacts();
-    chats_.SetViews(nullptr);
-    chatActivity_.SetGuiPoster(nullptr);
+    PlaceWindows({});
+}
+
+void ClientSession::PlaceWindows(SessionWindows windows) {
     PipelineContext& context = pipeline_.Context();
-    context.mainWnd = nullptr;
-    context.messageBox = nullptr;
-    context.notices = nullptr;
-    context.chatAlerts = nullptr;
-    context.bossKeyHidden = nullptr;
-    context.runOnGuiThread = nullptr;
+    context.runOnGuiThread = windows.runOnGuiThread;
+    context.mainWnd = windows.mainWnd;
+    context.messageBox = windows.messageBox;
+    context.notices = windows.notices;
+    context.chatAlerts = windows.chatAlerts;
+    context.bossKeyHidden = std::move(windows.bossKeyHidden);
+    chatActivity_.SetGuiPoster(std::move(windows.runOnGuiThread));
+    chats_.SetViews(windows.chatViews);
 }
 
 void ClientSession::ReleaseOnExit() {

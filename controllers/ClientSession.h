@@ -78,6 +78,8 @@ public:
     ChatControllerFactory& Chats() { return chats_; }
 
 private:
+    // The pipeline's, the chat activity's and the conversations' window ends.
+    void PlaceWindows(SessionWindows windows);
     PipelineContext MakePipelineContext();
     LoginFlowContext MakeFlowContext();
 

@@ -14,9 +14,9 @@
 #include "chat/EmoticonList.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
-#include "ui/contact/CAvatarImageLists.h"
 #include "ui/chat/CEmoticonDlg.h"
 #include "ui/chat/CHisMsgDlg.h"
+#include "ui/contact/CAvatarImageLists.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/CHyperLink.h"
 #include "ui/controls/CInputEdit.h"
@@ -167,7 +167,7 @@ void CMessageDlg::AppendRecent(const std::string& header, const std::string& bod
 }
 
 void CMessageDlg::EndRecent() {
-    view_->AppendRecentEnd(FromQt(Chinese("以上是历史消息")));
+    view_->AppendRecentEnd(FromQt(Chinese("—— 以上是历史消息 ——")));
 }
 
 void CMessageDlg::SetInput(const std::string& text) {

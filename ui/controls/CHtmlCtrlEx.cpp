@@ -146,6 +146,11 @@ void CHtmlCtrlEx::AppendRecent(const std::string& header, const std::string& htm
 void CHtmlCtrlEx::AppendRecentEnd(const std::string& html) {
     static const Element end{"p", "RecentEnd", 0, kRecentColour};
     AppendBlock(end, html);
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.mergeBlockFormat(centred);
 }
 
 void CHtmlCtrlEx::AppendBlock(const Element& element, const std::string& html) {

@@ -25,13 +25,13 @@
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
-#include "ui/contact/CAvatarImageLists.h"
 #include "ui/chat/CHisMsgDlg.h"
-#include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/chat/CMessageDlg.h"
 #include "ui/chat/ChatViewFactory.h"
-#include "ui/controls/ControlIds.h"
 #include "ui/chat/LoadEmoticons.h"
+#include "ui/contact/CAvatarImageLists.h"
+#include "ui/controls/CHtmlCtrlEx.h"
+#include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/WindowMessageEvent.h"
 #include "ui/tests/DisplayedText.h"
@@ -435,6 +435,21 @@ TEST(ChatWindowTest, EmoticonsInsertTheirCodeAndAlwaysFocusTheInput) {
     WindowMessageEvent::Post(window.get(), UM_EMOTICON_CLOSE);
     QApplication::processEvents();
     EXPECT_EQ(window->Emoticons(), nullptr);
+}
+
+TEST(ChatWindowTest, AWindowOpensWithItsLastTenStoredMessagesGreyedAboveALine) {
+    ChatBed bed;
+    for (int i = 1; i <= 12; ++i) {
+        bed.store.Message().AddSent({1'790'000'000 + i, "20002", "line " + std::to_string(i)});
+    }
+    auto window = bed.Open();
+    const QStringList lines = Lines(*window);
+    ASSERT_GE(lines.size(), 22);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("RecentHeader|我 "))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("RecentContent|line 3"));
+    EXPECT_EQ(lines[19], QStringLiteral("RecentContent|line 12"));
+    EXPECT_EQ(lines[20], QStringLiteral("RecentEnd|—— 以上是历史消息 ——"));
+    SaveScreenshot(*window, "chat_window_recent_lines");
 }
 
 TEST(ChatWindowTest, HistoryOpensBesideTheWindowThenCloses) {
