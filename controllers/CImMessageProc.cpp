@@ -261,6 +261,14 @@ void CImMessageProc::OnOpenChat(const std::string& memberId) {
     }
 }
 
+bool CImMessageProc::PostReleaseClosed() {
+    return loop_.Post([this] { ReleaseClosedOwnWindows(); });
+}
+
+void CImMessageProc::ReleaseClosedOwnWindows() {
+    std::erase_if(ownWindows_, [](const auto& own) { return !own->HasWindow(); });
+}
+
 void CImMessageProc::CloseOwnWindows() {
     std::vector<std::unique_ptr<IChatWnd>> windows;
     windows.swap(ownWindows_);

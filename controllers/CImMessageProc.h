@@ -49,6 +49,9 @@ public:
     // The client is shown again after the boss key hid it: one UM_MESSAGE_PENDING for each
     // queued message, so the notices that waited come out.
     void PostWaiting();
+    // A chat window was closed: own windows (of senders who are not contacts) that the member
+    // closed are freed once the closing is done, instead of staying until logout.
+    bool PostReleaseClosed();
     bool Running() const { return loop_.Running(); }
     // Handles what has been posted so far (the GUI thread's scheduled call; tests).
     void DispatchPending() { loop_.DispatchPending(); }
@@ -81,6 +84,7 @@ private:
     // false when no window could be opened.
     bool OpenOwnChatWindow(std::int64_t time, const std::string& from, const std::string& body);
     void CloseOwnWindows();
+    void ReleaseClosedOwnWindows();
 
     const PipelineContext& context_;
     MessageLoop loop_{"CImMessageProc"};

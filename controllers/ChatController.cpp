@@ -351,6 +351,9 @@ void ChatController::Closed(const std::string& unsent) {
     if (received_ && context_.makeRead) {
         context_.makeRead(peerUid_);
     }
+    if (context_.windowClosed) {
+        context_.windowClosed();
+    }
 }
 
 void ChatController::CloseSelf() {

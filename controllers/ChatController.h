@@ -37,6 +37,8 @@ struct ChatContext {
     const ContentFilter* filter = nullptr;
     // Unsent text kept between windows of one login.
     ChatDrafts* drafts = nullptr;
+    // The member closed the window (after the conversation has done its part).
+    std::function<void()> windowClosed;
     // A sent message moves its peer up in the recent chats (any thread).
     std::function<void(const std::string& jid)> chatActivity;
     std::function<MyProfile()> ownProfile;

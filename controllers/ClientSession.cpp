@@ -25,6 +25,7 @@ ClientSession::ClientSession(AppSettings& settings, UserStore& store, ChatContex
           context.filter = &pipeline_.Context().filter;
           context.drafts = &drafts_;
           context.makeRead = [this](const std::string& uid) { pipeline_.RequestMarkRead(uid); };
+          context.windowClosed = [this] { pipeline_.ChatWindowClosed(); };
           context.chatActivity = [this](const std::string& jid) {
               chatActivity_.PostChatActivity(jid);
           };

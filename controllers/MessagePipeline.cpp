@@ -46,6 +46,10 @@ void MessagePipeline::Exit() {
     context_.queue->ClearQueue();
 }
 
+void MessagePipeline::ChatWindowClosed() {
+    processor_.PostReleaseClosed();
+}
+
 void MessagePipeline::ClientShown() {
     processor_.PostWaiting();
 }

@@ -32,6 +32,8 @@ public:
     void Logout();
     // The exit command's part: the queue is emptied.
     void Exit();
+    // A chat window was closed (GUI thread): the pipeline's own closed windows are freed.
+    void ChatWindowClosed();
     // The client is shown again after the boss key hid it: the notices that waited meanwhile
     // come out.
     void ClientShown();

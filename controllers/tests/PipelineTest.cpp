@@ -267,8 +267,11 @@ TEST_F(PipelineTest, AStrangerReusesOneOwnWindowAndAContactHasItsOwn) {
     EXPECT_EQ(h.log.Count("contact message " + MakeJid("200") + " hey"), 1u);
     EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), 1u);
 
-    // A closed own window is not reused.
+    // A closed own window is not reused, and goes once the closing is done.
     h.ownWindows.last->CloseByMember();
+    h.pipeline->ChatWindowClosed();
+    h.Pump();
+    EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), 0u);
     h.SetNotes({{"123", "three", 4, 4}});
     EXPECT_TRUE(h.pipeline->RequestMailFetch());
     ASSERT_TRUE(h.WaitForFetches(2));
