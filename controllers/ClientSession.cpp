@@ -19,7 +19,7 @@ ClientSession::ClientSession(AppSettings& settings, UserStore& store, ChatContex
       chats_([&] {
           ChatContext context = std::move(site);
           context.settings = &settings_;
-          context.blockList = &blockList_;
+          context.blockList = blockList_.get();
           context.queue = &queue_;
           context.store = &store_;
           context.filter = &pipeline_.Context().filter;
@@ -45,7 +45,7 @@ PipelineContext ClientSession::MakePipelineContext() {
     PipelineContext context;
     context.queue = &queue_;
     context.settings = &settings_;
-    context.blockList = &blockList_;
+    context.blockList = blockList_.get();
     context.notes = &store_.Notes();
     context.contacts = &contacts_;
     context.openChatRequest = &openChatRequest_;
@@ -61,7 +61,7 @@ LoginFlowContext ClientSession::MakeFlowContext() {
     context.contacts = &contacts_;
     context.queue = &queue_;
     context.avatars = &avatars_;
-    context.blockList = &blockList_;
+    context.blockList = blockList_.get();
     context.pendingOpenChat = &openChatRequest_;
     context.startPipeline = [this] { pipeline_.Login(); };
     // Drafts are the login's: the next member never finds them.

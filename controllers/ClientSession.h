@@ -70,7 +70,9 @@ public:
     ContactList& Contacts() { return contacts_; }
     UnreadQueue& Queue() { return queue_; }
     CAvatarManage& Avatars() { return avatars_; }
-    CBlockUsersManage& BlockList() { return blockList_; }
+    CBlockUsersManage& BlockList() { return *blockList_; }
+    // The block list shared with the counters poll's threads, which may outlive a session.
+    std::shared_ptr<CBlockUsersManage> SharedBlockList() { return blockList_; }
     PendingOpenChat& OpenChatRequest() { return openChatRequest_; }
     MessagePipeline& Pipeline() { return pipeline_; }
     LoginFlow& Flow() { return flow_; }
@@ -88,7 +90,7 @@ private:
     ContactList contacts_;
     UnreadQueue queue_;
     CAvatarManage avatars_;
-    CBlockUsersManage blockList_;
+    std::shared_ptr<CBlockUsersManage> blockList_ = std::make_shared<CBlockUsersManage>();
     PendingOpenChat openChatRequest_;
     ChatActivityFeed chatActivity_;
     ChatDrafts drafts_;

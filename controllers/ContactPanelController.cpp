@@ -36,7 +36,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-ContactPanelSite ContactPanelSite::Rest(CBlockUsersManage& blockList) {
+ContactPanelSite ContactPanelSite::Rest(std::shared_ptr<CBlockUsersManage> blockList) {
     ContactPanelSite site;
     site.chatList = RequestChatList;
     site.setChatList = RequestSetChatList;
@@ -46,7 +46,7 @@ ContactPanelSite ContactPanelSite::Rest(CBlockUsersManage& blockList) {
     site.search = RequestSearchResult;
     site.collection = RequestCollectionList;
     site.editProfile = RequestEditProfile;
-    site.startCounters = [&blockList](ObserverSinkPtr<ICountersObserver> sink) {
+    site.startCounters = [blockList](ObserverSinkPtr<ICountersObserver> sink) {
         StartCountersThread(blockList, std::move(sink));
     };
     return site;

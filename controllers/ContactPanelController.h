@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,7 +53,7 @@ struct ContactPanelSite {
     std::function<void(ObserverSinkPtr<ICountersObserver>)> startCounters;
 
     // The site's REST calls and the counters poll thread, which rebuilds blockList.
-    static ContactPanelSite Rest(CBlockUsersManage& blockList);
+    static ContactPanelSite Rest(std::shared_ptr<CBlockUsersManage> blockList);
 };
 
 struct ContactPanelContext {

@@ -65,9 +65,12 @@ void CountersThread(CBlockUsersManage& blockList, ObserverSinkPtr<ICountersObser
     PollBusy().store(false);
 }
 
-void StartCountersThread(CBlockUsersManage& blockList, ObserverSinkPtr<ICountersObserver> panel) {
+void StartCountersThread(std::shared_ptr<CBlockUsersManage> blockList,
+                         ObserverSinkPtr<ICountersObserver> panel) {
     try {
-        std::thread(CountersThread, std::ref(blockList), std::move(panel)).detach();
+        std::thread([blockList = std::move(blockList), panel = std::move(panel)] {
+            CountersThread(*blockList, panel);
+        }).detach();
     } catch (const std::system_error&) {
         DebugOutput("counters poll: no thread");
     }

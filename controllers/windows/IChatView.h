@@ -4,20 +4,12 @@
 // without waiting (the contact list may call them with its lock held).
 #include <string>
 
+#include "controllers/windows/IChatWindowState.h"
+
 class CDbMessage;
 
-class IChatView {
+class IChatView : public IChatWindowState {
 public:
-    virtual ~IChatView() = default;
-
-    // Whether the window still exists (the member may have closed it).
-    virtual bool HasWindow() const = 0;
-    virtual bool IsActive() const = 0;
-    virtual void Show() = 0;
-    virtual void RestoreIfMinimised() = 0;
-    virtual void BringToForeground() = 0;
-    virtual void FlashOnce() = 0;
-
     // Any thread.
     virtual void ShowTitle(const std::string& title) = 0;
     virtual void ShowLink(const std::string& description) = 0;

@@ -7,19 +7,11 @@
 #include <memory>
 #include <string>
 
-class IChatWnd {
-public:
-    virtual ~IChatWnd() = default;
+#include "controllers/windows/IChatWindowState.h"
 
+class IChatWnd : public IChatWindowState {
+public:
     virtual std::string PeerJid() const = 0;
-    // Whether the window still exists (the member may have closed it).
-    virtual bool HasWindow() const = 0;
-    // Whether the window is the one the member works in (it has the keyboard).
-    virtual bool IsActive() const = 0;
-    virtual void Show() = 0;
-    virtual void RestoreIfMinimised() = 0;
-    virtual void BringToForeground() = 0;
-    virtual void FlashOnce() = 0;
     // Adds a received message to the conversation (the window converts it for its view
     // with ReceivedChatHtml).
     virtual void ShowReceivedMessage(std::int64_t time, const std::string& from,

@@ -9,8 +9,8 @@
 #include "platform/ProgramFolder.h"
 #include "store/UserStore.h"
 #include "ui/contact/CAvatarImageLists.h"
-#include "ui/mainwindow/CMainDlg.h"
 #include "ui/contact/CSearchUsersDlg.h"
+#include "ui/mainwindow/CMainDlg.h"
 #include "web/SiteLinks.h"
 
 namespace {
@@ -82,7 +82,7 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     context.avatars = &session_.Avatars();
     context.loginFlow = &session_.Flow();
     context.chatActivity = &session_.ChatActivity();
-    context.site = ContactPanelSite::Rest(session_.BlockList());
+    context.site = ContactPanelSite::Rest(session_.SharedBlockList());
     context.tick = [] { return TickCount(); };
     context.now = UnixSeconds;
     context.openUrl = [](const std::string& url) { OpenSitePage(url); };

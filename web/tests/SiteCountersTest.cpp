@@ -38,7 +38,8 @@ protected:
     }
 
     FakeSite site_;
-    CBlockUsersManage blockList_;
+    std::shared_ptr<CBlockUsersManage> sharedBlockList_ = std::make_shared<CBlockUsersManage>();
+    CBlockUsersManage& blockList_ = *sharedBlockList_;
 };
 
 TEST_F(CountersPollTest, AFullAnswerSetsEveryCounterAndTheBlockList) {
@@ -115,7 +116,7 @@ TEST_F(CountersPollTest, APollStartedWhileAnotherRunsIsDropped) {
     EXPECT_EQ(site_.Requests().size(), 1u);
     EXPECT_EQ(panel.Events(), (std::vector<std::string>{"counters"}));
 
-    StartCountersThread(blockList_, sink);  // the flag is free again
+    StartCountersThread(sharedBlockList_, sink);  // the flag is free again
     EXPECT_TRUE(panel.WaitForCount(2));
     EXPECT_EQ(site_.Requests().size(), 2u);
     sink->Cancel();
