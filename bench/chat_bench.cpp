@@ -18,9 +18,9 @@
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/tests/PipelineHarness.h"
 #include "tests/integration/DevSiteFixture.h"
+#include "ui/chat/LoadEmoticons.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/ControlIds.h"
-#include "ui/chat/LoadEmoticons.h"
 #include "ui/tests/ChatSideWindows.h"
 #include "web/SiteKeys.h"
 

@@ -17,9 +17,9 @@
 #include "controllers/ChatControllerFactory.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
-#include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/chat/ChatViewFactory.h"
 #include "ui/chat/LoadEmoticons.h"
+#include "ui/controls/CHtmlCtrlEx.h"
 
 namespace fs = std::filesystem;
 

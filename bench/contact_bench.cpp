@@ -19,11 +19,11 @@
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/integration/DevSiteFixture.h"
+#include "ui/app/ClientParts.h"
 #include "ui/contact/CAvatarImageLists.h"
 #include "ui/contact/CContactDlg.h"
 #include "ui/contact/CContactTreeCtrl.h"
 #include "ui/contact/CLastChatTreeCtrl.h"
-#include "ui/app/ClientParts.h"
 #include "web/RestCall.h"
 #include "web/SiteKeys.h"
 

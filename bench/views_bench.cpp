@@ -23,8 +23,8 @@
 #include "chat/ChatHtml.h"
 #include "store/UserStore.h"
 #include "ui/chat/CHisMsgDlg.h"
-#include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/chat/LoadEmoticons.h"
+#include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/QtText.h"
 
 namespace fs = std::filesystem;

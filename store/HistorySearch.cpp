@@ -165,7 +165,8 @@ void Scan(sqlite3_connection& db, const HistorySearchQuery& query,
     }
     // One conversation is walked newest first along its (uid, Date) index, so that the
     // scan ends with the last hit wanted instead of reading the whole conversation.
-    sql += query.uid.empty() ? " ORDER BY rowid DESC" : " AND uid = ? ORDER BY Date DESC, rowid DESC";
+    sql +=
+        query.uid.empty() ? " ORDER BY rowid DESC" : " AND uid = ? ORDER BY Date DESC, rowid DESC";
     sqlite3_command command(db, sql);
     int parameter = 0;
     for (const std::string& form : forms) {

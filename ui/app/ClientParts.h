@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "ui/contact/CContactDlg.h"
-#include "ui/notices/CMessageBoxDlg.h"
 #include "ui/chat/CSearchHistoryDlg.h"
 #include "ui/chat/ChatViewFactory.h"
+#include "ui/contact/CContactDlg.h"
+#include "ui/notices/CMessageBoxDlg.h"
 #include "ui/notices/NoticePopups.h"
 
 class CAvatarImageLists;

@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "controllers/windows/WindowMessages.h"
+#include "ui/app/UiContext.h"
 #include "ui/chat/CPictureSelectorWnd.h"
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
-#include "ui/app/UiContext.h"
 #include "ui/controls/WindowMessageEvent.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "controllers/windows/IChatRequests.h"
 #include "controllers/windows/IChatView.h"
 #include "ui/chat/CEmoticonDlg.h"
-#include "ui/controls/CFixHtmlView.h"
 #include "ui/chat/CHisMsgDlg.h"
+#include "ui/controls/CFixHtmlView.h"
 #include "ui/controls/IEditParentWnd.h"
 #include "ui/controls/ModalRunner.h"
 

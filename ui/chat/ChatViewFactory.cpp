@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "ui/chat/ChatWindowPlacement.h"
 #include "ui/app/UiContext.h"
+#include "ui/chat/ChatWindowPlacement.h"
 
 ChatViewFactory::ChatViewFactory(ChatViewHooks hooks)
     : hooks_(std::move(hooks)), placesWindows_(PlatformPlacesWindows()) {}

@@ -12,9 +12,9 @@
 #include "platform/GlobalHotKey.h"
 #include "settings/AutoStart.h"
 #include "ui/controls/ControlIds.h"
+#include "ui/controls/QtText.h"
 #include "ui/mainwindow/HotKeyValue.h"
 #include "ui/notices/NoticePopups.h"
-#include "ui/controls/QtText.h"
 #include "ui/res/ids.h"
 
 namespace {

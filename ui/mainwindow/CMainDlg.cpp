@@ -14,18 +14,18 @@
 
 #include "controllers/LoginFlow.h"
 #include "platform/GlobalHotKey.h"
+#include "ui/app/ILoginSession.h"
+#include "ui/contact/IContactPanel.h"
+#include "ui/controls/ControlIds.h"
+#include "ui/controls/QtText.h"
+#include "ui/controls/UiResources.h"
 #include "ui/mainwindow/CAboutDlg.h"
 #include "ui/mainwindow/CCloseHintDlg.h"
 #include "ui/mainwindow/CConfigDlg.h"
 #include "ui/mainwindow/CLoginDlg.h"
 #include "ui/mainwindow/CTrayIcon.h"
-#include "ui/controls/ControlIds.h"
 #include "ui/mainwindow/HotKeyValue.h"
-#include "ui/contact/IContactPanel.h"
-#include "ui/app/ILoginSession.h"
 #include "ui/mainwindow/MainWindowPlacement.h"
-#include "ui/controls/QtText.h"
-#include "ui/controls/UiResources.h"
 #include "ui/res/ids.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "common/Jid.h"
-#include "ui/notices/CMsgBoxListBox.h"
 #include "ui/controls/QtText.h"
+#include "ui/notices/CMsgBoxListBox.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "common/Jid.h"
 #include "settings/AppSettings.h"
-#include "ui/notices/DesktopNotifications.h"
 #include "ui/controls/QtText.h"
+#include "ui/notices/DesktopNotifications.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <QTest>
 
 #include "platform/GlobalHotKey.h"
+#include "ui/contact/IContactPanel.h"
+#include "ui/controls/ControlIds.h"
 #include "ui/mainwindow/CLoginDlg.h"
 #include "ui/mainwindow/CMainDlg.h"
 #include "ui/mainwindow/CTrayIcon.h"
-#include "ui/controls/ControlIds.h"
 #include "ui/mainwindow/HotKeyValue.h"
-#include "ui/contact/IContactPanel.h"
 #include "ui/res/ids.h"
 #include "ui/tests/FakeContactPanel.h"
 #include "ui/tests/UiTestSupport.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/TextConv.h"
-#include "ui/notices/CBroadcastDlg.h"
 #include "ui/controls/CHtmlCtrl.h"
+#include "ui/notices/CBroadcastDlg.h"
 #include "ui/notices/NoticePopups.h"
 #include "ui/tests/UiTestSupport.h"
 #include "widgets/DialogUnits.h"

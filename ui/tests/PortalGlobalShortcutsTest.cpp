@@ -8,8 +8,8 @@
 #include <QTest>
 #include <vector>
 
-#include "ui/mainwindow/CMainDlg.h"
 #include "ui/app/PortalGlobalShortcuts.h"
+#include "ui/mainwindow/CMainDlg.h"
 #include "ui/tests/TestDesktopService.h"
 
 namespace {

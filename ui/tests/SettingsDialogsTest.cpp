@@ -11,12 +11,12 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "ui/contact/CModifyRemarksDlg.h"
+#include "ui/controls/ControlIds.h"
 #include "ui/mainwindow/CAboutDlg.h"
 #include "ui/mainwindow/CCloseHintDlg.h"
 #include "ui/mainwindow/CConfigDlg.h"
 #include "ui/mainwindow/CConnConfDlg.h"
-#include "ui/contact/CModifyRemarksDlg.h"
-#include "ui/controls/ControlIds.h"
 #include "ui/mainwindow/HotKeyValue.h"
 #include "ui/res/ids.h"
 #include "ui/tests/UiTestSupport.h"

@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "common/Jid.h"
+#include "ui/controls/QtText.h"
 #include "ui/notices/CMessageBoxDlg.h"
 #include "ui/notices/CMsgBoxListBox.h"
-#include "ui/controls/QtText.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 
 namespace {
