@@ -116,7 +116,7 @@ void MeasureHistoryPage() {
     {
         UserStore store(folder);
         store.Open("1001");
-        store.Connection().Close();
+        store.Close();
     }
     const auto filling = Clock::now();
     if (!FillHistory(fs::path(folder) / "users" / "1001" / "msg.db", kRows, kPeers)) {

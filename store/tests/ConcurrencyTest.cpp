@@ -94,7 +94,7 @@ TEST(StoreConcurrency, ReopeningWhileWorkersRunKeepsBothFilesSound) {
     for (std::thread& worker : workers) {
         worker.join();
     }
-    store.Connection().Close();
+    store.Close();
     for (const std::string uid : {"1001", "1003"}) {
         RawDb raw(StoreFile(folder, uid));
         EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok") << uid;

@@ -95,7 +95,7 @@ TEST_F(UserStoreTest, SwitchingMembersLeavesTheFirstFileUntouched) {
     EXPECT_TRUE(store.Message().AddSent({200, "2002", "from 1003"}));
     EXPECT_TRUE(store.Aliase().Save("2002", "remark"));
     EXPECT_EQ(store.Message().LoadPage("2002", 10, 1, nullptr), 1);
-    store.Connection().Close();
+    store.Close();
 
     EXPECT_EQ(ReadText(StoreFile(folder, "1001")), firstBytes);
     EXPECT_FALSE(fs::exists(StoreFile(folder, "1001").string() + "-wal"));
@@ -134,7 +134,7 @@ TEST_F(UserStoreTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         const fs::path file = StoreFile(folder, uid);
         store.Open(uid);
         ASSERT_TRUE(store.Message().AddSent({1, "2", "old"})) << c.name;
-        store.Connection().Close();
+        store.Close();
         c.damage(file);
         const std::string damaged = ReadText(file);
 
@@ -256,7 +256,7 @@ TEST_F(UserStoreTest, ADamageFoundDuringUseIsMovedAsideAndTheWriteLandsInANewSto
     store.Open("6002");
     std::vector<ReceivedMessage> added;
     ASSERT_TRUE(store.Message().StoreReceived(Notes(1, 300, 400), added));
-    store.Connection().Close();
+    store.Close();
     // The schema page stays whole, so the store opens; the history's pages do not.
     std::string bytes = ReadText(file);
     ASSERT_GT(bytes.size(), 16u * 4096);
