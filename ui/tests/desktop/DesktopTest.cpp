@@ -184,6 +184,13 @@ public:
         }
         return "";
     }
+    // The tray host's panel holds an icon window of the program (X class `program`).
+    bool TrayHoldsIconOf(const std::string& program) const {
+        const std::string panel = Tool({"xdotool", "search", "--classname", "^panel$"});
+        return !panel.empty() &&
+               Tool({"xwininfo", "-tree", "-id", panel.substr(0, panel.find('\n'))})
+                       .find("(\"" + program + "\" \"" + program + "\")") != std::string::npos;
+    }
     bool WaitForState(const std::string& window, const std::string& wanted) const {
         return PollUntil([&] { return State(window) == wanted; }, kWait);
     }
@@ -248,8 +255,9 @@ TEST_F(NoTrayTest, WithATrayHostMinimiseHidesTheWindowToTheTray) {
         GTEST_SKIP() << "Xvfb with openbox and trayer could not be started";
     }
     StartClient(desktop);
-    // The tray icon is there once the client's one-second step has seen the tray host.
-    std::this_thread::sleep_for(milliseconds(1500));
+    // The host may take the icon a moment after the window shows (the client's one-second
+    // step adds it once it sees the host): only a docked icon makes hiding safe.
+    ASSERT_TRUE(PollUntil([&] { return desktop.TrayHoldsIconOf("lumora_talk"); }, kWait));
     desktop.Tool({"xdotool", "windowminimize", window_});
     EXPECT_TRUE(desktop.WaitForState(window_, ""));
     EXPECT_TRUE(client_->End());
