@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,11 +169,18 @@ public:
         args.insert(args.begin(), "xprop");
         return Tool(std::move(args));
     }
-    // The client's main window, "" until it is mapped.
+    // The client's main window, "" until it is mapped. The title decides: xdotool's own
+    // name match also lists the chat windows that offline mail opens, in stacking order.
     std::string MainWindow(pid_t pid) const {
-        const std::string found = Tool({"xdotool", "search", "--onlyvisible", "--pid",
-                                        std::to_string(pid), "--name", "Veloria网桌面 3"});
-        return found.substr(0, found.find('\n'));
+        std::istringstream found(
+            Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}));
+        for (std::string window; std::getline(found, window);) {
+            if (Tool({"xdotool", "getwindowname", window}).find("Veloria网桌面 3") !=
+                std::string::npos) {
+                return window;
+            }
+        }
+        return "";
     }
     // "Normal", "Iconic", or "" for a window the window manager no longer shows (withdrawn).
     std::string State(const std::string& window) const {
