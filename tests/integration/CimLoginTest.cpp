@@ -306,7 +306,9 @@ TEST_F(CimLoginTest, ANewUserNameIsLookedUpAgain) {
 TEST_F(CimLoginTest, CancelWaitsOutTheGraceThenStopsAtMostOncePerRepeatTime) {
     CimOptions options = kQuick;
     options.cancelGraceMs = 600;
-    options.cancelRepeatMs = 400;
+    // Long enough that the disconnect and the quiet wait below fit inside it on a loaded
+    // machine.
+    options.cancelRepeatMs = 1500;
     CIM cim(ClientLoginStepsFor(AppSettings::Instance()), {}, options);
     RecordingWindow ui;
     AppSettings::Instance().memberId = "10007";
@@ -321,7 +323,7 @@ TEST_F(CimLoginTest, CancelWaitsOutTheGraceThenStopsAtMostOncePerRepeatTime) {
     EXPECT_TRUE(cim.WaitForLoginThread(5000));         // disconnected and ended
     EXPECT_FALSE(ui.results.Next(200ms).has_value());  // a stopped attempt reports nothing
     EXPECT_FALSE(cim.CancelLogin());
-    std::this_thread::sleep_for(450ms);
+    std::this_thread::sleep_for(1550ms);
     EXPECT_TRUE(cim.CancelLogin());
 }
 

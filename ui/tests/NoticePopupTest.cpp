@@ -62,7 +62,8 @@ TEST(NoticePopupTest, SitsInTheCornerThePanelsLeaveFree) {
 }
 
 TEST(NoticePopupTest, EachPopupClosesItsOwnLifetimeAfterItWasMade) {
-    constexpr int kLifetimeMs = 600;
+    // Long enough that a stalled test thread still makes the second before the first ends.
+    constexpr int kLifetimeMs = 1500;
     PopupBed bed(kScreen, kLifetimeMs);
     NoticePopups popups(bed.hooks);
     QElapsedTimer clock;
@@ -73,6 +74,7 @@ TEST(NoticePopupTest, EachPopupClosesItsOwnLifetimeAfterItWasMade) {
     const qint64 secondMade = clock.elapsed();
     popups.ShowNotice(Utf8ToAnsi("<p>第二条</p>"));
     QPointer<CBroadcastDlg> second = popups.Open().back();
+    ASSERT_FALSE(first.isNull());
     ASSERT_EQ(popups.Open().size(), 2u);
     EXPECT_EQ(first->frameGeometry().topLeft(), second->frameGeometry().topLeft());
     SaveScreenshot(*second, "notice-popup-second");
