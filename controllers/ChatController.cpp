@@ -141,12 +141,11 @@ void ChatController::ShowRecentLines(std::int64_t arriving) {
     }
     const auto first =
         recent.rows.size() > kRecentLines ? recent.rows.end() - kRecentLines : recent.rows.begin();
-    const ContentFilter none;
     for (auto row = first; row != recent.rows.end(); ++row) {
         if (row->sent) {
             view_->AppendRecent(SentHeader(row->time), TextToChatHtml(row->body));
         } else {
-            PrepareReceivedText(row->body, context_.filter ? *context_.filter : none);
+            PrepareReceivedText(row->body, Filter());
             view_->AppendRecent(
                 ReceivedHeader(false, peerJid_, peerJid_, DisplayName(), row->time, Now()),
                 ReceivedChatHtml(row->body));
@@ -220,6 +219,11 @@ MyProfile ChatController::Own() const {
     return context_.ownProfile ? context_.ownProfile() : MyProfile{};
 }
 
+const ContentFilter& ChatController::Filter() const {
+    static const ContentFilter none;
+    return context_.filter != nullptr ? *context_.filter : none;
+}
+
 void ChatController::ShowNote(ChatNote note) {
     ShowOpening();
     if (note == ChatNote::Blocked) {
@@ -240,9 +244,8 @@ bool ChatController::Send(const std::string& typed) {
         view_->FocusInput();
         return false;
     }
-    const ContentFilter none;
-    const OutgoingText out = ConvertForSending(text, context_.filter ? *context_.filter : none,
-                                               context_.memberLevel ? context_.memberLevel() : 0);
+    const OutgoingText out =
+        ConvertForSending(text, Filter(), context_.memberLevel ? context_.memberLevel() : 0);
     if (context_.sendEmail) {
         context_.sendEmail(peerUid_, out.sent, sendSink_);
     }
@@ -298,8 +301,7 @@ void ChatController::Tick() {
     }
     QueuedMessage message;
     if (context_.queue->TakeFirstFrom(peerJid_, message)) {
-        const ContentFilter none;
-        PrepareReceivedText(message.body, context_.filter ? *context_.filter : none);
+        PrepareReceivedText(message.body, Filter());
         ShowReceivedMessage(message.time, peerJid_, message.body, false);
         view_->FlashOnce();
     }

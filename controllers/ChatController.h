@@ -110,6 +110,8 @@ private:
     void ShowRecentLines(std::int64_t arriving);
     ChatPeerState PeerState() const;
     MyProfile Own() const;
+    // The session's content filter; an empty one where the context has none.
+    const ContentFilter& Filter() const;
     void ShowNote(ChatNote note);
     std::int64_t Now() const;
     std::string SentHeader(std::int64_t time) const;

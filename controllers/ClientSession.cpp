@@ -1,11 +1,11 @@
 #include "controllers/ClientSession.h"
 
 #include <chrono>
-#include <ctime>
 
 #include "controllers/ClientLoginStepsFor.h"
 #include "controllers/SingleInstance.h"
 #include "im/CIM.h"
+#include "platform/Clock.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
 #include "store/UserStore.h"
@@ -52,7 +52,7 @@ PipelineContext ClientSession::MakePipelineContext() {
     context.chatActivity = &chatActivity_;
     context.fetchMail = RequestMail;
     context.makeRead = RequestMakeRead;
-    context.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    context.now = UnixSeconds;
     return context;
 }
 
