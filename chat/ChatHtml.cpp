@@ -44,15 +44,23 @@ std::string TextToChatHtml(std::string_view text, const std::vector<EmoticonEntr
     const std::string_view view(ended);
     std::string html;
     html.reserve(ended.size() + 16);
+    // Mail written on the site is html whose tags may span lines: a break or a picture
+    // inside a tag would break the tag, and the sanitizer would drop it (a link with it).
+    size_t tagEnd = 0;
     for (size_t i = 0; i < view.size();) {
         const auto byte = static_cast<unsigned char>(view[i]);
+        if (i >= tagEnd && byte == '<') {
+            tagEnd = i + HtmlTagLength(view.substr(i));
+        }
+        const bool inTag = i < tagEnd;
         if (byte >= 0x81 && i + 1 < view.size()) {
             html.append(view.substr(i, 2));
             i += 2;
-        } else if (const EmoticonEntry* emoticon = EmoticonAt(view.substr(i), emoticons)) {
+        } else if (const EmoticonEntry* emoticon =
+                       inTag ? nullptr : EmoticonAt(view.substr(i), emoticons)) {
             html += "<img src=\"" + emoticon->path + "\">";
             i += emoticon->code.size();
-        } else if (const size_t lineBreak = LineBreakAt(view.substr(i))) {
+        } else if (const size_t lineBreak = inTag ? 0 : LineBreakAt(view.substr(i))) {
             html += "<br/>";
             i += lineBreak;
         } else {

@@ -8,7 +8,8 @@
 
 // Every line break ("\r\n", "\n" or "\r") becomes "<br/>", and a text that does not end
 // in one gets one; emoticon codes become their picture tags, two-byte characters are
-// copied whole (never taken for a code) and any other byte loses its top bit.
+// copied whole (never taken for a code) and any other byte loses its top bit. Inside a
+// complete tag (as HtmlTagLength reads it) line breaks and codes stay as they are.
 std::string TextToChatHtml(std::string_view text, const std::vector<EmoticonEntry>& emoticons);
 // The same with the process-wide emoticon list.
 std::string TextToChatHtml(std::string_view text);

@@ -334,3 +334,11 @@ private:
 std::string SanitizeChatHtml(std::string_view html, const std::vector<EmoticonEntry>& emoticons) {
     return Sanitizer(html, emoticons).Run();
 }
+
+size_t HtmlTagLength(std::string_view html) {
+    if (html.empty() || html[0] != '<') {
+        return 0;
+    }
+    const std::optional<Tag> tag = ReadTag(html);
+    return tag ? tag->length : 0;
+}

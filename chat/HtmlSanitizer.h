@@ -19,3 +19,7 @@
 inline constexpr size_t kMaxChatPictures = 341;
 
 std::string SanitizeChatHtml(std::string_view html, const std::vector<EmoticonEntry>& emoticons);
+
+// The length of the complete tag at the start of html as the sanitizer reads it ("<" and a
+// name, attributes with their quoted values, ">"), 0 when none starts there.
+size_t HtmlTagLength(std::string_view html);

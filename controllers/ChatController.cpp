@@ -187,22 +187,37 @@ void ChatController::Retitle() {
     view_->ShowTitle(ChatWindowTitle(DisplayName(), peerUid_));
 }
 
+// Mail that came while the peer was known by the address alone is headed with it; the
+// name takes its place once known, as it does in the title.
+void ChatController::RenameAddressHeaders(const std::string& before) {
+    const std::string name = DisplayName();
+    if (before == peerJid_ && !name.empty() && name != peerJid_) {
+        view_->RenameInHeaders(peerJid_, name);
+    }
+}
+
 void ChatController::SetDescription(const std::string& description) {
+    std::string before;
     {
         std::lock_guard lock(namesMutex_);
+        before = displayName_;
         description_ = description;
         displayName_ = NameBeforeParenthesis(description);
     }
     Retitle();
     view_->ShowLink(description);
+    RenameAddressHeaders(before);
 }
 
 void ChatController::SetDisplayName(const std::string& displayName) {
+    std::string before;
     {
         std::lock_guard lock(namesMutex_);
+        before = displayName_;
         displayName_ = displayName;
     }
     Retitle();
+    RenameAddressHeaders(before);
 }
 
 ChatPeerState ChatController::PeerState() const {
@@ -241,6 +256,8 @@ bool ChatController::Send(const std::string& typed) {
     }
     const std::string text = TrimChatText(typed);
     if (text.empty()) {
+        // Blank input left in place would begin the next message.
+        view_->ClearInput();
         view_->FocusInput();
         return false;
     }

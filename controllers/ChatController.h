@@ -118,6 +118,7 @@ private:
     void ShowSentMessage(const std::string& text, std::int64_t time);
     void OpenPage(const std::function<std::string(const std::string&)>& url);
     void Retitle();
+    void RenameAddressHeaders(const std::string& before);
 
     ChatContext context_;
     std::string peerUid_;

@@ -1,10 +1,12 @@
 #include "controllers/ChatDrafts.h"
 
+#include "controllers/ChatWindowRules.h"
+
 void ChatDrafts::Keep(const std::string& jid, const std::string& text) {
     if (text.empty()) {
         drafts_.erase(jid);
     } else {
-        drafts_[jid] = text;
+        drafts_[jid] = text.substr(0, FitTypedText(text, kMaxChatTextBytes).length);
     }
 }
 

@@ -6,7 +6,8 @@
 
 class ChatDrafts {
 public:
-    // An empty text forgets the peer's draft.
+    // An empty text forgets the peer's draft; a text is kept as far as a message can hold
+    // it (kMaxChatTextBytes as sent), as the input holds it.
     void Keep(const std::string& jid, const std::string& text);
     // The peer's draft, forgotten here; empty when there is none.
     std::string Take(const std::string& jid);

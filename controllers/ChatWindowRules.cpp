@@ -84,21 +84,38 @@ std::string WithCrLfLineBreaks(std::string_view typed) {
     return text;
 }
 
-// At most kMaxChatTextBytes, ending on a whole character and never between the two bytes
-// of a line break.
-std::string CutChatText(const std::string& text) {
-    std::string cut = CutAtCharacter(text, kMaxChatTextBytes);
-    if (cut.size() < text.size() && !cut.empty() && cut.back() == '\r' &&
-        text[cut.size()] == '\n') {
-        cut.pop_back();
+// The length of the character of the code page at the start of text (1, 2 or 4 bytes), 0
+// when it runs past the end: the shortest start that CutAtCharacter keeps whole.
+size_t CharacterLength(std::string_view text) {
+    const std::string_view head = text.substr(0, 4);
+    for (const size_t length : {1, 2, 4}) {
+        if (CutAtCharacter(head, length).size() == length) {
+            return length;
+        }
     }
-    return cut;
+    return 0;
 }
 
 }  // namespace
 
+TypedFit FitTypedText(std::string_view typed, size_t room) {
+    TypedFit fit;
+    while (fit.length < typed.size()) {
+        const std::string_view rest = typed.substr(fit.length);
+        const size_t length = rest.starts_with("\r\n") ? 2 : CharacterLength(rest);
+        const size_t sent = rest.front() == '\n' ? 2 : length;
+        if (length == 0 || fit.sentBytes + sent > room) {
+            break;
+        }
+        fit.length += length;
+        fit.sentBytes += sent;
+    }
+    return fit;
+}
+
 std::string TrimChatText(std::string_view typed) {
-    std::string text = CutChatText(WithCrLfLineBreaks(typed));
+    std::string text =
+        WithCrLfLineBreaks(typed.substr(0, FitTypedText(typed, kMaxChatTextBytes).length));
     text.erase(text.find_last_not_of(' ') + 1);
     if (text.find_first_not_of(" \r\n") == std::string::npos) {
         return {};

@@ -45,7 +45,18 @@ std::string ChatNoteHtml(ChatNote note);
 // The line asking the member to verify, linked to the certificate page.
 std::string VerificationPrompt(const std::string& certificateUrl);
 
+// The most a message holds, in bytes of the code page as it is sent; the chat input takes
+// no more.
 inline constexpr size_t kMaxChatTextBytes = 1023;
+
+// How much of a typed text (line breaks as typed) fits into `room` bytes as it is sent:
+// the byte length of that start (never inside a character or a "\r\n") and what it takes
+// when sent (each line break as "\r\n").
+struct TypedFit {
+    size_t length = 0;
+    size_t sentBytes = 0;
+};
+TypedFit FitTypedText(std::string_view typed, size_t room);
 // The typed text as it is sent: its line breaks as "\r\n", cut to kMaxChatTextBytes (never
 // inside a character or a line break), without trailing spaces (line breaks stay); empty
 // when nothing is left to send, and when only spaces and line breaks are left.

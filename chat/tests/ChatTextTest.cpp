@@ -172,6 +172,35 @@ TEST(ChatTextTest, ReceivedChatHtmlSanitizesAfterTheEmoticonsAreMade) {
     }
 }
 
+// Mail written on the site is html whose tags may span lines: a break inside a tag stays
+// in it (as the white space a browser reads), so the link survives, and so does a code;
+// outside the tags breaks are line breaks as ever.
+TEST(ChatTextTest, LineBreaksAndCodesInsideATagStayInTheTag) {
+    const std::vector<EmoticonEntry> emoticons = {{"[a]", "/e/1.gif"}};
+    const std::string link = "<a href=\"http://x.com/\" target=\"_blank\">";
+    struct Case {
+        std::string text;
+        std::string html;      // TextToChatHtml
+        std::string received;  // ReceivedChatHtml
+    };
+    const std::vector<Case> cases = {
+        {"<a\r\nhref=\"http://x.com/\">go</a>\r\nnext",
+         "<a\r\nhref=\"http://x.com/\">go</a><br/>next<br/>", link + "go</a><br/>next<br/>"},
+        {"<a href=\"http://x.com/\"\n>go</a>", "<a href=\"http://x.com/\"\n>go</a><br/>",
+         link + "go</a><br/>"},
+        {"<a\rhref=\"http://x.com/\"\r\ntitle=\"[a]\">[a]</a>",
+         "<a\rhref=\"http://x.com/\"\r\ntitle=\"[a]\"><img src=\"/e/1.gif\"></a><br/>",
+         link + "<img src=\"/e/1.gif\"></a><br/>"},
+        {"<b>1</b>\n<b\n>2</b>", "<b>1</b><br/><b\n>2</b><br/>", "1<br/>2<br/>"},
+        // No tag: "<" before a space.
+        {"a < b\r\nc > d", "a < b<br/>c > d<br/>", "a &lt; b<br/>c &gt; d<br/>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextToChatHtml(c.text, emoticons), c.html) << c.text;
+        EXPECT_EQ(ReceivedChatHtml(c.text, emoticons), c.received) << c.text;
+    }
+}
+
 // Pictures past the limit, made from codes or written as tags, show as their codes.
 TEST(ChatTextTest, AMessageShowsAtMostKMaxChatPicturesPictures) {
     const std::vector<EmoticonEntry> emoticons = {{"[a]", "/e/1.gif"}};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Jid.h"
+#include "common/TextConv.h"
 #include "controllers/ChatController.h"
 #include "controllers/ChatDrafts.h"
 #include "controllers/UnreadQueue.h"
@@ -37,6 +38,9 @@ public:
     void ShowTitle(const std::string& title) override { log_.push_back("title " + title); }
     void ShowLink(const std::string& text) override { log_.push_back("link " + text); }
     void PostRedLine(const std::string& html) override { log_.push_back("posted red " + html); }
+    void RenameInHeaders(const std::string& shown, const std::string& name) override {
+        log_.push_back("rename " + shown + " " + name);
+    }
     void StartConversation() override { log_.push_back("start"); }
     void AppendHtml(const std::string& html) override { log_.push_back("html " + html); }
     void AppendRedLine(const std::string& html) override { log_.push_back("red " + html); }
@@ -154,9 +158,12 @@ TEST_F(ChatControllerTest, ASentMessageGoesToTheSiteTheWindowTheHistoryAndTheRec
     EXPECT_EQ(Stored(), std::vector<std::string>{"> hello"});
     EXPECT_EQ(activity_, std::vector<std::string>{kPeer});
 
-    // Only spaces: nothing goes anywhere.
-    EXPECT_FALSE(chat->Send("   "));
+    // Only spaces and line breaks: nothing goes anywhere, and the input is emptied so that
+    // they do not begin the next message.
+    log_.clear();
+    EXPECT_FALSE(chat->Send("  \n "));
     EXPECT_EQ(site_.size(), 1u);
+    EXPECT_EQ(log_, std::vector<std::string>{"clear"});
 
     // The site refuses: the window gets the failure line from the worker thread's answer.
     ASSERT_EQ(sinks_.size(), 1u);
@@ -261,6 +268,29 @@ TEST_F(ChatControllerTest, UnsentTextComesBackInTheNextWindowWithThePeerOnce) {
     log_.clear();
     auto third = Open();
     EXPECT_EQ(log_[2], "input ");
+}
+
+// The input holds no more than a message can; neither does the draft it leaves.
+TEST_F(ChatControllerTest, ADraftIsKeptAsFarAsAMessageHoldsIt) {
+    std::string chinese;
+    for (int i = 0; i < 600; ++i) {
+        chinese += Utf8ToAnsi("你");
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(1'000'000, 'a'), std::string(1023, 'a')},
+        {chinese, chinese.substr(0, 1022)},
+        {std::string(1022, 'a') + "\nb", std::string(1022, 'a')},
+        {std::string(1021, 'a') + "\nb", std::string(1021, 'a') + "\n"},
+    };
+    for (const auto& [typed, kept] : cases) {
+        auto first = Open();
+        first->Closed(typed);
+        log_.clear();
+        auto second = Open();
+        ASSERT_GE(log_.size(), 3u);
+        EXPECT_EQ(log_[2], "input " + kept) << typed.size();
+        second->Closed("");
+    }
 }
 
 }  // namespace

@@ -68,6 +68,30 @@ TEST(ChatWindowRulesTest, TrimSendsLineBreaksAsCrLfAndNothingForBlankText) {
     EXPECT_EQ(TrimChatText(std::string(1021, 'a') + "\nb"), std::string(1021, 'a') + "\r\n");
 }
 
+// How much of a typed text fits into the room a message has left: whole characters, a
+// line break counted as the "\r\n" it is sent as and never split.
+TEST(ChatWindowRulesTest, FitTypedTextCountsBytesAsSent) {
+    const std::string ni = Utf8ToAnsi("你");
+    const std::string four = "\x81\x30\x81\x30";
+    struct Case {
+        std::string typed;
+        size_t room;
+        size_t length;
+        size_t sentBytes;
+    };
+    const Case cases[] = {
+        {"abc", 10, 3, 3},     {"abc", 2, 2, 2},     {"a\nb", 3, 2, 3},  {"a\nb", 2, 1, 1},
+        {"a\r\nb", 2, 1, 1},   {"a\r\nb", 3, 3, 3},  {ni + ni, 3, 2, 2}, {"a" + four, 4, 1, 1},
+        {"a" + four, 5, 5, 5}, {"ab\xC4", 10, 2, 2},  // a lead byte at the very end is no character
+        {"", 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TypedFit fit = FitTypedText(c.typed, c.room);
+        EXPECT_EQ(fit.length, c.length) << c.typed << " " << c.room;
+        EXPECT_EQ(fit.sentBytes, c.sentBytes) << c.typed << " " << c.room;
+    }
+}
+
 TEST(ChatWindowRulesTest, CutKeepsWholeCharacters) {
     // 550 two-byte characters after one ASCII byte: 1,101 bytes, the 1,023rd a lead byte.
     std::string text = "a";

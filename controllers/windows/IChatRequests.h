@@ -6,7 +6,8 @@ class IChatRequests {
 public:
     virtual ~IChatRequests() = default;
 
-    // The send command with the input's text; true when it was sent (the input is cleared).
+    // The send command with the input's text; true when it was sent (the input is cleared,
+    // as it is when it held nothing but spaces and line breaks).
     virtual bool Send(const std::string& typed) = 0;
     virtual void Block() = 0;
     virtual void OpenProfile() = 0;

@@ -14,6 +14,8 @@ public:
     virtual void ShowTitle(const std::string& title) = 0;
     virtual void ShowLink(const std::string& description) = 0;
     virtual void PostRedLine(const std::string& html) = 0;
+    // The headers of received messages that name the peer as `shown` name it `name` instead.
+    virtual void RenameInHeaders(const std::string& shown, const std::string& name) = 0;
 
     // The conversation may go on: the input takes the focus and the one-second step runs;
     // once the events of the opening are handled the window reports Settled.

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "common/LeadingInt.h"
 #include "store/CDbMessage.h"
 #include "store/HistorySearchWorker.h"
+#include "ui/chat/ChatWindowPlacement.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
@@ -57,13 +59,28 @@ CHisMsgDlg::CHisMsgDlg(std::string peerUid, const std::string& peerName, std::st
     setWindowIcon(ResourceIcon(225));
     resize(DluSize(284, 181));
     if (ownerGeometry.isValid()) {
-        move(ownerGeometry.x() + ownerGeometry.width(), ownerGeometry.y());
-        resize(width(), ownerGeometry.height());
+        PlaceBeside(ownerGeometry);
     }
     MakeControls();
     MakeSearchControls();
     setWindowTitle(QStringLiteral("与 %1(%2) 的消息记录").arg(ToQt(peerName_), ToQt(peerUid_)));
     FirstLoad();
+}
+
+// As tall as the owner and beside it, whole on the owner's screen. The frame is not known
+// before the window is shown: the owner's frame margins stand in for its own.
+void CHisMsgDlg::PlaceBeside(const QRect& ownerGeometry) {
+    const QScreen* screen = QGuiApplication::screenAt(ownerGeometry.center());
+    if (screen == nullptr) {
+        screen =
+            parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    }
+    const QRect area = screen != nullptr ? screen->availableGeometry() : ownerGeometry;
+    const QSize margins = parentWidget() != nullptr
+                              ? parentWidget()->frameGeometry().size() - parentWidget()->size()
+                              : QSize(0, 0);
+    resize(width(), std::min(ownerGeometry.height(), area.height()) - margins.height());
+    move(PlaceBesideOwner(area, ownerGeometry, size() + margins));
 }
 
 CHisMsgDlg::~CHisMsgDlg() {

@@ -53,7 +53,8 @@ public:
     static constexpr int kSearchStatusId = 1111;
 
     // peerName is cut before its first "("; ownName heads the member's own messages.
-    // Placed at the right edge of ownerGeometry with its height, when that is valid.
+    // Placed beside ownerGeometry (the owner's frame) with its height, whole on the screen
+    // (PlaceBesideOwner), when that is valid.
     CHisMsgDlg(std::string peerUid, const std::string& peerName, std::string ownName,
                CDbMessage& history, QRect ownerGeometry, HistoryViewerHooks hooks = {},
                QWidget* parent = nullptr);
@@ -79,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PlaceBeside(const QRect& ownerGeometry);
     void MakeControls();
     void FirstLoad();
     void ShowPage(int page);

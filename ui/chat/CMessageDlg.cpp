@@ -16,6 +16,7 @@
 #include "settings/AppSettings.h"
 #include "ui/chat/CEmoticonDlg.h"
 #include "ui/chat/CHisMsgDlg.h"
+#include "ui/chat/ChatInputEdit.h"
 #include "ui/contact/CAvatarImageLists.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/CHyperLink.h"
@@ -99,14 +100,22 @@ void CMessageDlg::MakeControls() {
 
     auto* placeholder = MakeControl<QWidget>(this, kPlaceholderId, QRect(0, 35, 251, 87));
     placeholder->hide();
-    input_ = MakeControl<QPlainTextEdit>(this, kInputId, QRect(0, 140, 253, 66));
+    input_ = MakeControl<ChatInputEdit>(this, kInputId, QRect(0, 140, 253, 66));
     new CInputEdit(input_, this);
+    connect(input_, &ChatInputEdit::pasteCut, this, [this] {
+        view_->AppendRedLine(
+            FromQt(Chinese("粘贴的文字过长，只保留了一条消息能容纳的部分（约 500 个汉字）。")));
+    });
     closeButton_ =
         MakeControl<QPushButton>(this, kCloseId, QRect(146, 214, 41, 14), Chinese("关闭"));
     sendButton_ = MakeControl<QPushButton>(this, kSendId, QRect(200, 214, 41, 14), Chinese("发送"));
     sendButton_->setDefault(true);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::close);
     connect(sendButton_, &QPushButton::clicked, this, &CMessageDlg::SendChatText);
+}
+
+QPlainTextEdit* CMessageDlg::Input() const {
+    return input_;
 }
 
 void CMessageDlg::StartConversation() {
@@ -152,6 +161,10 @@ void CMessageDlg::ShowLink(const std::string& description) {
 
 void CMessageDlg::PostRedLine(const std::string& html) {
     OnWindowThread([this, html] { view_->AppendRedLine(html); });
+}
+
+void CMessageDlg::RenameInHeaders(const std::string& shown, const std::string& name) {
+    OnWindowThread([this, shown, name] { view_->RenameInHeaders(shown, name); });
 }
 
 void CMessageDlg::AppendHtml(const std::string& html) {

@@ -25,6 +25,7 @@ class CAvatarImageLists;
 class CAvatarManage;
 class CHtmlCtrlEx;
 class CInputEdit;
+class ChatInputEdit;
 class QAction;
 class QLabel;
 class QMenu;
@@ -78,6 +79,7 @@ public:
     void ShowTitle(const std::string& title) override;
     void ShowLink(const std::string& description) override;
     void PostRedLine(const std::string& html) override;
+    void RenameInHeaders(const std::string& shown, const std::string& name) override;
     void StartConversation() override;
     void AppendHtml(const std::string& html) override;
     void AppendRedLine(const std::string& html) override;
@@ -110,7 +112,7 @@ public:
     bool Initialised() const { return initialised_; }
     bool TimerRunning() const { return timer_.isActive(); }
     CHtmlCtrlEx* View() const { return view_; }
-    QPlainTextEdit* Input() const { return input_; }
+    QPlainTextEdit* Input() const;
     CHisMsgDlg* History() const { return history_; }
     CEmoticonDlg* Emoticons() const { return emoticons_; }
 
@@ -138,7 +140,7 @@ private:
     bool hasWindow_ = true;
 
     CHtmlCtrlEx* view_ = nullptr;
-    QPlainTextEdit* input_ = nullptr;
+    ChatInputEdit* input_ = nullptr;
     QLabel* link_ = nullptr;
     QPushButton* emoticonButton_ = nullptr;
     QPushButton* historyButton_ = nullptr;

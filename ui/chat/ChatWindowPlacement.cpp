@@ -23,6 +23,22 @@ QPoint Wrapped(QPoint place, const QRect& area, QSize size) {
 
 }  // namespace
 
+QPoint PlaceBesideOwner(const QRect& workArea, const QRect& ownerFrame, QSize windowSize) {
+    const int areaLeft = workArea.left();
+    const int areaEnd = workArea.left() + workArea.width();
+    const int right = ownerFrame.left() + ownerFrame.width();
+    const int left = ownerFrame.left() - windowSize.width();
+    const auto whole = [&](int x) { return x >= areaLeft && x + windowSize.width() <= areaEnd; };
+    int x = right;
+    if (!whole(right)) {
+        const bool moreRoomRight = areaEnd - right >= ownerFrame.left() - areaLeft;
+        x = whole(left) ? left : moreRoomRight ? areaEnd - windowSize.width() : areaLeft;
+    }
+    const int areaBottom = workArea.top() + workArea.height();
+    const int y = std::min(ownerFrame.top(), areaBottom - windowSize.height());
+    return {std::max(x, areaLeft), std::max(y, workArea.top())};
+}
+
 QPoint PlaceChatWindow(const QRect& workArea, QSize windowSize, const std::vector<QPoint>& open) {
     if (open.empty()) {
         return Centred(workArea, windowSize);

@@ -187,6 +187,25 @@ void CHtmlCtrlEx::AppendBlock(const Element& element, const std::string& html) {
     Appended(html);
 }
 
+void CHtmlCtrlEx::RenameInHeaders(const std::string& shown, const std::string& name) {
+    const QString before = ToQt(shown);
+    const QString after = ToQt(name);
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QString id = block.blockFormat().property(kIdProperty).toString();
+        const QString text = block.text();
+        const bool header = id == QLatin1String("Blue") || id == QLatin1String("RecentHeader");
+        const bool named = text.startsWith(before) &&
+                           (text.size() == before.size() || text.at(before.size()) == ' ');
+        if (!header || before.isEmpty() || !named) {
+            continue;
+        }
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + static_cast<int>(before.size()),
+                           QTextCursor::KeepAnchor);
+        cursor.insertText(after, cursor.charFormat());
+    }
+}
+
 void CHtmlCtrlEx::AppendRecord(int id, const std::string& html) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);

@@ -40,6 +40,10 @@ public:
     void AppendRecent(const std::string& header, const std::string& html);
     void AppendRecentEnd(const std::string& html);
 
+    // The header lines of received messages (p ids "Blue" and "RecentHeader") that begin
+    // with the name `shown` begin with `name` instead, in the same colour.
+    void RenameInHeaders(const std::string& shown, const std::string& name);
+
     // Bytes of html appended since the last ClearView, wrappers not counted.
     int ContentLength() const { return contentLength_; }
     void ClearView();

@@ -216,10 +216,6 @@ std::vector<std::string> ShownMessages(const CHtmlCtrlEx& view) {
     return messages;
 }
 
-// What a member types, with EnterSend 1 (Return sends, Ctrl+Return types a line break) or
-// 0 (the reverse): the key that sends types nothing, typed line breaks go to the site as
-// "\r\n" and show as lines on both sides and in both histories; spaces and line breaks
-// alone send nothing and stay in the input.
 // The site marks all of a peer's mail read. Mail that reached it after the last fetch and
 // before the member closed the window is fetched and kept before the mark goes out, not
 // marked read unseen.
@@ -241,6 +237,10 @@ TEST_F(ChatEndToEndTest, MailArrivingBeforeTheCloseIsFetchedBeforeTheReadMark) {
     EXPECT_TRUE(db.FetchUnread(10010).empty());  // and the mark went out after the fetch
 }
 
+// What a member types, with EnterSend 1 (Return sends, Ctrl+Return types a line break) or
+// 0 (the reverse): the key that sends types nothing, typed line breaks go to the site as
+// "\r\n" and show as lines on both sides and in both histories; spaces and line breaks
+// alone send nothing and leave the input empty.
 TEST_F(ChatEndToEndTest, TypedLineBreaksReachTheSiteAsCrLfAndShowAsLinesOnBothSides) {
     struct Case {
         int enterSend;
@@ -256,9 +256,9 @@ TEST_F(ChatEndToEndTest, TypedLineBreaksReachTheSiteAsCrLfAndShowAsLinesOnBothSi
         {0, "one{R}{R}two{R}{C}", "one\r\n\r\ntwo\r\n", "one\n\ntwo", ""},
         // The emoticon is a picture: one object character in the view's text.
         {0, "末尾 /微笑  {C}", "末尾 /微笑", "末尾 \uFFFC", ""},
-        {1, "   {R}", "", "", "   "},
-        {1, "{C} {C}{R}", "", "", "\n \n"},
-        {0, "{R}{R}{C}", "", "", "\n\n"},
+        {1, "   {R}", "", "", ""},
+        {1, "{C} {C}{R}", "", "", ""},
+        {0, "{R}{R}{C}", "", "", ""},
     };
     Side sender("10006");
     Side receiver("10007");

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -20,6 +22,7 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/ChatControllerFactory.h"
+#include "controllers/ChatDrafts.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
@@ -28,6 +31,7 @@
 #include "ui/chat/CHisMsgDlg.h"
 #include "ui/chat/CMessageDlg.h"
 #include "ui/chat/ChatViewFactory.h"
+#include "ui/chat/ChatWindowPlacement.h"
 #include "ui/chat/LoadEmoticons.h"
 #include "ui/contact/CAvatarImageLists.h"
 #include "ui/controls/CHtmlCtrlEx.h"
@@ -64,6 +68,7 @@ struct ChatBed {
         context.blockList = &blockList;
         context.queue = &queue;
         context.store = &store;
+        context.drafts = &drafts;
         context.ownProfile = [this] { return own; };
         context.memberLevel = [] { return 1; };
         context.sendEmail = [this](const std::string& uid, const std::string& text,
@@ -132,6 +137,7 @@ struct ChatBed {
         std::chrono::hours(1), [](const std::string&) { return std::optional<std::string>(); }}};
     TempFolder folder;
     UserStore store{folder.Path()};
+    ChatDrafts drafts;
     MyProfile own;
     int answer = QMessageBox::No;
     QString choose;
@@ -236,9 +242,10 @@ TEST(ChatWindowTest, ReturnSendsByTheEnterSendSetting) {
 TEST(ChatWindowTest, SendsTrimmedTextShowsAndStoresIt) {
     ChatBed bed;
     auto window = bed.Open();
+    // Blank: nothing sent, and nothing left to begin the next message with.
     Type(*window, QStringLiteral("   "));
     EXPECT_FALSE(window->SendChatText());
-    EXPECT_EQ(window->Input()->toPlainText(), QStringLiteral("   "));
+    EXPECT_TRUE(window->Input()->toPlainText().isEmpty());
 
     Type(*window, QStringLiteral("你好 /微笑 http://www.veloria.com/u/5  "));
     EXPECT_TRUE(window->SendChatText());
@@ -457,13 +464,18 @@ TEST(ChatWindowTest, HistoryOpensBesideTheWindowThenCloses) {
     bed.store.Message().AddReceived({1, 1'790'000'000, "20002", Utf8ToAnsi("早上好 /微笑")});
     bed.store.Message().AddSent({1'790'000'060, "20002", Utf8ToAnsi("你好")});
     auto window = bed.Open();
-    window->move(100, 100);
+    // At the screen's right edge: the viewer cannot open right of it.
+    const QRect area = window->screen()->availableGeometry();
+    window->move(area.left() + area.width() - window->frameGeometry().width(), area.top() + 20);
     window.Chat().ShowReceivedMessage(1'790'000'000, kPeer, Utf8ToAnsi("早上好 /微笑"), false);
     auto* button = FindControl<QPushButton>(window.get(), CMessageDlg::kHistoryId);
     button->click();
     ASSERT_NE(window->History(), nullptr);
     QApplication::processEvents();
-    EXPECT_EQ(window->History()->x(), window->frameGeometry().right() + 1);
+    const QRect viewer = window->History()->frameGeometry();
+    EXPECT_TRUE(area.contains(viewer)) << viewer.x() << "," << viewer.y();
+    EXPECT_EQ(viewer.topLeft(), PlaceBesideOwner(area, window->frameGeometry(), viewer.size()));
+    EXPECT_EQ(viewer.height(), window->frameGeometry().height());
     EXPECT_EQ(window->History()->CurrentPage(), 1);
     // Both windows side by side, as the member sees them.
     const QPixmap chat = window->grab();
@@ -554,6 +566,99 @@ TEST(ChatWindowTest, NamesChangedOnOtherThreadsReachTheWindowWithoutWaiting) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("兰兰(20002)"));
     EXPECT_EQ(FindControl<QLabel>(window.get(), CMessageDlg::kLinkId)->text(),
               QStringLiteral("小兰(25岁)"));
+}
+
+// Mail that opens a window while the peer is known by the address alone is headed with
+// the address; once the contact lists bring the name (on a worker thread), the headers
+// show it, as the title does.
+TEST(ChatWindowTest, HeadersNamedByTheAddressTakeTheNameOnceKnown) {
+    ChatBed bed;
+    bed.store.Message().AddReceived({1, 1'789'999'000, "20002", "earlier"});
+    OpenedChat window =
+        OpenChat(ChatWindowInit{kPeer, kPeer, kPeer, -1, 0, true}, bed.Context(), bed.ViewHooks());
+    window->show();
+    QApplication::processEvents();
+    window.Chat().ShowReceivedMessage(1'790'000'000, kPeer, "hello", false);
+    const QString address = QString::fromStdString(kPeer);
+    EXPECT_EQ(window->windowTitle(), address + "(20002)");
+    ASSERT_TRUE(Lines(*window).filter(address).size() == 2)
+        << Lines(*window).join('\n').toStdString();
+
+    std::thread([&] { window.Chat().SetDescription(Utf8ToAnsi("小红(24岁)")); }).join();
+    QApplication::processEvents();
+    window.Chat().ShowReceivedMessage(1'790'000'060, kPeer, "again", false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("小红(20002)"));
+    const QStringList lines = Lines(*window);
+    EXPECT_TRUE(lines.filter(address).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_EQ(
+        lines.filter(QRegularExpression(QStringLiteral("^(RecentHeader|Blue)\\|小红 "))).size(), 3)
+        << lines.join('\n').toStdString();
+    // The name keeps the header's colour.
+    const QTextBlock header = window->View()->document()->findBlock(
+        window->View()->document()->find(QStringLiteral("小红")).selectionStart());
+    EXPECT_EQ(header.begin().fragment().charFormat().foreground().color(),
+              QColor(0x99, 0x99, 0x99));
+    SaveScreenshot(*window, "chat_window_named_later");
+}
+
+// The input holds at most what one message carries (kMaxChatTextBytes as sent, line
+// breaks as "\r\n"): a paste that does not fit is cut before it reaches the input, what
+// the input held stays, and a red note says so; typing stops at the bound. A paste of a
+// million characters comes in at once, and so does the draft it leaves.
+TEST(ChatWindowTest, TheInputHoldsAtMostOneMessage) {
+    const QString ni = QStringLiteral("你");
+    const QString note =
+        QStringLiteral("Red|粘贴的文字过长，只保留了一条消息能容纳的部分（约 500 个汉字）。");
+    struct Case {
+        const char* what;
+        QString before;
+        int cursor;  // where the paste goes in `before`
+        QString pasted;
+        QString after;
+    };
+    const Case cases[] = {
+        {"a line of a million characters", "", 0, QString(1'000'000, 'a'), QString(1023, 'a')},
+        {"two bytes a character", "", 0, ni.repeated(600), ni.repeated(511)},
+        {"into the middle: the text around stays", "ab", 1, QString(2000, 'x'),
+         "a" + QString(1021, 'x') + "b"},
+        {"line breaks count as sent", "", 0, QStringLiteral("a\r\n").repeated(400),
+         QStringLiteral("a\n").repeated(341)},
+        {"fits whole: no note", QString(1000, 'a'), 1000, QString(23, 'b'),
+         QString(1000, 'a') + QString(23, 'b')},
+    };
+    for (const Case& c : cases) {
+        ChatBed bed;
+        auto window = bed.Open();
+        Type(*window, c.before);
+        QTextCursor cursor = window->Input()->textCursor();
+        cursor.setPosition(c.cursor);
+        window->Input()->setTextCursor(cursor);
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(window->Input(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(window->Input()->toPlainText(), c.after) << c.what;
+        const bool cut = c.before.size() + c.pasted.size() != c.after.size();
+        EXPECT_EQ(Lines(*window).contains(note), cut) << c.what;
+        if (c.pasted.size() == 1'000'000) {
+            SaveScreenshot(*window, "chat_window_paste_cut");
+        }
+    }
+
+    ChatBed bed;
+    auto window = bed.Open();
+    QApplication::clipboard()->setText(QString(1'000'000, 'a'));
+    window->Input()->paste();
+    window->Input()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window->Input(), QStringLiteral("bc"));
+    WindowMessageEvent::Post(window.get(), UM_EMOTICON_CHOSEN, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Input()->toPlainText(), QString(1023, 'a'));
+    // The draft left on closing comes back whole, and is sent whole.
+    window->close();
+    auto again = bed.Open();
+    EXPECT_EQ(again->Input()->toPlainText(), QString(1023, 'a'));
+    EXPECT_TRUE(again->SendChatText());
+    ASSERT_EQ(bed.sent.size(), 1u);
+    EXPECT_EQ(bed.sent[0], "20002 " + std::string(1023, 'a'));
 }
 
 TEST(ChatWindowTest, TheViewMenuCopiesSelectsAndClears) {

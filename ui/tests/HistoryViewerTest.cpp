@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -42,7 +43,7 @@ struct HistoryBed {
                                      FromQt(QStringLiteral("回复 /微笑 好的"))});
         }
     }
-    std::unique_ptr<CHisMsgDlg> Open() {
+    std::unique_ptr<CHisMsgDlg> Open(QRect owner = QRect(100, 50, 400, 500)) {
         HistoryViewerHooks hooks;
         hooks.runModal = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
@@ -61,9 +62,8 @@ struct HistoryBed {
         };
         hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
         hooks.now = [this] { return now; };
-        auto dialog =
-            std::make_unique<CHisMsgDlg>("20002", FromQt(peerName), FromQt(QStringLiteral("我")),
-                                         store.Message(), QRect(100, 50, 400, 500), hooks);
+        auto dialog = std::make_unique<CHisMsgDlg>(
+            "20002", FromQt(peerName), FromQt(QStringLiteral("我")), store.Message(), owner, hooks);
         dialog->show();
         QApplication::processEvents();
         return dialog;
@@ -108,7 +108,6 @@ TEST(HistoryViewerTest, OpensOnTheNewestPageAndPagesWithinBounds) {
     HistoryBed bed(25);
     auto dialog = bed.Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("与 小红(20002) 的消息记录"));
-    EXPECT_EQ(dialog->frameGeometry().topLeft(), QPoint(500, 50));
     EXPECT_EQ(ShownRecords(*dialog), (std::vector<int>{21, 22, 23, 24, 25}));
     EXPECT_EQ(Labels(*dialog), std::make_pair(QString("3"), QString("/3")));
     Click(*dialog, CHisMsgDlg::kNextId);
@@ -122,6 +121,39 @@ TEST(HistoryViewerTest, OpensOnTheNewestPageAndPagesWithinBounds) {
     Click(*dialog, CHisMsgDlg::kPreviousId);
     EXPECT_EQ(dialog->CurrentPage(), 1);
     EXPECT_EQ(ShownRecords(*dialog).size(), 10u);
+}
+
+// Beside its owner, as tall as it, and whole on the owner's screen: right of the owner,
+// left of it at the screen's right edge, moved up near the bottom.
+TEST(HistoryViewerTest, OpensBesideItsOwnerWholeOnTheScreen) {
+    HistoryBed bed(1);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int width = bed.Open()->frameGeometry().width();
+    const QSize owner(200, 300);
+    ASSERT_LE(owner.width() + width, area.width());
+    struct Case {
+        const char* what;
+        QPoint owner;
+        QPoint expected;
+    };
+    const int rightEdge = area.left() + area.width() - owner.width();
+    const int lowest = area.top() + area.height() - owner.height();
+    const Case cases[] = {
+        {"at the left edge: right of it", area.topLeft() + QPoint(0, 50),
+         area.topLeft() + QPoint(owner.width(), 50)},
+        {"at the right edge: left of it",
+         {rightEdge, area.top() + 50},
+         {rightEdge - width, area.top() + 50}},
+        {"at the bottom, partly off: moved up",
+         {area.left(), lowest + 100},
+         {area.left() + owner.width(), lowest}},
+    };
+    for (const Case& c : cases) {
+        auto dialog = bed.Open(QRect(c.owner, owner));
+        EXPECT_EQ(dialog->frameGeometry(), QRect(c.expected, QSize(width, owner.height())))
+            << c.what;
+        EXPECT_TRUE(area.contains(dialog->frameGeometry())) << c.what;
+    }
 }
 
 TEST(HistoryViewerTest, PageEditIgnoresZeroTheCurrentPageAndTooLargeNumbers) {
