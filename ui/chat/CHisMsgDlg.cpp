@@ -1,6 +1,7 @@
 #include "ui/chat/CHisMsgDlg.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>

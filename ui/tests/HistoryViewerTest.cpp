@@ -43,7 +43,8 @@ struct HistoryBed {
                                      FromQt(QStringLiteral("回复 /微笑 好的"))});
         }
     }
-    std::unique_ptr<CHisMsgDlg> Open(QRect owner = QRect(100, 50, 400, 500)) {
+    std::unique_ptr<CHisMsgDlg> Open(QRect owner = QRect(100, 50, 400, 500),
+                                     QWidget* parent = nullptr) {
         HistoryViewerHooks hooks;
         hooks.runModal = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
@@ -62,8 +63,9 @@ struct HistoryBed {
         };
         hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
         hooks.now = [this] { return now; };
-        auto dialog = std::make_unique<CHisMsgDlg>(
-            "20002", FromQt(peerName), FromQt(QStringLiteral("我")), store.Message(), owner, hooks);
+        auto dialog =
+            std::make_unique<CHisMsgDlg>("20002", FromQt(peerName), FromQt(QStringLiteral("我")),
+                                         store.Message(), owner, hooks, parent);
         dialog->show();
         QApplication::processEvents();
         return dialog;
@@ -123,34 +125,40 @@ TEST(HistoryViewerTest, OpensOnTheNewestPageAndPagesWithinBounds) {
     EXPECT_EQ(ShownRecords(*dialog).size(), 10u);
 }
 
-// Beside its owner, as tall as it, and whole on the owner's screen: right of the owner,
-// left of it at the screen's right edge, moved up near the bottom.
+// Beside its owner window, as tall as it, and whole on the owner's screen: right of the
+// owner, left of it at the screen's right edge, moved up near the bottom.
 TEST(HistoryViewerTest, OpensBesideItsOwnerWholeOnTheScreen) {
     HistoryBed bed(1);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const int width = bed.Open()->frameGeometry().width();
-    const QSize owner(200, 300);
-    ASSERT_LE(owner.width() + width, area.width());
+    QWidget owner;
+    owner.resize(200, 300);
+    owner.show();
+    QApplication::processEvents();
+    const QSize frame = owner.frameGeometry().size();
+    ASSERT_LE(frame.width() + width, area.width());
     struct Case {
         const char* what;
         QPoint owner;
         QPoint expected;
     };
-    const int rightEdge = area.left() + area.width() - owner.width();
-    const int lowest = area.top() + area.height() - owner.height();
+    const int rightEdge = area.left() + area.width() - frame.width();
+    const int lowest = area.top() + area.height() - frame.height();
     const Case cases[] = {
         {"at the left edge: right of it", area.topLeft() + QPoint(0, 50),
-         area.topLeft() + QPoint(owner.width(), 50)},
+         area.topLeft() + QPoint(frame.width(), 50)},
         {"at the right edge: left of it",
          {rightEdge, area.top() + 50},
          {rightEdge - width, area.top() + 50}},
         {"at the bottom, partly off: moved up",
          {area.left(), lowest + 100},
-         {area.left() + owner.width(), lowest}},
+         {area.left() + frame.width(), lowest}},
     };
     for (const Case& c : cases) {
-        auto dialog = bed.Open(QRect(c.owner, owner));
-        EXPECT_EQ(dialog->frameGeometry(), QRect(c.expected, QSize(width, owner.height())))
+        owner.move(c.owner);
+        QApplication::processEvents();
+        auto dialog = bed.Open(owner.frameGeometry(), &owner);
+        EXPECT_EQ(dialog->frameGeometry(), QRect(c.expected, QSize(width, frame.height())))
             << c.what;
         EXPECT_TRUE(area.contains(dialog->frameGeometry())) << c.what;
     }
