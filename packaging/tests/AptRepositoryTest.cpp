@@ -164,8 +164,10 @@ TEST_F(AptRepositoryTest, SourceIsAConfigurationFileNamingTheSiteAndTheShippedKe
     EXPECT_EQ(Field(source, "Components"), "main");
     EXPECT_EQ(Field(source, "Signed-By"), LUMORA_ARCHIVE_KEYRING);
 
-    const ProgramRun keys = RunProgram({"gpg", "--batch", "--no-default-keyring", "--with-colons",
-                                        "--show-keys", Unpacked(LUMORA_ARCHIVE_KEYRING).string()});
+    const TempFolder gnupgHome;  // nobody's keys are read or changed
+    const ProgramRun keys =
+        RunProgram({"gpg", "--batch", "--homedir", gnupgHome.Path(), "--with-colons", "--show-keys",
+                    Unpacked(LUMORA_ARCHIVE_KEYRING).string()});
     ASSERT_EQ(keys.status, 0) << keys.output;
     EXPECT_EQ(keys.output.rfind("pub:", 0), 0u) << keys.output;
     EXPECT_EQ(keys.output.find("\nsec:"), std::string::npos) << "a secret key is shipped";
@@ -260,7 +262,9 @@ TEST_F(AptRepositoryTest, RepositoryThatDoesNotHoldTogetherIsRefused) {
              fs::remove(area / dist / "Release.gpg");
          },
          "is not signed"},
-        {"Packages changed", rewritePackages, "Hash Sum mismatch"},
+        // Its size or its hash gives it away; either is an error (a site that cannot be
+        // reached is only a warning).
+        {"Packages changed", rewritePackages, "E: Failed to fetch"},
         {"Release whose hashes do not match, signed again", misstateHashes, "Hash Sum mismatch"},
         {"signed Release changed after signing",
          [dist](const fs::path& area) {

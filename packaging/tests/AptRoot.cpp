@@ -50,10 +50,11 @@ void AptRoot::MarkInstalled(const std::string& controlFields) {
 }
 
 ProgramRun AptRoot::Run(const std::vector<std::string>& command, const fs::path& folder) const {
-    std::vector<std::string> run = {"env", "APT_CONFIG=" + Path("etc/apt/apt.conf").string()};
+    std::vector<std::string> run = {"env"};
     if (!folder.empty()) {
         run.insert(run.end(), {"-C", folder.string()});
     }
+    run.push_back("APT_CONFIG=" + Path("etc/apt/apt.conf").string());
     run.insert(run.end(), command.begin(), command.end());
     return RunProgram(run);
 }
