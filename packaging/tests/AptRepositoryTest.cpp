@@ -169,8 +169,10 @@ TEST_F(AptRepositoryTest, SourceIsAConfigurationFileNamingTheSiteAndTheShippedKe
         RunProgram({"gpg", "--batch", "--homedir", gnupgHome.Path(), "--with-colons", "--show-keys",
                     Unpacked(LUMORA_ARCHIVE_KEYRING).string()});
     ASSERT_EQ(keys.status, 0) << keys.output;
-    EXPECT_EQ(keys.output.rfind("pub:", 0), 0u) << keys.output;
-    EXPECT_EQ(keys.output.find("\nsec:"), std::string::npos) << "a secret key is shipped";
+    const std::string lines = "\n" + keys.output;
+    EXPECT_NE(lines.find("\npub:"), std::string::npos) << keys.output;
+    EXPECT_EQ(lines.find("\nsec:"), std::string::npos) << "a secret key is shipped";
+    EXPECT_EQ(lines.find("\nssb:"), std::string::npos) << "a secret key is shipped";
 
     const ProgramRun conffiles =
         RunProgram({"dpkg-deb", "--info", LUMORA_PACKAGE_FILE, "conffiles"});
