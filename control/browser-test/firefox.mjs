@@ -54,7 +54,9 @@ async function startFirefox(executable, profileDir) {
   writeFileSync(join(profileDir, "user.js"), userJs());
   const portFile = join(profileDir, "MarionetteActivePort");
   rmSync(portFile, { force: true });
-  const child = spawn(executable, ["--marionette", "--headless", "--no-remote", "--profile", profileDir], {
+  const args = ["--marionette", "--headless", "--no-remote", "--profile", profileDir];
+  // Its own output would mix with the driver's answers on stdout.
+  const child = spawn(executable, args, {
     stdio: ["ignore", "ignore", "pipe"],
     env: { ...process.env, MOZ_CRASHREPORTER_DISABLE: "1" },
   });
@@ -105,8 +107,9 @@ async function quit(child, marionette) {
 // {browser, extensionId}, {unavailable} or {error, close}.
 export async function launchFirefox(extensionDir, profileDir) {
   const executable = process.env.PARLO_FIREFOX || "/usr/bin/firefox-esr";
+  const cannotStart = (why) => ({ unavailable: `Firefox (${executable}) cannot start: ${why}` });
   const started = await startFirefox(executable, profileDir);
-  if (!started.child) return { unavailable: `Firefox (${executable}) cannot start: ${started.unavailable}` };
+  if (!started.child) return cannotStart(started.unavailable);
   const { child } = started;
   // A driver that ends any other way takes its browser along.
   process.on("exit", () => child.kill("SIGKILL"));
@@ -115,11 +118,14 @@ export async function launchFirefox(extensionDir, profileDir) {
     marionette = await openSession(started.port);
   } catch (error) {
     await quit(child, null);
-    return { unavailable: `Firefox (${executable}) cannot start: ${firstLine(error)}` };
+    return cannotStart(firstLine(error));
   }
   const close = () => quit(child, marionette);
   try {
-    const installed = await marionette.command("Addon:Install", { path: extensionDir, temporary: true });
+    const installed = await marionette.command("Addon:Install", {
+      path: extensionDir,
+      temporary: true,
+    });
     const browser = {
       goto: async (url) => {
         await marionette.command("WebDriver:Navigate", { url });
