@@ -110,18 +110,15 @@ void BM_PageCallThroughExtensionAndHost(benchmark::State& state, Browser kind) {
     }
     state.counters["first_call_ms"] = bench.FirstCallMs();
 }
+// Each call timed on its own in the page, as a member's page makes them.
+void PageCallRuns(benchmark::internal::Benchmark* runs) {
+    runs->UseManualTime()->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(
+        benchmark::kMillisecond);
+}
 BENCHMARK_CAPTURE(BM_PageCallThroughExtensionAndHost, chromium, Browser::Chromium)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(50)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(PageCallRuns);
 BENCHMARK_CAPTURE(BM_PageCallThroughExtensionAndHost, firefox, Browser::Firefox)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(50)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(PageCallRuns);
 
 void BM_HostCallOverPipes(benchmark::State& state) {
     Bench& bench = TheBench();
