@@ -253,11 +253,10 @@ class BrowserWithoutHost : public ::testing::Test {};
 TYPED_TEST_SUITE(BrowserWithoutHost, Browsers, BrowserNames);
 
 TYPED_TEST(BrowserWithoutHost, ThePageIsToldTheClientIsNotInstalled) {
-    using Kind = TypeParam;
     BrowserTestBed bed;
     ASSERT_TRUE(bed.Problem().empty()) << bed.Problem();
     const TempFolder home;  // no host manifest in it, nor in the profile inside
-    BrowserSession browser(Kind::kBrowser, home.Path() + "profile", home.Path());
+    BrowserSession browser(TypeParam::kBrowser, home.Path() + "profile", home.Path());
     REQUIRE_BROWSER_READY(browser);
     browser.Goto(bed.SiteUrl(kSiteHost, kClientPage));
     EXPECT_EQ(browser.Eval(ApiCall("isImLogined()"))["value"]["error"], "客户端未安装");
