@@ -14,6 +14,7 @@
 #include "updater/ResourceIds.h"
 #include "updater/Updater.h"
 #include "updater/tests/UpdateArea.h"
+#include "updater/tests/WindowPicture.h"
 
 extern char** environ;
 
@@ -37,12 +38,6 @@ private:
 template <typename T>
 T* Control(QWidget& window, int id) {
     return window.findChild<T*>(QString::number(id));
-}
-
-void SaveScreenshot(QWidget& window, const char* name) {
-    const QString folder = QStringLiteral(LUMORA_BINARY_DIR "/screenshots");
-    fs::create_directories(folder.toStdString());
-    EXPECT_TRUE(window.grab().save(folder + "/" + name));
 }
 
 // Runs the prompt and acts on it once it is shown; the value it ended with.
