@@ -4,7 +4,14 @@
 #include <string>
 
 // What the package manager is doing, in the member's terms.
-enum class PackageStatus { kWaiting, kAuthorising, kRefreshing, kDownloading, kInstalling, kWorking };
+enum class PackageStatus {
+    kWaiting,
+    kAuthorising,
+    kRefreshing,
+    kDownloading,
+    kInstalling,
+    kWorking
+};
 
 enum class PackageEnd {
     kSuccess,

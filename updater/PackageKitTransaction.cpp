@@ -18,45 +18,45 @@ constexpr uint kPercentUnknown = 101;
 
 PackageStatus StatusOf(uint status) {
     switch (status) {
-    case 1:   // wait
-    case 2:   // setup
-    case 30:  // waiting for lock
-        return PackageStatus::kWaiting;
-    case 31:  // waiting for auth
-        return PackageStatus::kAuthorising;
-    case 7:   // refresh cache
-    case 20:  // download repository
-    case 21:  // download package list
-    case 27:  // loading cache
-        return PackageStatus::kRefreshing;
-    case 8:  // download
-        return PackageStatus::kDownloading;
-    case 9:   // install
-    case 10:  // update
-    case 11:  // cleanup
-    case 16:  // commit
-        return PackageStatus::kInstalling;
-    default:
-        return PackageStatus::kWorking;
+        case 1:   // wait
+        case 2:   // setup
+        case 30:  // waiting for lock
+            return PackageStatus::kWaiting;
+        case 31:  // waiting for auth
+            return PackageStatus::kAuthorising;
+        case 7:   // refresh cache
+        case 20:  // download repository
+        case 21:  // download package list
+        case 27:  // loading cache
+            return PackageStatus::kRefreshing;
+        case 8:  // download
+            return PackageStatus::kDownloading;
+        case 9:   // install
+        case 10:  // update
+        case 11:  // cleanup
+        case 16:  // commit
+            return PackageStatus::kInstalling;
+        default:
+            return PackageStatus::kWorking;
     }
 }
 
 // An error of the bus itself, rather than of the package manager.
 PackageEnd EndFor(const QDBusError& error) {
     switch (error.type()) {
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-        return PackageEnd::kNoAnswer;
-    case QDBusError::Disconnected:
-    case QDBusError::NoServer:
-    case QDBusError::ServiceUnknown:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod:
-        return PackageEnd::kNoService;
-    default:
-        break;
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+            return PackageEnd::kNoAnswer;
+        case QDBusError::Disconnected:
+        case QDBusError::NoServer:
+        case QDBusError::ServiceUnknown:
+        case QDBusError::UnknownObject:
+        case QDBusError::UnknownInterface:
+        case QDBusError::UnknownMethod:
+            return PackageEnd::kNoService;
+        default:
+            break;
     }
     // A service file that names no program that starts.
     if (error.name().startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn")))
@@ -71,9 +71,9 @@ PackageKitTransaction::PackageKitTransaction(QDBusConnection bus, int callLimitM
     : bus_(std::move(bus)), callLimitMs_(callLimitMs), events_(std::move(events)) {}
 
 void PackageKitTransaction::Run(const QString& method, const QVariantList& args) {
-    const QDBusMessage create = QDBusMessage::createMethodCall(
-        kService, QStringLiteral("/org/freedesktop/PackageKit"), kService,
-        QStringLiteral("CreateTransaction"));
+    const QDBusMessage create =
+        QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/PackageKit"),
+                                       kService, QStringLiteral("CreateTransaction"));
     Call(create, [this, method, args](const QDBusMessage& reply) { Created(reply, method, args); });
 }
 
@@ -103,7 +103,8 @@ void PackageKitTransaction::Created(const QDBusMessage& reply, const QString& me
         QDBusMessage::createMethodCall(kService, path_, kTransactionInterface, "SetHints");
     hints << QStringList{QStringLiteral("interactive=true"), QStringLiteral("background=false")};
     bus_.send(hints);
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, path_, kTransactionInterface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, path_, kTransactionInterface, method);
     call.setArguments(args);
     // The reply only says the transaction was taken; what it did comes as signals.
     Call(call, [](const QDBusMessage&) {});

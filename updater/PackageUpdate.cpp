@@ -6,18 +6,18 @@ namespace {
 
 std::string StatusText(PackageStatus status) {
     switch (status) {
-    case PackageStatus::kWaiting:
-        return "正在等待系统的软件包管理器……";
-    case PackageStatus::kAuthorising:
-        return "正在等待授权……";
-    case PackageStatus::kRefreshing:
-        return "正在更新软件源……";
-    case PackageStatus::kDownloading:
-        return "正在下载新版本……";
-    case PackageStatus::kInstalling:
-        return "正在安装新版本……";
-    case PackageStatus::kWorking:
-        break;
+        case PackageStatus::kWaiting:
+            return "正在等待系统的软件包管理器……";
+        case PackageStatus::kAuthorising:
+            return "正在等待授权……";
+        case PackageStatus::kRefreshing:
+            return "正在更新软件源……";
+        case PackageStatus::kDownloading:
+            return "正在下载新版本……";
+        case PackageStatus::kInstalling:
+            return "正在安装新版本……";
+        case PackageStatus::kWorking:
+            break;
     }
     return "正在更新……";
 }
@@ -39,8 +39,8 @@ PackageUpdate::PackageUpdate(IPackageManager* manager, IUpdaterHost& host, int s
 template <typename Start>
 PackageTransactionResult PackageUpdate::Transaction(Start start) {
     IUpdaterHost& host = host_;
-    auto wait = std::make_shared<PackageTransactionWait>(
-        [&host](PackageStatus status, int percent) {
+    auto wait =
+        std::make_shared<PackageTransactionWait>([&host](PackageStatus status, int percent) {
             host.ShowProgress(percent, StatusText(status));
         });
     start(wait);
@@ -49,13 +49,13 @@ PackageTransactionResult PackageUpdate::Transaction(Start start) {
 
 PackageUpdateResult PackageUpdate::Failure(const PackageTransactionResult& result) const {
     switch (result.end) {
-    case PackageEnd::kNoService:
-        return {false, WithCommand("没有找到系统的软件包管理服务，无法自动更新。")};
-    case PackageEnd::kNoAnswer:
-        return {false, WithCommand("系统的软件包管理服务没有回应，请稍后再试。")};
-    case PackageEnd::kFailed:
-    case PackageEnd::kSuccess:
-        break;
+        case PackageEnd::kNoService:
+            return {false, WithCommand("没有找到系统的软件包管理服务，无法自动更新。")};
+        case PackageEnd::kNoAnswer:
+            return {false, WithCommand("系统的软件包管理服务没有回应，请稍后再试。")};
+        case PackageEnd::kFailed:
+        case PackageEnd::kSuccess:
+            break;
     }
     const std::string reason = result.detail.empty() ? "" : "：\n" + result.detail;
     return {false, WithCommand("更新没有完成" + reason)};

@@ -1,6 +1,7 @@
 #include "updater/QtPackageKit.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 
 #include "updater/PackageKitTransaction.h"
 
@@ -48,9 +49,12 @@ void QtPackageKit::Start(const QString& method, const QVariantList& args,
         home_,
         [this, method, args, events = std::move(events)] {
             const QDBusConnection bus =
-                busAddress_.isEmpty()
-                    ? QDBusConnection::systemBus()
-                    : QDBusConnection::connectToBus(busAddress_, busAddress_);
+                busAddress_.isEmpty() ? QDBusConnection::systemBus()
+                                      : QDBusConnection::connectToBus(busAddress_, busAddress_);
+            if (!bus.isConnected()) {
+                events->OnFinished(PackageEnd::kNoService, bus.lastError().message().toStdString());
+                return;
+            }
             (new PackageKitTransaction(bus, callLimitMs_, events))->Run(method, args);
         },
         Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 // lumora_Renewa: checks for a signed update, offers it, puts the verified files in place
 // and starts the client. It runs as the user who owns the program folder; in an installed
-// program folder it hands a newer version to the desktop's package manager. It takes no options: every argument is
-// the client's and is handed on as it came.
+// program folder it hands a newer version to the desktop's package manager. It takes no options:
+// every argument is the client's and is handed on as it came.
 #include <QApplication>
 #include <thread>
 

@@ -127,16 +127,16 @@ TEST_F(PackageUpdateTest, WithoutAPackageManagerTheMemberIsToldTheCommand) {
 TEST_F(PackageUpdateTest, TheWindowShowsWhatThePackageManagerIsDoing) {
     manager.script["RefreshCache"].progress = {{PackageStatus::kRefreshing, -1}};
     manager.script["UpdatePackage"].progress = {{PackageStatus::kWaiting, -1},
-                                               {PackageStatus::kAuthorising, -1},
-                                               {PackageStatus::kDownloading, 40},
-                                               {PackageStatus::kInstalling, 80},
-                                               {PackageStatus::kWorking, 100}};
+                                                {PackageStatus::kAuthorising, -1},
+                                                {PackageStatus::kDownloading, 40},
+                                                {PackageStatus::kInstalling, 80},
+                                                {PackageStatus::kWorking, 100}};
     RecordingHost host;
     UpdateWith(&manager, host);
-    EXPECT_EQ(host.progress, (std::vector<std::string>{
-                                 "-1 正在更新软件源……", "-1 正在更新软件源……",
-                                 "-1 正在等待系统的软件包管理器……", "-1 正在等待授权……",
-                                 "40 正在下载新版本……", "80 正在安装新版本……", "100 正在更新……"}));
+    EXPECT_EQ(host.progress, (std::vector<std::string>{"-1 正在更新软件源……", "-1 正在更新软件源……",
+                                                       "-1 正在等待系统的软件包管理器……",
+                                                       "-1 正在等待授权……", "40 正在下载新版本……",
+                                                       "80 正在安装新版本……", "100 正在更新……"}));
 }
 
 // Events that keep coming keep the wait going: the limit is on silence, not on the whole

@@ -431,8 +431,9 @@ TEST_F(UpdaterTest, AnInstalledProgramOffersANewerClientToThePackageManager) {
         EXPECT_EQ(prompts, 0);
         ASSERT_EQ(host.questions.size(), c.questions);
         if (c.questions > 0) {
-            EXPECT_EQ(host.questions[0],
-                      "Veloria网桌面发现新版本 3.14。\n是否现在通过系统的软件更新安装？|立即更新|暂不");
+            EXPECT_EQ(
+                host.questions[0],
+                "Veloria网桌面发现新版本 3.14。\n是否现在通过系统的软件更新安装？|立即更新|暂不");
         }
         EXPECT_EQ(area.requests, 1) << "only the version file";
         EXPECT_EQ(area.ClientStarted(c.worker ? 300 : 3000), !c.worker);

@@ -59,10 +59,10 @@ public:
         if (bus_.Address().empty())
             return;
         service_ = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"/usr/bin/python3",
-                                     LUMORA_SOURCE_DIR "/updater/tests/packagekit/packagekit_standin.py",
-                                     "--record", Record(), "--ready-fd={ready}", "--update", update,
-                                     "--hold", Hold()},
+            std::vector<std::string>{
+                "/usr/bin/python3",
+                LUMORA_SOURCE_DIR "/updater/tests/packagekit/packagekit_standin.py", "--record",
+                Record(), "--ready-fd={ready}", "--update", update, "--hold", Hold()},
             ServerProcess::Environment{{"DBUS_SYSTEM_BUS_ADDRESS", bus_.Address()}});
     }
     bool Ready() const { return service_ && !service_->ReadyLine().empty(); }
@@ -96,10 +96,12 @@ public:
 };
 
 // Plays the member at the message boxes as they come up: keeps each box's text and a picture
-// of it, and presses the button with the next text of the list.
+// of it ("updater_package_<picture>-<n>.png"), and presses the button with the next text of
+// the list.
 class Member : public QObject {
 public:
-    explicit Member(std::vector<QString> buttons) : buttons_(std::move(buttons)) {
+    Member(std::vector<QString> buttons, std::string picture)
+        : buttons_(std::move(buttons)), picture_(std::move(picture)) {
         connect(&timer_, &QTimer::timeout, this, &Member::Look);
         timer_.start(50);
     }
@@ -111,10 +113,11 @@ private:
         if (box == nullptr || seen.size() >= buttons_.size() || !box->isVisible())
             return;
         seen.push_back(box->text());
-        const std::string picture = "updater_package_box" + std::to_string(seen.size()) + ".png";
+        const std::string picture =
+            "updater_package_" + picture_ + "-" + std::to_string(seen.size()) + ".png";
         SaveScreenshot(*box, picture.c_str());
         for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == buttons_[seen.size() - 1]) {
+            if (button->text().remove('&') == buttons_[seen.size() - 1]) {
                 button->click();
                 return;
             }
@@ -124,6 +127,7 @@ private:
     }
 
     std::vector<QString> buttons_;
+    std::string picture_;
     QTimer timer_;
 };
 
@@ -139,7 +143,7 @@ protected:
 
     // Runs the updater as the program does, against the bus at that address, with the
     // member pressing those buttons; false when it did not come to its end in time.
-    bool Run(const std::string& busAddress, std::vector<QString> buttons,
+    bool Run(const std::string& busAddress, std::vector<QString> buttons, std::string picture,
              const std::function<void(CMainDlg&)>& whileUpdating = {}) {
         UpdaterContext context = area.Context();
         context.dataFolder = data_.Path();
@@ -151,7 +155,7 @@ protected:
         QtPackageKit packages(QString::fromStdString(busAddress), 5000);
         Updater updater(context, host, &packages);
         updater.LoadLocalVersions();
-        member = std::make_unique<Member>(std::move(buttons));
+        member = std::make_unique<Member>(std::move(buttons), std::move(picture));
         if (!updater.FirstCheck([] { return 0; }))
             return host.ended;
         std::thread worker([&] { updater.UpdateWorker(); });
@@ -176,21 +180,26 @@ int Bar(CMainDlg& window) {
     return window.findChild<QProgressBar*>(QString::number(IDC_PROGRESS))->value();
 }
 
-const QString kCommand = QStringLiteral("sudo apt update && sudo apt install --only-upgrade lumora");
+const QString kCommand =
+    QStringLiteral("sudo apt update && sudo apt install --only-upgrade lumora");
 
 TEST_F(PackageKitUpdateTest, AsksForTheTransactionsInOrderAndShowsTheProgress) {
     const PackageKitStandIn packageKit("ok");
     ASSERT_TRUE(packageKit.Ready()) << "dbus-daemon, python3-dbus and python3-gi are needed";
 
-    ASSERT_TRUE(Run(packageKit.Address(), {QStringLiteral("立即更新")}, [&](CMainDlg& window) {
-        // The update holds at 40 % downloading until the picture is taken.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Status(window) == QStringLiteral("正在下载新版本……") && Bar(window) == 40; },
-            kWaitMs));
-        EXPECT_TRUE(window.isVisible());
-        SaveScreenshot(window, "updater_package_progress.png");
-        packageKit.Release();
-    }));
+    ASSERT_TRUE(
+        Run(packageKit.Address(), {QStringLiteral("立即更新")}, "offer", [&](CMainDlg& window) {
+            // The update holds at 40 % downloading until the picture is taken.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return Status(window) == QStringLiteral("正在下载新版本……") &&
+                           Bar(window) == 40;
+                },
+                kWaitMs));
+            EXPECT_TRUE(window.isVisible());
+            SaveScreenshot(window, "updater_package_progress.png");
+            packageKit.Release();
+        }));
 
     const std::string hints = " SetHints interactive=true background=false";
     EXPECT_EQ(packageKit.Recorded(),
@@ -208,17 +217,17 @@ TEST_F(PackageKitUpdateTest, AsksForTheTransactionsInOrderAndShowsTheProgress) {
 // that does it by hand, and the client (the old version) starts.
 TEST_F(PackageKitUpdateTest, AFailureOrAMissingOrSilentServiceIsShownWithTheCommand) {
     struct Case {
-        const char* what;
-        const char* update;  // the stand-in's way; nullptr: no stand-in on the bus
+        const char* what;     // also the name of the pictures
+        const char* update;   // the stand-in's way; nullptr: no stand-in on the bus
         const char* address;  // a bus without a server at all, instead of the test's own
         QString reason;
     };
     const std::vector<Case> cases = {
-        {"update fails", "fail", nullptr,
+        {"failed", "fail", nullptr,
          QStringLiteral("更新没有完成：\nFailed to fetch lumora_3.14_amd64.deb  404  Not Found")},
-        {"manager silent", "silent", nullptr, QStringLiteral("系统的软件包管理服务没有回应")},
-        {"no PackageKit", nullptr, nullptr, QStringLiteral("没有找到系统的软件包管理服务")},
-        {"no system bus", nullptr, "unix:path=/nonexistent/system_bus_socket",
+        {"silent", "silent", nullptr, QStringLiteral("系统的软件包管理服务没有回应")},
+        {"no-service", nullptr, nullptr, QStringLiteral("没有找到系统的软件包管理服务")},
+        {"no-bus", nullptr, "unix:path=/nonexistent/system_bus_socket",
          QStringLiteral("没有找到系统的软件包管理服务")},
     };
     for (const Case& c : cases) {
@@ -234,7 +243,7 @@ TEST_F(PackageKitUpdateTest, AFailureOrAMissingOrSilentServiceIsShownWithTheComm
             packageKit.Release();
         }
 
-        ASSERT_TRUE(Run(address, {QStringLiteral("立即更新"), QStringLiteral("OK")}));
+        ASSERT_TRUE(Run(address, {QStringLiteral("立即更新"), QStringLiteral("OK")}, c.what));
 
         ASSERT_EQ(member->seen.size(), 2u);
         EXPECT_TRUE(member->seen[1].contains(c.reason)) << member->seen[1].toStdString();
