@@ -26,8 +26,8 @@ namespace {
 constexpr int kMaxListedFiles = 100;
 constexpr const char* kProductName = "Veloria网桌面";
 constexpr const char* kRestartQuestion =
-    "新版本已经安装好。\n现在重新启动Veloria网桌面吗？正在进行的聊天窗口会关闭；"
-    "选择\"稍后\"则在下次启动时使用新版本。";
+    "新版本已经安装好。\n现在重新启动Veloria网桌面吗？正在进行的聊天窗口会关闭。\n"
+    "选择“稍后”，下次启动时使用新版本。";
 
 // A new, uniquely named empty file in the folder; empty when it cannot be made.
 std::string MakeTempFile(const std::string& folder) {

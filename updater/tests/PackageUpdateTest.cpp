@@ -189,8 +189,8 @@ TEST_F(PackageUpdateTest, ARunningClientIsRestartedOnlyWhenTheMemberAgrees) {
 
         ASSERT_EQ(host.questions.size(), 2u);
         EXPECT_EQ(host.questions[1],
-                  "新版本已经安装好。\n现在重新启动Veloria网桌面吗？正在进行的聊天窗口会关闭；"
-                  "选择\"稍后\"则在下次启动时使用新版本。|立即重启|稍后");
+                  "新版本已经安装好。\n现在重新启动Veloria网桌面吗？正在进行的聊天窗口会关闭。\n"
+                  "选择“稍后”，下次启动时使用新版本。|立即重启|稍后");
         int status = 0;
         const bool ended = WaitFor([&] { return waitpid(running, &status, WNOHANG) == running; },
                                    restart ? 5000 : 300);

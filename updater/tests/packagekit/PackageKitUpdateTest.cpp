@@ -1,6 +1,10 @@
 // The updater of an installed program on an X display of its own, with PackageKit played by
 // a stand-in (packagekit_standin.py) on a private bus that stands in for the system bus: the
 // offer, the transactions asked in their order, the progress window and the outcome.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,6 +16,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/ProcessList.h"
 #include "tests/support/SessionBus.h"
 #include "tests/support/VirtualDisplay.h"
 #include "updater/CMainDlg.h"
@@ -21,6 +26,8 @@
 #include "updater/Updater.h"
 #include "updater/tests/UpdateArea.h"
 #include "updater/tests/WindowPicture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -211,6 +218,35 @@ TEST_F(PackageKitUpdateTest, AsksForTheTransactionsInOrderAndShowsTheProgress) {
     ASSERT_EQ(member->seen.size(), 1u) << "the offer only: no client ran, so none is restarted";
     EXPECT_TRUE(member->seen[0].contains(QStringLiteral("发现新版本 3.14")));
     EXPECT_TRUE(area.ClientStarted());
+}
+
+// A client that runs while its package is updated is asked to end (its own exit, on
+// SIGTERM) only once the member chose to restart it now.
+TEST_F(PackageKitUpdateTest, ARunningClientIsRestartedWhenTheMemberSaysSo) {
+    const PackageKitStandIn packageKit("ok");
+    ASSERT_TRUE(packageKit.Ready());
+    packageKit.Release();
+    const std::string client = area.folder + kClientProgram;
+    fs::remove(client);
+    fs::copy_file("/bin/sleep", client);
+    pid_t running = -1;
+    char* const argv[] = {const_cast<char*>(client.c_str()), const_cast<char*>("30"), nullptr};
+    ASSERT_EQ(posix_spawn(&running, client.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        std::vector<ProcessImage> all;
+        ListProcesses(all);
+        return std::any_of(all.begin(), all.end(),
+                           [&](const ProcessImage& p) { return p.pid == running; });
+    }));
+
+    ASSERT_TRUE(Run(packageKit.Address(), {QStringLiteral("立即更新"), QStringLiteral("立即重启")},
+                    "restart"));
+
+    ASSERT_EQ(member->seen.size(), 2u);
+    EXPECT_TRUE(member->seen[1].startsWith(QStringLiteral("新版本已经安装好。")));
+    int status = 0;
+    EXPECT_EQ(waitpid(running, &status, 0), running);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
 }
 
 // Whatever keeps the package manager from updating, the member reads why and the command
