@@ -55,7 +55,10 @@ void QtPackageKit::Start(const QString& method, const QVariantList& args,
                 events->OnFinished(PackageEnd::kNoService, bus.lastError().message().toStdString());
                 return;
             }
-            (new PackageKitTransaction(bus, callLimitMs_, events))->Run(method, args);
+            // Owned by home_ too, so a transaction that never finished goes with the thread.
+            auto* transaction = new PackageKitTransaction(bus, callLimitMs_, events);
+            transaction->setParent(home_);
+            transaction->Run(method, args);
         },
         Qt::QueuedConnection);
 }
