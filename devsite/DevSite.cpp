@@ -36,7 +36,7 @@ long long Now() {
 }
 
 // The host name of an authority ("Host" header or address), without port, in lower case.
-std::string HostName(std::string authority) {
+std::string HostName(const std::string& authority) {
     std::string host = authority.substr(0, authority.find(':'));
     std::transform(host.begin(), host.end(), host.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
