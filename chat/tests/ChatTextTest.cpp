@@ -225,4 +225,34 @@ TEST(ChatTextTest, BoundForViewCutsLongTextOnAWholeCharacterWithTheNote) {
     }
 }
 
+// A site notice is cut like received mail, but not inside a tag: a tag cut open would take
+// the note in as part of it.
+TEST(ChatTextTest, BoundNoticeForViewCutsOutsideTags) {
+    const size_t keep = kMaxShownBytes - CutNote().size();
+    const std::string link = "<a href=\"http://www.veloria.com/visitor\">more</a></p>";
+    const std::string text(keep - 3 - 10, 'a');
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"within the bound", "<p>" + std::string(kMaxShownBytes - 7, 'a') + "</p>",
+         "<p>" + std::string(kMaxShownBytes - 7, 'a') + "</p>"},
+        {"cut in the text", "<p>" + std::string(kMaxShownBytes, 'a') + "</p>",
+         "<p>" + std::string(keep - 3, 'a') + CutNote()},
+        {"cut inside a tag", "<p>" + text + link, "<p>" + text + CutNote()},
+        {"cut after a whole tag", "<p>" + text + "<br>" + std::string(100, 'b'),
+         "<p>" + text + "<br>" + "bbbbbb" + CutNote()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string html = c.html;
+        EXPECT_EQ(BoundNoticeForView(html), c.html != c.shown);
+        EXPECT_EQ(html, c.shown);
+        EXPECT_LE(html.size(), kMaxShownBytes);
+        EXPECT_FALSE(BoundNoticeForView(html));
+    }
+}
+
 }  // namespace
