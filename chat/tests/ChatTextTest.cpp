@@ -194,6 +194,16 @@ TEST(ChatTextTest, AMessageShowsAtMostKMaxChatPicturesPictures) {
     }
 }
 
+// bound(text) leaves shown, says whether it cut, and leaves what it cut as it is.
+void ExpectBound(bool (*bound)(std::string&), const std::string& text, const std::string& shown) {
+    std::string bounded = text;
+    EXPECT_EQ(bound(bounded), text != shown);
+    EXPECT_EQ(bounded, shown);
+    EXPECT_LE(bounded.size(), kMaxShownBytes);
+    EXPECT_FALSE(bound(bounded));
+    EXPECT_EQ(bounded, shown);
+}
+
 // The view gets at most kMaxShownBytes of a received text: cut on a whole character, the
 // note at its end; a text within the bound, or cut before, passes unchanged.
 TEST(ChatTextTest, BoundForViewCutsLongTextOnAWholeCharacterWithTheNote) {
@@ -216,12 +226,7 @@ TEST(ChatTextTest, BoundForViewCutsLongTextOnAWholeCharacterWithTheNote) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string text = c.text;
-        EXPECT_EQ(BoundForView(text), c.text != c.shown);
-        EXPECT_EQ(text, c.shown);
-        EXPECT_LE(text.size(), kMaxShownBytes);
-        EXPECT_FALSE(BoundForView(text));
-        EXPECT_EQ(text, c.shown);
+        ExpectBound(BoundForView, c.text, c.shown);
     }
 }
 
@@ -247,11 +252,7 @@ TEST(ChatTextTest, BoundNoticeForViewCutsOutsideTags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string html = c.html;
-        EXPECT_EQ(BoundNoticeForView(html), c.html != c.shown);
-        EXPECT_EQ(html, c.shown);
-        EXPECT_LE(html.size(), kMaxShownBytes);
-        EXPECT_FALSE(BoundNoticeForView(html));
+        ExpectBound(BoundNoticeForView, c.html, c.shown);
     }
 }
 

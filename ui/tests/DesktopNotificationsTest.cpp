@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Jid.h"
@@ -140,6 +141,16 @@ const std::string kVisitorNotice = Utf8ToAnsi(
     "<p>您有新的访客 & 留言,<a href=\"http://www.veloria.com/visitor\">点击查看</a></p>");
 const std::string kMailNotice =
     Utf8ToAnsi("<p>您有新邮件,<a href=\"http://www.veloria.com/mail\">点击查看</a></p>");
+
+// The visitor and the mail notice, shown through the service; their ids.
+std::pair<int, int> ShowTwoNotices(NoticePopups& notices, const NotificationBed& service) {
+    notices.ShowNotice(kVisitorNotice, {});
+    notices.ShowNotice(kMailNotice, {});
+    EXPECT_TRUE(service.WaitForShown(2));
+    const std::vector<QJsonObject> shown = service.Shown();
+    return shown.size() < 2 ? std::pair{-1, -1}
+                            : std::pair{shown[0]["id"].toInt(), shown[1]["id"].toInt()};
+}
 
 TEST(DesktopNotificationsTest, ANoticeGoesToTheServiceWithItsTextIconAndTheLinkAsAction) {
     ServiceBed serviceBed;
@@ -270,9 +281,11 @@ TEST(DesktopNotificationsTest, ABurstToTheServiceKeepsThreeUpAndOneSummaryThatRe
     EXPECT_EQ(shown[4]["replaces"].toInt(), shown[3]["id"].toInt());
     service.Invoke(shown[4]["id"].toInt(), QStringLiteral("default"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bed.messageBoxOpened == 1; }, kWaitMs));
+    EXPECT_EQ(notices.Waiting(), 0);
 
     service.CloseAll();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.Waiting() == 0; }, kWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return serviceBed.notifications->Outstanding() == 0; }, kWaitMs));
     EXPECT_TRUE(notices.ShowNotice(Utf8ToAnsi("<p>新通知</p>"), {}));
     EXPECT_TRUE(service.WaitForShown(6));
 }
@@ -299,11 +312,13 @@ TEST(DesktopNotificationsTest, ChatMailIsAnnouncedWithTheSenderAndViewOpensTheCh
     EXPECT_EQ(bed.chats, std::vector<std::string>{"10002"});
     qunsetenv("XDG_ACTIVATION_TOKEN");
 
-    // More mail from a sender replaces that sender's alert: a burst is one per sender.
+    // The viewed alert closed with its "查看"; more mail from a sender replaces that
+    // sender's open alert: a burst is one per sender.
     bed.settings.chatNotify = 1;
-    notices.AlertChat(MakeJid("10002"), Utf8ToAnsi("小美"), Utf8ToAnsi("还在吗"));
+    notices.AlertChat(MakeJid("10003"), "", "again");
     ASSERT_TRUE(service.WaitForShown(3));
-    EXPECT_EQ(service.Shown()[2]["replaces"].toInt(), shown[0]["id"].toInt());
+    EXPECT_EQ(service.Shown()[2]["replaces"].toInt(), shown[1]["id"].toInt());
+    EXPECT_EQ(service.ClosedByClient(), std::vector<int>{shown[0]["id"].toInt()});
 }
 
 // A service that takes notices and never answers: each one it was handed comes back once
@@ -355,11 +370,8 @@ TEST(DesktopNotificationsTest, ViewActsOnceAndClosesTheNotification) {
     NotificationBed& service = serviceBed.service;
     NoticeBed& bed = serviceBed.bed;
     NoticePopups notices(bed.hooks, bed.desktop);
-    notices.ShowNotice(kVisitorNotice, {});
-    notices.ShowNotice(kMailNotice, {});
-    ASSERT_TRUE(service.WaitForShown(2));
-    const int visitor = service.Shown()[0]["id"].toInt();
-    const int mail = service.Shown()[1]["id"].toInt();
+    const auto [visitor, mail] = ShowTwoNotices(notices, service);
+    ASSERT_GE(visitor, 0);
     service.Repeat(visitor, QStringLiteral("view"), 1000);
     // The service's signals come in order: once the second one is seen, so are the repeats.
     service.Invoke(mail, QStringLiteral("default"));
@@ -381,11 +393,8 @@ TEST(DesktopNotificationsTest, ActivationTokensAreKeptOnlyForOurOpenNotification
     NoticeBed& bed = serviceBed.bed;
     DesktopNotifications& desktop = *serviceBed.notifications;
     NoticePopups notices(bed.hooks, bed.desktop);
-    notices.ShowNotice(kVisitorNotice, {});
-    notices.ShowNotice(kMailNotice, {});
-    ASSERT_TRUE(service.WaitForShown(2));
-    const int visitor = service.Shown()[0]["id"].toInt();
-    const int mail = service.Shown()[1]["id"].toInt();
+    const auto [visitor, mail] = ShowTwoNotices(notices, service);
+    ASSERT_GE(visitor, 0);
     service.FloodTokens(visitor, 20000, 256);
     service.Invoke(mail, QStringLiteral("view"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bed.opened.empty(); }, kWaitMs));

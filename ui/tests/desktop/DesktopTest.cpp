@@ -150,8 +150,8 @@ TEST(StatusNotifierTest, TheTrayItemIsTitledWithTheProductsName) {
     ASSERT_GT(client.Pid(), 0);
     ASSERT_TRUE(PollUntil([&] { return !watcher.Recorded().empty(); }, kWait));
     const QJsonObject item = watcher.Recorded().front();
-    EXPECT_EQ(item["error"].toString(), QString());
-    EXPECT_EQ(item["title"].toString(), QStringLiteral("Veloria网桌面"));
+    EXPECT_EQ(item["error"].toString().toStdString(), "");
+    EXPECT_EQ(item["title"].toString().toStdString(), "Veloria网桌面");
     EXPECT_TRUE(client.End());
 }
 
