@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   prosody openssl curl python3 xvfb xauth fonts-wqy-microhei
-  qt6-wayland weston dbus python3-dbus python3-gi openbox trayer x11-utils xdotool wmctrl
+  qt6-wayland qt6-wayland-dev weston dbus python3-dbus python3-gi openbox trayer x11-utils xdotool wmctrl
   chromium firefox-esr nodejs
   dpkg-dev file lintian apt-utils gnupg gpgv
 )
