@@ -69,7 +69,7 @@ TEST_F(ReceivedNotesWriterTest, KeptNotesOutliveAReconnectAndTheExitAndAreStored
     EXPECT_TRUE(store->Notes().Write(Notes(1, 3)).empty());
     EXPECT_EQ(Ids(store->Notes().Write(Notes(3, 2))), (std::vector<std::int32_t>{4}));
     store->Close();
-    EXPECT_EQ(Ids(SideFile().Load()), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Ids(SideFile().Load().records), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_TRUE(History().empty());
 
     // Room again, and the next start takes them in.
@@ -107,7 +107,7 @@ TEST_F(ReceivedNotesWriterTest, AnotherMembersNotesWaitForThatMembersStore) {
     disk.Heal();
     EXPECT_EQ(Ids(store->Notes().Write(Notes(10, 1))), (std::vector<std::int32_t>{10}));
     EXPECT_EQ(History("7002"), (Rows{{"10"}}));
-    EXPECT_EQ(Ids(SideFile().Load()), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(Ids(SideFile().Load().records), (std::vector<std::int32_t>{1, 2}));
 
     store->Open(kMember);
     EXPECT_EQ(History(), (Rows{{"1"}, {"2"}}));
