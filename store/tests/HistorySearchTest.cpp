@@ -3,6 +3,7 @@
 // background build for a store that had history before the index.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "common/TextConv.h"
@@ -232,7 +233,11 @@ TEST(HistoryIndexBuildTest, GoesOnOnceTheStoreTakesWritesAgain) {
         store.IndexBuilder().SetRetryInterval(std::chrono::milliseconds(20));
         std::promise<void> faulty;
         std::shared_future<void> made = faulty.get_future().share();
-        store.IndexBuilder().SetStepGate([made] { made.wait(); });
+        std::atomic<int> steps = 0;
+        store.IndexBuilder().SetStepGate([made, &steps] {
+            ++steps;
+            made.wait();
+        });
         if (fault == DiskFault::ReadOnlyOpens) {
             disk.Fail(folder.Path(), fault);
         }
@@ -241,8 +246,11 @@ TEST(HistoryIndexBuildTest, GoesOnOnceTheStoreTakesWritesAgain) {
             disk.Fail(folder.Path(), fault);
         }
         faulty.set_value();
-        // Whatever the build tries meanwhile fails.
+        // Whatever is written meanwhile fails, the build's first step too (it comes again).
         EXPECT_FALSE(store.Message().AddSent({1, "2002", A("写不进去")}));
+        if (fault == DiskFault::Full) {
+            ASSERT_TRUE(PollUntil([&] { return steps >= 2; }, std::chrono::seconds(60)));
+        }
         disk.Heal();
         // The first write that the file takes again: the index comes with it.
         ASSERT_TRUE(store.Message().AddSent({2, "2002", A("又能写了")}));
