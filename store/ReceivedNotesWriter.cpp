@@ -143,8 +143,10 @@ void ReceivedNotesWriter::Close(const std::function<void()>& close) {
     // Damage under the store's connection shows only to one of its own: what this run
     // wrote then waits in the side files, and the next start, which finds the damage and
     // makes a new file, writes it there.
+    const size_t looked = std::min(written_.notes.size(), kLookedUpAtExit);
     if (connection_.UserId() == written_.member &&
-        messages_.FoundDamagedAfresh(written_.notes, written_.sent)) {
+        messages_.FoundDamagedAfresh(Notes(written_.notes.end() - looked, written_.notes.end()),
+                                     written_.sent)) {
         KeepAgain(written_.replacements);
     }
     SaveSideFiles();
@@ -264,6 +266,14 @@ void ReceivedNotesWriter::KeepAgain(std::uint64_t replacements) {
 void ReceivedNotesWriter::NoteWritten(const Notes& notes, const SentMessages& sent) {
     written_.notes.insert(written_.notes.end(), notes.begin(), notes.end());
     written_.sent.insert(written_.sent.end(), sent.begin(), sent.end());
+    // The newest are what the damage is likeliest to have caught unseen; a long list (a
+    // large side file taken in) would only cost memory and time at exit.
+    if (written_.notes.size() > 2 * kRemembered) {
+        written_.notes.erase(written_.notes.begin(), written_.notes.end() - kRemembered);
+    }
+    if (written_.sent.size() > 2 * kRemembered) {
+        written_.sent.erase(written_.sent.begin(), written_.sent.end() - kRemembered);
+    }
 }
 
 void ReceivedNotesWriter::TakeIn(const std::string& member, Notes notes, SentMessages sent,

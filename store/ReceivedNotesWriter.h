@@ -45,6 +45,10 @@ class ReceivedNotesWriter {
 public:
     // Kept notes written in one transaction; the mutex is let go between two steps.
     static constexpr size_t kNotesPerStep = 2000;
+    // How many of the messages written into the current file are remembered in case it
+    // turns out damaged, and how many of them are looked up afresh at exit.
+    static constexpr size_t kRemembered = 10000;
+    static constexpr size_t kLookedUpAtExit = 1000;
 
     ReceivedNotesWriter(CDbConnection& connection, CDbMessage& messages);
     ReceivedNotesWriter(const ReceivedNotesWriter&) = delete;
@@ -86,8 +90,8 @@ private:
         // Adds the note unless one with its id is kept already; true when added.
         bool Add(ReceivedMessage note);
     };
-    // What this process wrote into the current store file, kept again if it is found
-    // damaged and replaced.
+    // What this process wrote into the current store file (the newest kRemembered at
+    // least), kept again if it is found damaged and replaced.
     struct WrittenMessages {
         std::string member;
         std::uint64_t replacements = 0;  // the connection's count when they were written
