@@ -50,6 +50,8 @@ std::vector<ReceivedMessage> ReceivedNotesWriter::Write(const Notes& fetched) {
     Notes shown;
     if (WriteToStore(fresh, added)) {
         shown = std::move(added);
+        // The store takes writes: what was kept goes in too, a step now, the rest after.
+        WriteKeptStep();
     } else {
         std::copy_if(fresh.begin(), fresh.end(), std::back_inserter(shown),
                      [&](const ReceivedMessage& note) { return !messages_.HasId(note.id); });
@@ -91,7 +93,8 @@ bool ReceivedNotesWriter::Flush() {
     while (WriteKeptStep() == Step::Wrote) {
     }
     SaveSideFiles();
-    return kept_.empty();
+    return std::all_of(kept_.begin(), kept_.end(),
+                       [](const auto& entry) { return entry.second.Empty(); });
 }
 
 void ReceivedNotesWriter::Switch(const std::function<void()>& open) {
