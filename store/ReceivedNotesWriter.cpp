@@ -221,7 +221,12 @@ ReceivedNotesWriter::Step ReceivedNotesWriter::WriteKeptStep() {
     }
     // The newest first, from the end of the list: the side file may go on naming written
     // notes until it is saved again; the take-in skips those the history holds.
-    const size_t count = std::min(kept.notes.size(), kNotesPerStep);
+    size_t count = 0;
+    for (size_t bytes = 0; count < std::min(kept.notes.size(), kNotesPerStep) &&
+                           (count == 0 || bytes < kBytesPerStep);
+         ++count) {
+        bytes += kept.notes[kept.notes.size() - 1 - count].body.size();
+    }
     Notes step(std::make_move_iterator(kept.notes.end() - static_cast<std::ptrdiff_t>(count)),
                std::make_move_iterator(kept.notes.end()));
     kept.notes.resize(kept.notes.size() - count);

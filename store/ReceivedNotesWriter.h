@@ -43,8 +43,10 @@ class CDbMessage;
 
 class ReceivedNotesWriter {
 public:
-    // Kept notes written in one transaction; the mutex is let go between two steps.
+    // Kept notes written in one transaction (as many, or as many bytes of text, at most);
+    // the mutex is let go between two steps.
     static constexpr size_t kNotesPerStep = 2000;
+    static constexpr size_t kBytesPerStep = size_t{1} << 20;
     // How many of the messages written into the current file are remembered in case it
     // turns out damaged, and how many of them are looked up afresh at exit.
     static constexpr size_t kRemembered = 10000;
