@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   prosody openssl curl python3 xvfb xauth fonts-wqy-microhei
   qt6-wayland weston dbus python3-dbus python3-gi openbox trayer x11-utils xdotool wmctrl
-  chromium nodejs
+  chromium firefox-esr nodejs
   dpkg-dev file lintian
 )
 
