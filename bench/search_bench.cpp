@@ -1,7 +1,8 @@
-// The history search at 1,000,000 messages over 60 conversations: each query of a set, run
-// on the search's own connection as the windows run it (median and p95 of single runs; goal
-// p95 under 30 ms), the background build of the index for a store that had its history
-// before the index (rows per second), and the store's size before and after the index.
+// The history search at 1,000,000 messages over 60 conversations: each query of a set (one
+// and two characters among them, found often, rarely and nowhere), run on the search's own
+// connection as the windows run it (median and p95 of single runs; goal p95 under 30 ms),
+// the background build of the indexes for a store that had its history before them (rows
+// per second), and the store's size before and after the indexes.
 //
 // Run: build/<preset>/bench/search_bench [google benchmark flags]
 #include <benchmark/benchmark.h>
@@ -29,14 +30,18 @@ constexpr int kRows = 1000000;
 constexpr int kPeers = 60;
 const std::string kMember = "1001";
 
-// The store as a client before the index left it: the index's objects dropped again.
+// The store as a client before the indexes left it: the indexes' objects dropped again.
 bool DropSearchIndex(const fs::path& file) {
     sqlite3* db = nullptr;
     const bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
                     sqlite3_exec(db,
                                  "DROP TRIGGER history_fts_insert; DROP TRIGGER history_fts_delete;"
                                  "DROP TRIGGER history_fts_update; DROP TABLE history_fts;"
-                                 "DROP TABLE history_fts_state; PRAGMA user_version=1;",
+                                 "DROP TABLE history_fts_state; DROP TRIGGER history_grams_insert;"
+                                 "DROP TRIGGER history_grams_delete;"
+                                 "DROP TRIGGER history_grams_update; DROP TABLE history_grams;"
+                                 "DROP TABLE history_grams_state; DROP TABLE history_grams_new;"
+                                 "DROP TABLE history_grams_gone; PRAGMA user_version=1;",
                                  nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
@@ -148,6 +153,11 @@ int main(int argc, char** argv) {
         {"two-chars-rare", "#9", ""},
         {"emoji-two", "😀🎂", ""},
         {"two-chars-miss", "鲸鱼", ""},
+        {"one-char", "好", ""},
+        {"one-char-miss-latin", "@", ""},
+        {"one-char-miss", "鲸", ""},
+        {"one-peer-one-char", "看", BenchPeerUid(7)},
+        {"one-peer-two-chars-miss", "鲸鱼", BenchPeerUid(7)},
     };
     for (const Query& query : queries) {
         benchmark::RegisterBenchmark(query.name, Search, &bench.file, query)

@@ -4,6 +4,7 @@
 
 #include "platform/DebugOutput.h"
 #include "store/DatabaseError.h"
+#include "store/HistoryGrams.h"
 #include "store/HistoryIndex.h"
 #include "store/Sqlite3xConnection.h"
 
@@ -40,12 +41,18 @@ void HistoryIndexBuilder::Build(std::stop_token stop, std::u16string file) {
         sqlite3x::sqlite3_connection db;
         db.open(file);
         sqlite3_busy_timeout(db.db(), kBusyTimeoutMs);
-        bool rowsLeft = ReadHistoryIndexState(db).Building();
-        while (rowsLeft && !stop.stop_requested()) {
+        bool trigramsLeft = ReadHistoryIndexState(db).Building();
+        bool gramsLeft = GramsToIndex(db);
+        while ((trigramsLeft || gramsLeft) && !stop.stop_requested()) {
             if (gate_) {
                 gate_();
             }
-            rowsLeft = IndexOlderRows(db, kRowsPerStep);
+            if (trigramsLeft) {
+                trigramsLeft = IndexOlderRows(db, kRowsPerStep);
+            }
+            if (gramsLeft) {
+                gramsLeft = IndexGrams(db, kRowsPerStep);
+            }
         }
     } catch (const std::exception& error) {
         // The index stays as far as it got; the next login carries on from there.
