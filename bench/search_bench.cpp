@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +57,15 @@ double StoreMegabytes(const fs::path& file) {
     return static_cast<double>(fs::file_size(file)) / 1e6;
 }
 
+// CPU seconds of the whole process so far (every thread): on a loaded machine the wall
+// time of the build says more about the other processes than about it.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Bench {
     ~Bench() {
         store.reset();
@@ -94,14 +104,17 @@ bool Prepare(Bench& bench) {
     const double before = StoreMegabytes(bench.file);
 
     started = std::chrono::steady_clock::now();
+    const double cpuBefore = CpuSeconds();
     bench.store = std::make_unique<UserStore>(folder);
     bench.store->Open(kMember);
     bench.store->IndexBuilder().Wait();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpu = CpuSeconds() - cpuBefore;
     const double after = StoreMegabytes(bench.file);
-    std::printf("index of the existing store: %.1f s, %.0f rows/s\n", seconds, kRows / seconds);
-    std::printf("store size: %.1f MB without the index, %.1f MB with it (+%.0f%%)\n\n", before,
+    std::printf("indexes of the existing store: %.1f s (%.0f rows/s), %.1f s of CPU (%.0f rows/s)\n",
+                seconds, kRows / seconds, cpu, kRows / cpu);
+    std::printf("store size: %.1f MB without the indexes, %.1f MB with them (+%.0f%%)\n\n", before,
                 after, 100.0 * (after - before) / before);
     return true;
 }

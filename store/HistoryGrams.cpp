@@ -1,6 +1,6 @@
 #include "store/HistoryGrams.h"
 
-#include <set>
+#include <algorithm>
 
 #include "store/Sqlite3xCommand.h"
 #include "store/Sqlite3xConnection.h"
@@ -65,12 +65,25 @@ std::u16string Wide(const std::string& ascii) {
     return {ascii.begin(), ascii.end()};
 }
 
-void AddTerms(sqlite3_connection& db, std::int64_t row, std::u16string_view body) {
-    sqlite3_command add(db, std::string("INSERT INTO history_grams (rowid, grams) VALUES (?, ?)"));
-    add.bind(1, row);
-    add.bind(2, Wide(GramTerms(body)));
-    add.executenonquery();
-}
+// Tells the index a row's terms: to take them in, or (`forget`) to forget them. One
+// statement serves a whole step.
+class TermWriter {
+public:
+    TermWriter(sqlite3_connection& db, bool forget)
+        : command_(
+              db, std::string(forget ? "INSERT INTO history_grams (history_grams, rowid, "
+                                       "grams) VALUES ('delete', ?, ?)"
+                                     : "INSERT INTO history_grams (rowid, grams) VALUES (?, ?)")) {}
+
+    void Write(std::int64_t row, std::u16string_view body) {
+        command_.bind(1, row);
+        command_.bind(2, Wide(GramTerms(body)));
+        command_.executenonquery();
+    }
+
+private:
+    sqlite3_command command_;
+};
 
 // The rows the triggers set aside as gone, told to the index with the terms they had.
 void ForgetGoneRows(sqlite3_connection& db, int rows) {
@@ -79,14 +92,11 @@ void ForgetGoneRows(sqlite3_connection& db, int rows) {
     gone.bind(1, rows);
     std::int64_t last = -1;
     {
+        TermWriter forget(db, true);
         sqlite3_reader reader = gone.executereader();
         while (reader.read()) {
             last = reader.getint64(0);
-            sqlite3_command forget(db, std::string("INSERT INTO history_grams (history_grams, "
-                                                   "rowid, grams) VALUES ('delete', ?, ?)"));
-            forget.bind(1, reader.getint64(1));
-            forget.bind(2, Wide(GramTerms(reader.getstring16(2))));
-            forget.executenonquery();
+            forget.Write(reader.getint64(1), reader.getstring16(2));
         }
     }
     sqlite3_command done(db, std::string("DELETE FROM history_grams_gone WHERE seq <= ?"));
@@ -101,10 +111,11 @@ void IndexNewRows(sqlite3_connection& db, int rows) {
     added.bind(1, rows);
     std::int64_t last = kEveryRowIndexed;
     {
+        TermWriter add(db, false);
         sqlite3_reader reader = added.executereader();
         while (reader.read()) {
             last = reader.getint64(0);
-            AddTerms(db, last, reader.getstring16(1));
+            add.Write(last, reader.getstring16(1));
         }
     }
     sqlite3_command done(db, std::string("DELETE FROM history_grams_new WHERE row <= ?"));
@@ -123,9 +134,10 @@ void IndexRowsFromBefore(sqlite3_connection& db, int rows) {
     older.bind(1, next);
     older.bind(2, low);
     {
+        TermWriter add(db, false);
         sqlite3_reader reader = older.executereader();
         while (reader.read()) {
-            AddTerms(db, reader.getint64(0), reader.getstring16(1));
+            add.Write(reader.getint64(0), reader.getstring16(1));
         }
     }
     sqlite3_command mark(db, std::string("UPDATE history_grams_state SET low = ?"));
@@ -177,13 +189,16 @@ std::string GramTerm(std::u16string_view text) {
 
 std::string GramTerms(std::u16string_view body) {
     const std::vector<char32_t> characters = FoldedCharacters(body);
-    std::set<std::string> terms;
+    std::vector<std::string> terms;
+    terms.reserve(2 * characters.size());
     for (size_t i = 0; i < characters.size(); ++i) {
-        terms.insert(Term(characters[i]));
+        terms.push_back(Term(characters[i]));
         if (i + 1 < characters.size()) {
-            terms.insert(Term(characters[i], characters[i + 1]));
+            terms.push_back(Term(characters[i], characters[i + 1]));
         }
     }
+    std::sort(terms.begin(), terms.end());
+    terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
     std::string text;
     for (const std::string& term : terms) {
         text += (text.empty() ? "" : " ") + term;

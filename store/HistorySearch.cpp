@@ -24,6 +24,8 @@ namespace {
 
 // The trigram index finds texts of three characters or more.
 constexpr size_t kShortestIndexedText = 3;
+// Rows of a conversation that are scanned for a short text rather than looked up.
+constexpr int kSmallConversationRows = 20000;
 // Characters of an excerpt before its first match, and all told.
 constexpr size_t kExcerptLead = 16;
 constexpr size_t kExcerptLength = 64;
@@ -280,6 +282,9 @@ public:
     // Reads the deferred rows a part at a time, the newest part first, telling the hits
     // found so far before each part.
     HistorySearchResult Finish() {
+        if (scans_.empty()) {
+            return Result(true);
+        }
         const auto [first, last] = RowSpan();
         for (const Deferred& scan : scans_) {
             for (std::int64_t below = std::min(scan.below, last + 1); below > first;) {
@@ -306,7 +311,10 @@ private:
 
     // The lowest and the highest rowid; none: an empty span.
     std::pair<std::int64_t, std::int64_t> RowSpan() {
-        sqlite3_command command(db_, std::string("SELECT min(rowid), max(rowid) FROM history_1_3"));
+        // Apart: SQLite reads min() or max() alone off the end of the table, but both
+        // together by reading every row.
+        sqlite3_command command(db_, std::string("SELECT (SELECT min(rowid) FROM history_1_3), "
+                                                 "(SELECT max(rowid) FROM history_1_3)"));
         sqlite3_reader reader = command.executereader();
         if (!reader.read() || reader.isnull(0)) {
             return {0, -1};
@@ -334,6 +342,20 @@ private:
     std::vector<Deferred> scans_;
     size_t told_ = 0;
 };
+
+// A conversation whose rows are read along its own index sooner than the index of short
+// texts, which names the rows of every conversation, gives the rows of this one.
+bool SmallConversation(sqlite3_connection& db, const std::string& uid) {
+    if (uid.empty()) {
+        return false;
+    }
+    sqlite3_command command(db, std::string("SELECT count(*) FROM (SELECT 1 FROM history_1_3 "
+                                            "WHERE uid = ? LIMIT ?)"));
+    command.bind(1, AnsiToWide(uid));
+    command.bind(2, kSmallConversationRows + 1);
+    sqlite3_reader reader = command.executereader();
+    return reader.read() && reader.getint(0) <= kSmallConversationRows;
+}
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -385,10 +407,11 @@ HistorySearchResult SearchHistory(sqlite3_connection& db, const HistorySearchQue
     std::vector<std::string> long_;
     std::vector<std::string> short_;
     std::vector<std::string> unindexed;
+    const bool gramsServe = grams.present && !SmallConversation(db, trimmed.uid);
     for (const std::string& form : StoredForms(trimmed.text)) {
         const bool isShort = CharacterCount(AnsiToUtf8(form)) < kShortestIndexedText;
         auto& group =
-            isShort ? (grams.present ? short_ : unindexed) : (index.present ? long_ : unindexed);
+            isShort ? (gramsServe ? short_ : unindexed) : (index.present ? long_ : unindexed);
         group.push_back(form);
     }
     Search search(db, trimmed, progress, index.Building() || grams.Building());
