@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "store/UserStore.h"
+#include "ui/chat/CHisMsgDlg.h"
 #include "ui/chat/CSearchHistoryDlg.h"
 #include "ui/chat/SearchHitsModel.h"
 #include "ui/controls/QtText.h"
@@ -47,6 +48,10 @@ double LongestStall(const std::function<void()>& start, const std::function<bool
     start();
     while (busy()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (clock.elapsed() > 30000) {
+            std::printf("the search did not end within 30 s\n");
+            break;
+        }
     }
     QApplication::processEvents();
     longest = std::max(longest, clock.nsecsElapsed() - last);
@@ -57,6 +62,7 @@ void Measure(int hits) {
     const fs::path root =
         fs::temp_directory_path() / ("lumora-search-window-bench-" + std::to_string(hits));
     fs::remove_all(root);
+    fs::create_directories(root);
     UserStore store(root.string() + "/");
     store.Open("1001");
     for (int i = 0; i < hits; ++i) {
