@@ -217,6 +217,9 @@ int main(int argc, char** argv) {
         settings.LogsInAtStart() && im.StartLogin(std::string(settings.userName), &earlyReports,
                                                   std::string(settings.password));
 
+    // What the desktop calls the program: the tray item's title where the panel lists tray
+    // items by name (StatusNotifierItem), as the menu entry has it, not the executable's.
+    QCoreApplication::setApplicationName(QStringLiteral("Veloria网桌面"));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);

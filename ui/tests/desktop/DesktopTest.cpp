@@ -129,6 +129,32 @@ TEST(WaylandTest, TheClientLogsInOpensAChatReceivesMailShowsANoticeAndEnds) {
     KeepScreenshot(client, "window-0.png", "wayland-chat-window");
 }
 
+// A desktop whose panel shows StatusNotifierItems (Wayland desktops, KDE) lists the client's
+// tray item by its title: the product's name, as the menu entry has it.
+TEST(StatusNotifierTest, TheTrayItemIsTitledWithTheProductsName) {
+    const WaylandDisplay wayland;
+    if (wayland.Socket().empty()) {
+        GTEST_SKIP() << "weston could not be started (packages weston, qt6-wayland)";
+    }
+    const TestDesktopService watcher("status_notifier_watcher.py", {});
+    ASSERT_TRUE(watcher.Ready()) << "dbus-daemon, python3-dbus and python3-gi are needed";
+    SiteWithClient site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+
+    const RunningClient client(
+        site.Folder(), {},
+        {{"QT_QPA_PLATFORM", "wayland"},
+         {"WAYLAND_DISPLAY", wayland.RuntimeFolder() + "/" + wayland.Socket()},
+         {"DBUS_SESSION_BUS_ADDRESS", watcher.BusAddress()}});
+    ASSERT_GT(client.Pid(), 0);
+    ASSERT_TRUE(PollUntil([&] { return !watcher.Recorded().empty(); }, kWait));
+    const QJsonObject item = watcher.Recorded().front();
+    EXPECT_EQ(item["error"].toString().toStdString(), "");
+    EXPECT_EQ(item["title"].toString().toStdString(), "Veloria网桌面");
+    EXPECT_TRUE(client.End());
+}
+
 // An X display with a window manager, and a tray host on it when asked for.
 class XDesktop {
 public:
@@ -192,12 +218,13 @@ public:
         }
         return "";
     }
-    // The tray host's panel holds an icon window of the program (X class `program`).
+    // The tray host's panel holds an icon window of the program (X instance name
+    // `program`; the class is the product's name).
     bool TrayHoldsIconOf(const std::string& program) const {
         const std::string panel = Tool({"xdotool", "search", "--classname", "^panel$"});
         return !panel.empty() &&
                Tool({"xwininfo", "-tree", "-id", panel.substr(0, panel.find('\n'))})
-                       .find("(\"" + program + "\" \"" + program + "\")") != std::string::npos;
+                       .find("(\"" + program + "\" \"") != std::string::npos;
     }
     bool WaitForState(const std::string& window, const std::string& wanted) const {
         return PollUntil([&] { return State(window) == wanted; }, kWait);
