@@ -24,8 +24,6 @@ namespace {
 
 // The trigram index finds texts of three characters or more.
 constexpr size_t kShortestIndexedText = 3;
-// Rows of a conversation that are scanned for a short text rather than looked up.
-constexpr int kSmallConversationRows = 20000;
 // Characters of an excerpt before its first match, and all told.
 constexpr size_t kExcerptLead = 16;
 constexpr size_t kExcerptLength = 64;
@@ -228,9 +226,10 @@ void ScanRange(sqlite3_connection& db, const HistorySearchQuery& query,
                const std::vector<std::string>& forms, std::int64_t from, std::int64_t below,
                HitCollector& hits) {
     const RowFilter filter{query, forms};
-    std::string sql = "SELECT " + std::string(kHistoryRecordColumns) +
-                      " FROM history_1_3 WHERE history_1_3.rowid >= ? AND history_1_3.rowid < ?" +
-                      filter.Sql();
+    // The "+" keeps SQLite from walking the row numbers instead of the conversation's index.
+    const std::string rowid = query.uid.empty() ? "history_1_3.rowid" : "+history_1_3.rowid";
+    std::string sql = "SELECT " + std::string(kHistoryRecordColumns) + " FROM history_1_3 WHERE " +
+                      rowid + " >= ? AND " + rowid + " < ?" + filter.Sql();
     sql += query.uid.empty() ? " ORDER BY rowid DESC" : " ORDER BY Date DESC, rowid DESC";
     sqlite3_command command(db, sql);
     int parameter = 0;
@@ -343,20 +342,6 @@ private:
     size_t told_ = 0;
 };
 
-// A conversation whose rows are read along its own index sooner than the index of short
-// texts, which names the rows of every conversation, gives the rows of this one.
-bool SmallConversation(sqlite3_connection& db, const std::string& uid) {
-    if (uid.empty()) {
-        return false;
-    }
-    sqlite3_command command(db, std::string("SELECT count(*) FROM (SELECT 1 FROM history_1_3 "
-                                            "WHERE uid = ? LIMIT ?)"));
-    command.bind(1, AnsiToWide(uid));
-    command.bind(2, kSmallConversationRows + 1);
-    sqlite3_reader reader = command.executereader();
-    return reader.read() && reader.getint(0) <= kSmallConversationRows;
-}
-
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     const size_t last = text.find_last_not_of(" \t\r\n");
@@ -407,11 +392,10 @@ HistorySearchResult SearchHistory(sqlite3_connection& db, const HistorySearchQue
     std::vector<std::string> long_;
     std::vector<std::string> short_;
     std::vector<std::string> unindexed;
-    const bool gramsServe = grams.present && !SmallConversation(db, trimmed.uid);
     for (const std::string& form : StoredForms(trimmed.text)) {
         const bool isShort = CharacterCount(AnsiToUtf8(form)) < kShortestIndexedText;
         auto& group =
-            isShort ? (gramsServe ? short_ : unindexed) : (index.present ? long_ : unindexed);
+            isShort ? (grams.present ? short_ : unindexed) : (index.present ? long_ : unindexed);
         group.push_back(form);
     }
     Search search(db, trimmed, progress, index.Building() || grams.Building());
