@@ -181,6 +181,8 @@ TEST(SearchHistoryWindowTest, SaysSoWhileTheIndexIsBuiltAndStillFindsEveryMessag
         // As a store looks while its older rows wait for the background build.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((bed.folder.Path() + "users/10001/msg.db").c_str(), &db), SQLITE_OK);
+        // The store's index builder may be taking in the rows just written.
+        sqlite3_busy_timeout(db, 10000);
         EXPECT_EQ(
             sqlite3_exec(db, "UPDATE history_fts_state SET low = 20", nullptr, nullptr, nullptr),
             SQLITE_OK);
