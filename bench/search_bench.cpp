@@ -1,12 +1,14 @@
-// The history search at 1,000,000 messages over 60 conversations: each query of a set, run
-// on the search's own connection as the windows run it (median and p95 of single runs; goal
-// p95 under 30 ms), the background build of the index for a store that had its history
-// before the index (rows per second), and the store's size before and after the index.
+// The history search at 1,000,000 messages over 60 conversations: each query of a set (one
+// and two characters among them, found often, rarely and nowhere), run on the search's own
+// connection as the windows run it (median and p95 of single runs; goal p95 under 30 ms),
+// the background build of the indexes for a store that had its history before them (rows
+// per second), and the store's size before and after the indexes.
 //
 // Run: build/<preset>/bench/search_bench [google benchmark flags]
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,14 +31,18 @@ constexpr int kRows = 1000000;
 constexpr int kPeers = 60;
 const std::string kMember = "1001";
 
-// The store as a client before the index left it: the index's objects dropped again.
+// The store as a client before the indexes left it: the indexes' objects dropped again.
 bool DropSearchIndex(const fs::path& file) {
     sqlite3* db = nullptr;
     const bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
                     sqlite3_exec(db,
                                  "DROP TRIGGER history_fts_insert; DROP TRIGGER history_fts_delete;"
                                  "DROP TRIGGER history_fts_update; DROP TABLE history_fts;"
-                                 "DROP TABLE history_fts_state; PRAGMA user_version=1;",
+                                 "DROP TABLE history_fts_state; DROP TRIGGER history_grams_insert;"
+                                 "DROP TRIGGER history_grams_delete;"
+                                 "DROP TRIGGER history_grams_update; DROP TABLE history_grams;"
+                                 "DROP TABLE history_grams_state; DROP TABLE history_grams_new;"
+                                 "DROP TABLE history_grams_gone; PRAGMA user_version=1;",
                                  nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
@@ -49,6 +55,15 @@ double StoreMegabytes(const fs::path& file) {
     sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return static_cast<double>(fs::file_size(file)) / 1e6;
+}
+
+// CPU seconds of the whole process so far (every thread): on a loaded machine the wall
+// time of the build says more about the other processes than about it.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Bench {
@@ -89,14 +104,17 @@ bool Prepare(Bench& bench) {
     const double before = StoreMegabytes(bench.file);
 
     started = std::chrono::steady_clock::now();
+    const double cpuBefore = CpuSeconds();
     bench.store = std::make_unique<UserStore>(folder);
     bench.store->Open(kMember);
     bench.store->IndexBuilder().Wait();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpu = CpuSeconds() - cpuBefore;
     const double after = StoreMegabytes(bench.file);
-    std::printf("index of the existing store: %.1f s, %.0f rows/s\n", seconds, kRows / seconds);
-    std::printf("store size: %.1f MB without the index, %.1f MB with it (+%.0f%%)\n\n", before,
+    std::printf("indexes of the existing store: %.1f s (%.0f rows/s), %.1f s of CPU (%.0f rows/s)\n",
+                seconds, kRows / seconds, cpu, kRows / cpu);
+    std::printf("store size: %.1f MB without the indexes, %.1f MB with them (+%.0f%%)\n\n", before,
                 after, 100.0 * (after - before) / before);
     return true;
 }
@@ -148,6 +166,11 @@ int main(int argc, char** argv) {
         {"two-chars-rare", "#9", ""},
         {"emoji-two", "😀🎂", ""},
         {"two-chars-miss", "鲸鱼", ""},
+        {"one-char", "好", ""},
+        {"one-char-miss-latin", "@", ""},
+        {"one-char-miss", "鲸", ""},
+        {"one-peer-one-char", "看", BenchPeerUid(7)},
+        {"one-peer-two-chars-miss", "鲸鱼", BenchPeerUid(7)},
     };
     for (const Query& query : queries) {
         benchmark::RegisterBenchmark(query.name, Search, &bench.file, query)

@@ -3,6 +3,7 @@
 // in the program's code page; times are seconds since 1970-01-01 UTC.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SentMessage {
     std::int64_t Date = 0;
@@ -38,14 +39,21 @@ struct HistoryRowPlace {
     int index = 0;
 };
 
+// A piece of the excerpt of a search hit: text as it reads, and whether it is a match.
+struct ExcerptPart {
+    std::string text;
+    bool match = false;
+
+    bool operator==(const ExcerptPart&) const = default;
+};
+
 // A message that a history search found.
 struct HistorySearchHit {
     HistoryRecord record;
     // The message as it reads (its html's text), on one line.
     std::string text;
-    // Html: the part of the text around the match, escaped, each match inside the mark of
-    // the search (HistorySearch.h).
-    std::string marked;
+    // The part of the text around the match, each match a part of its own.
+    std::vector<ExcerptPart> excerpt;
 };
 
 // What CDbLastChat::Add stores: the member's latest exchange with a peer.

@@ -5,6 +5,7 @@
 
 #include "platform/DebugOutput.h"
 #include "store/DbOperation.h"
+#include "store/HistoryGrams.h"
 #include "store/HistoryIndex.h"
 #include "store/Sqlite3xLock.h"
 
@@ -27,6 +28,9 @@ const std::vector<SchemaStep>& Steps() {
         // Finding any old message: the full-text index, filled for the rows already there
         // by the store's index builder in the background.
         {HistoryIndexStatements()},
+        // Finding one or two characters without reading every row: the index of
+        // characters and pairs, filled by the index builder.
+        {HistoryGramStatements()},
     };
     return steps;
 }

@@ -13,12 +13,14 @@ using sqlite3x::sqlite3_reader;
 
 namespace {
 
-// SQLite reads the literal -9223372036854775808 as a real number.
-constexpr const char* kEveryRowIndexedSql = "(-9223372036854775807 - 1)";
 constexpr const char* kIndexed = "(SELECT low FROM history_fts_state)";
 
-std::int64_t ReadLow(sqlite3_connection& db) {
-    sqlite3_command command(db, std::string("SELECT low FROM history_fts_state"));
+constexpr const char* kState = "history_fts_state";
+
+}  // namespace
+
+std::int64_t ReadIndexLow(sqlite3_connection& db, const std::string& stateTable) {
+    sqlite3_command command(db, "SELECT low FROM " + stateTable);
     sqlite3_reader reader = command.executereader();
     if (!reader.read()) {
         throw sqlite3x::database_error(sqlite3x::kNothingToRead);
@@ -26,8 +28,18 @@ std::int64_t ReadLow(sqlite3_connection& db) {
     return reader.getint64(0);
 }
 
-// The lowest rowid of the next `rows` rows below `low`; none left: kEveryRowIndexed.
-std::int64_t NextLow(sqlite3_connection& db, std::int64_t low, int rows) {
+HistoryIndexState ReadIndexState(sqlite3_connection& db, const std::string& stateTable) {
+    sqlite3_command command(db, std::string("SELECT count(*) FROM sqlite_master WHERE name = ?"));
+    command.bind(1, std::u16string(stateTable.begin(), stateTable.end()));
+    sqlite3_reader reader = command.executereader();
+    if (!reader.read() || reader.getint(0) == 0) {
+        return {};
+    }
+    reader.close();
+    return {true, ReadIndexLow(db, stateTable)};
+}
+
+std::int64_t NextIndexLow(sqlite3_connection& db, std::int64_t low, int rows) {
     sqlite3_command command(db, std::string("SELECT min(rowid) FROM (SELECT rowid FROM "
                                             "history_1_3 WHERE rowid < ? ORDER BY rowid DESC "
                                             "LIMIT ?)"));
@@ -37,7 +49,16 @@ std::int64_t NextLow(sqlite3_connection& db, std::int64_t low, int rows) {
     return !reader.read() || reader.isnull(0) ? kEveryRowIndexed : reader.getint64(0);
 }
 
-}  // namespace
+void InIndexTransaction(sqlite3_connection& db, const std::function<void()>& work) {
+    db.executenonquery(std::string("BEGIN IMMEDIATE;"));
+    try {
+        work();
+        db.executenonquery(std::string("COMMIT;"));
+    } catch (const std::exception&) {
+        sqlite3_exec(db.db(), "ROLLBACK;", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 
 std::vector<std::string> HistoryIndexStatements() {
     const std::string indexed = kIndexed;
@@ -64,33 +85,25 @@ std::vector<std::string> HistoryIndexStatements() {
 }
 
 HistoryIndexState ReadHistoryIndexState(sqlite3_connection& db) {
-    if (db.executeint(std::string("SELECT count(*) FROM sqlite_master WHERE "
-                                  "name='history_fts_state'")) == 0) {
-        return {};
-    }
-    return {true, ReadLow(db)};
+    return ReadIndexState(db, kState);
 }
 
 bool IndexOlderRows(sqlite3_connection& db, int rows) {
-    db.executenonquery(std::string("BEGIN IMMEDIATE;"));
-    try {
-        const std::int64_t low = ReadLow(db);
-        if (low != kEveryRowIndexed) {
-            const std::int64_t next = NextLow(db, low, rows);
-            sqlite3_command index(db, std::string("INSERT INTO history_fts (rowid, body) SELECT "
-                                                  "rowid, body FROM history_1_3 WHERE rowid >= ? "
-                                                  "AND rowid < ?"));
-            index.bind(1, next);
-            index.bind(2, low);
-            index.executenonquery();
-            sqlite3_command mark(db, std::string("UPDATE history_fts_state SET low = ?"));
-            mark.bind(1, next);
-            mark.executenonquery();
+    InIndexTransaction(db, [&] {
+        const std::int64_t low = ReadIndexLow(db, kState);
+        if (low == kEveryRowIndexed) {
+            return;
         }
-        db.executenonquery(std::string("COMMIT;"));
-        return ReadLow(db) != kEveryRowIndexed;
-    } catch (const std::exception&) {
-        sqlite3_exec(db.db(), "ROLLBACK;", nullptr, nullptr, nullptr);
-        throw;
-    }
+        const std::int64_t next = NextIndexLow(db, low, rows);
+        sqlite3_command index(db, std::string("INSERT INTO history_fts (rowid, body) SELECT "
+                                              "rowid, body FROM history_1_3 WHERE rowid >= ? "
+                                              "AND rowid < ?"));
+        index.bind(1, next);
+        index.bind(2, low);
+        index.executenonquery();
+        sqlite3_command mark(db, std::string("UPDATE history_fts_state SET low = ?"));
+        mark.bind(1, next);
+        mark.executenonquery();
+    });
+    return ReadIndexLow(db, kState) != kEveryRowIndexed;
 }

@@ -15,6 +15,7 @@
 // history_1_3 has no INTEGER PRIMARY KEY: a VACUUM may renumber its rows. Nothing runs
 // one; whatever does must rebuild the index after it.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class sqlite3_connection;
 
 // `low` once every row is indexed.
 inline constexpr std::int64_t kEveryRowIndexed = std::numeric_limits<std::int64_t>::min();
+
+// kEveryRowIndexed in SQL: SQLite reads the literal -9223372036854775808 as a real number.
+inline constexpr const char* kEveryRowIndexedSql = "(-9223372036854775807 - 1)";
 
 // The statements of the schema step that adds the index; the rows already stored are left
 // for IndexOlderRows.
@@ -39,6 +43,18 @@ struct HistoryIndexState {
 
 // Throws database_error on a failure other than a missing index.
 HistoryIndexState ReadHistoryIndexState(sqlite3x::sqlite3_connection& db);
+
+// The state of an index whose state table (one row: low) is `stateTable`, and that low.
+// Throw database_error.
+HistoryIndexState ReadIndexState(sqlite3x::sqlite3_connection& db, const std::string& stateTable);
+std::int64_t ReadIndexLow(sqlite3x::sqlite3_connection& db, const std::string& stateTable);
+
+// The lowest rowid of the next `rows` rows of the history below `low`; none left:
+// kEveryRowIndexed. Throws database_error.
+std::int64_t NextIndexLow(sqlite3x::sqlite3_connection& db, std::int64_t low, int rows);
+
+// Runs `work` in one BEGIN IMMEDIATE transaction, rolled back when it throws.
+void InIndexTransaction(sqlite3x::sqlite3_connection& db, const std::function<void()>& work);
 
 // Indexes up to `rows` of the newest rows not yet indexed, in one transaction. True when
 // rows are left to index. Throws database_error.

@@ -5,6 +5,7 @@
 #include "platform/DebugOutput.h"
 #include "store/CDbConnection.h"
 #include "store/DatabaseError.h"
+#include "store/HistoryGrams.h"
 #include "store/HistoryIndex.h"
 #include "store/Sqlite3xConnection.h"
 
@@ -58,12 +59,18 @@ bool HistoryIndexBuilder::BuildOnce(std::stop_token stop, const std::u16string& 
         sqlite3x::sqlite3_connection db;
         db.open(file);
         sqlite3_busy_timeout(db.db(), kBusyTimeoutMs);
-        bool rowsLeft = ReadHistoryIndexState(db).Building();
-        while (rowsLeft && !stop.stop_requested()) {
+        bool trigramsLeft = ReadHistoryIndexState(db).Building();
+        bool gramsLeft = GramsToIndex(db);
+        while ((trigramsLeft || gramsLeft) && !stop.stop_requested()) {
             if (gate_) {
                 gate_();
             }
-            rowsLeft = IndexOlderRows(db, kRowsPerStep);
+            if (trigramsLeft) {
+                trigramsLeft = IndexOlderRows(db, kRowsPerStep);
+            }
+            if (gramsLeft) {
+                gramsLeft = IndexGrams(db, kRowsPerStep);
+            }
         }
         return true;
     } catch (const sqlite3x::database_error& error) {

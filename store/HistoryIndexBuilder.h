@@ -1,6 +1,8 @@
 #pragma once
-// Indexes the history a store held before it had the full-text index (HistoryIndex.h), on
-// a thread of its own with a connection of its own, newest rows first, in short steps:
+// Indexes the history a store held before it had the full-text index (HistoryIndex.h) and
+// the index of short texts (HistoryGrams.h), and brings the latter up to date with the
+// rows written and deleted since the last time, on a thread of its own with a connection
+// of its own, newest rows first, in short steps:
 // each step is one short write transaction, so the client's own writes wait at most for
 // one step. Searches meanwhile find the rows indexed so far and say that the index is
 // still being built.

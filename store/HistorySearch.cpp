@@ -1,11 +1,15 @@
 #include "store/HistorySearch.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <map>
 
 #include "chat/ChatPlainText.h"
 #include "chat/ChatTextConversions.h"
 #include "common/AsciiCase.h"
 #include "common/TextConv.h"
+#include "store/HistoryGrams.h"
 #include "store/HistoryIndex.h"
 #include "store/HistorySchema.h"
 #include "store/Sqlite3xCommand.h"
@@ -59,10 +63,6 @@ size_t CharactersOn(std::string_view utf8, size_t at, size_t count) {
     return at;
 }
 
-std::string EscapedAnsi(std::string_view utf8) {
-    return HtmlEscapedText(Utf8ToAnsi(utf8));
-}
-
 // The forms a text may be stored in: as typed, and escaped as the client stores a sent
 // text that holds markup characters.
 std::vector<std::string> StoredForms(const std::string& text) {
@@ -105,37 +105,71 @@ public:
     explicit HitCollector(const HistorySearchQuery& query)
         : needle_(query.text), limit_(query.limit) {}
 
-    bool Full() const { return hits_.size() >= limit_; }
-
-    // Reads rows until the reader ends or the hits are full.
-    void Collect(sqlite3_reader& reader) {
-        while (!Full() && reader.read()) {
+    // Reads the hits of one source, newest first, until the reader ends or the source has
+    // given the query's limit of hits. Returns the count it gave.
+    size_t Collect(sqlite3_reader& reader) {
+        size_t found = 0;
+        while (found < limit_ && reader.read()) {
             HistorySearchHit hit{ReadHistoryRecord(reader), {}, {}};
             hit.text = ChatHtmlToText(hit.record.body);
             // The row may match in its markup only ("amp", "href").
-            hit.marked = MarkedExcerpt(hit.text, needle_);
-            if (!hit.marked.empty()) {
-                hits_.push_back(std::move(hit));
+            hit.excerpt = HitExcerpt(hit.text, needle_);
+            if (!hit.excerpt.empty()) {
+                // Two sources may give a row (an index and the rows it has yet to take in).
+                found += hits_.emplace(hit.record.rowid, std::move(hit)).second ? 1 : 0;
             }
         }
+        return found;
     }
 
-    std::vector<HistorySearchHit> Take() {
-        std::stable_sort(hits_.begin(), hits_.end(), [](const auto& a, const auto& b) {
+    size_t Count() const { return hits_.size(); }
+
+    // The most recently stored hits up to the limit, shown newest first.
+    std::vector<HistorySearchHit> Newest() const {
+        std::vector<HistorySearchHit> newest;
+        for (auto hit = hits_.begin(); hit != hits_.end() && newest.size() < limit_; ++hit) {
+            newest.push_back(hit->second);
+        }
+        std::stable_sort(newest.begin(), newest.end(), [](const auto& a, const auto& b) {
             return a.record.Date > b.record.Date;
         });
-        return std::move(hits_);
+        return newest;
     }
 
 private:
     std::string needle_;
     size_t limit_;
-    std::vector<HistorySearchHit> hits_;
+    std::map<std::int64_t, HistorySearchHit, std::greater<>> hits_;  // by rowid
 };
 
-// The rows at or above `from` (the rows the index holds), newest first.
-void FindInIndex(sqlite3_connection& db, const HistorySearchQuery& query,
-                 const std::vector<std::string>& forms, std::int64_t from, HitCollector& hits) {
+// The part of a statement that keeps the rows whose body holds one of the forms, and the
+// query's conversation.
+struct RowFilter {
+    const HistorySearchQuery& query;
+    const std::vector<std::string>& forms;
+
+    std::string Sql() const {
+        std::string sql = " AND (";
+        for (size_t i = 0; i < forms.size(); ++i) {
+            sql += std::string(i == 0 ? "" : " OR ") + "history_1_3.body LIKE ? ESCAPE '\\'";
+        }
+        return sql + ")" + (query.uid.empty() ? "" : " AND history_1_3.uid = ?");
+    }
+
+    void Bind(sqlite3_command& command, int& parameter) const {
+        for (const std::string& form : forms) {
+            command.bind(++parameter, LikePattern(form));
+        }
+        if (!query.uid.empty()) {
+            command.bind(++parameter, AnsiToWide(query.uid));
+        }
+    }
+};
+
+// Rows of three characters or more at or above `from` (the rows the index holds), newest
+// first.
+size_t FindInIndex(sqlite3_connection& db, const HistorySearchQuery& query,
+                   const std::vector<std::string>& forms, std::int64_t from, HitCollector& hits) {
     std::string sql = "SELECT " + std::string(kHistoryRecordColumns) +
                       " FROM history_fts JOIN history_1_3 ON history_1_3.rowid = history_fts.rowid"
                       " WHERE history_fts MATCH ? AND history_fts.rowid >= ?";
@@ -149,38 +183,164 @@ void FindInIndex(sqlite3_connection& db, const HistorySearchQuery& query,
         command.bind(3, AnsiToWide(query.uid));
     }
     sqlite3_reader reader = command.executereader();
-    hits.Collect(reader);
+    return hits.Collect(reader);
 }
 
-// Rows below `below` (all rows: kEveryRowIndexed) scanned, newest first.
-void Scan(sqlite3_connection& db, const HistorySearchQuery& query,
-          const std::vector<std::string>& forms, std::int64_t below, HitCollector& hits) {
-    std::string sql = "SELECT " + std::string(kHistoryRecordColumns) + " FROM history_1_3 WHERE (";
-    for (size_t i = 0; i < forms.size(); ++i) {
-        sql += std::string(i == 0 ? "" : " OR ") + "body LIKE ? ESCAPE '\\'";
-    }
-    sql += ")";
-    if (below != kEveryRowIndexed) {
-        sql += " AND rowid < ?";
-    }
-    // One conversation is walked newest first along its (uid, Date) index, so that the
-    // scan ends with the last hit wanted instead of reading the whole conversation.
-    sql +=
-        query.uid.empty() ? " ORDER BY rowid DESC" : " AND uid = ? ORDER BY Date DESC, rowid DESC";
+// Rows with a text of one or two characters at or above `from`, newest first. The index
+// may name a row that is gone or changed since: each row's body is checked.
+size_t FindShortInIndex(sqlite3_connection& db, const HistorySearchQuery& query,
+                        const std::string& form, std::int64_t from, HitCollector& hits) {
+    const std::vector<std::string> forms{form};
+    const RowFilter filter{query, forms};
+    sqlite3_command command(
+        db, "SELECT " + std::string(kHistoryRecordColumns) +
+                " FROM history_grams JOIN history_1_3 ON history_1_3.rowid = history_grams.rowid"
+                " WHERE history_grams MATCH ? AND history_grams.rowid >= ?" +
+                filter.Sql() + " ORDER BY history_grams.rowid DESC");
+    int parameter = 0;
+    command.bind(++parameter, AnsiToWide("\"" + GramTerm(AnsiToWide(form)) + "\""));
+    command.bind(++parameter, from);
+    filter.Bind(command, parameter);
+    sqlite3_reader reader = command.executereader();
+    return hits.Collect(reader);
+}
+
+// The rows written since the index of short texts was last brought up to date.
+size_t ScanRowsNotYetIndexed(sqlite3_connection& db, const HistorySearchQuery& query,
+                             const std::vector<std::string>& forms, HitCollector& hits) {
+    const RowFilter filter{query, forms};
+    sqlite3_command command(db, "SELECT " + std::string(kHistoryRecordColumns) +
+                                    " FROM history_1_3 WHERE history_1_3.rowid IN (SELECT row "
+                                    "FROM history_grams_new)" +
+                                    filter.Sql() + " ORDER BY history_1_3.rowid DESC");
+    int parameter = 0;
+    filter.Bind(command, parameter);
+    sqlite3_reader reader = command.executereader();
+    return hits.Collect(reader);
+}
+
+// Rows in [from, below) scanned, newest first. One conversation is walked along its
+// (uid, Date) index, so that the scan ends with the last hit wanted instead of reading
+// the whole conversation.
+void ScanRange(sqlite3_connection& db, const HistorySearchQuery& query,
+               const std::vector<std::string>& forms, std::int64_t from, std::int64_t below,
+               HitCollector& hits) {
+    const RowFilter filter{query, forms};
+    // The "+" keeps SQLite from walking the row numbers instead of the conversation's index.
+    const std::string rowid = query.uid.empty() ? "history_1_3.rowid" : "+history_1_3.rowid";
+    std::string sql = "SELECT " + std::string(kHistoryRecordColumns) + " FROM history_1_3 WHERE " +
+                      rowid + " >= ? AND " + rowid + " < ?" + filter.Sql();
+    sql += query.uid.empty() ? " ORDER BY rowid DESC" : " ORDER BY Date DESC, rowid DESC";
     sqlite3_command command(db, sql);
     int parameter = 0;
-    for (const std::string& form : forms) {
-        command.bind(++parameter, LikePattern(form));
-    }
-    if (below != kEveryRowIndexed) {
-        command.bind(++parameter, below);
-    }
-    if (!query.uid.empty()) {
-        command.bind(++parameter, AnsiToWide(query.uid));
-    }
+    command.bind(++parameter, from);
+    command.bind(++parameter, below);
+    filter.Bind(command, parameter);
     sqlite3_reader reader = command.executereader();
     hits.Collect(reader);
 }
+
+class Search {
+public:
+    Search(sqlite3_connection& db, const HistorySearchQuery& query,
+           const HistorySearchProgress& progress, bool indexing)
+        : db_(db), query_(query), progress_(progress), hits_(query), indexing_(indexing) {}
+
+    void Index(const std::vector<std::string>& forms, std::int64_t from) {
+        if (!forms.empty() && FindInIndex(db_, query_, forms, from, hits_) < query_.limit) {
+            Defer(forms, from);
+        }
+    }
+
+    void IndexShort(const std::vector<std::string>& forms, std::int64_t from) {
+        if (forms.empty()) {
+            return;
+        }
+        size_t found = ScanRowsNotYetIndexed(db_, query_, forms, hits_);
+        for (const std::string& form : forms) {
+            found += FindShortInIndex(db_, query_, form, from, hits_);
+        }
+        if (found < query_.limit) {
+            Defer(forms, from);
+        }
+    }
+
+    // Rows below `below` (every row: kEveryRowIndexed) are read after the indexed ones.
+    void Defer(const std::vector<std::string>& forms, std::int64_t below) {
+        if (!forms.empty() && below != kEveryRowIndexed) {
+            scans_.push_back({forms, below});
+        }
+    }
+
+    void Scan(const std::vector<std::string>& forms) {
+        if (!forms.empty()) {
+            scans_.push_back({forms, std::numeric_limits<std::int64_t>::max()});
+        }
+    }
+
+    // Reads the deferred rows a part at a time, the newest part first, telling the hits
+    // found so far before each part.
+    HistorySearchResult Finish() {
+        if (scans_.empty()) {
+            return Result(true);
+        }
+        const auto [first, last] = RowSpan();
+        for (const Deferred& scan : scans_) {
+            for (std::int64_t below = std::min(scan.below, last + 1); below > first;) {
+                // One conversation is read in one pass along its own index.
+                const std::int64_t from = query_.uid.empty() && below - first > kScanPart
+                                              ? below - kScanPart
+                                              : std::numeric_limits<std::int64_t>::min();
+                Tell();
+                ScanRange(db_, query_, scan.forms, from, below, hits_);
+                below = from;
+            }
+        }
+        return Result(true);
+    }
+
+private:
+    // Rows read between two reports of the hits found so far.
+    static constexpr std::int64_t kScanPart = 100000;
+
+    struct Deferred {
+        std::vector<std::string> forms;
+        std::int64_t below;
+    };
+
+    // The lowest and the highest rowid; none: an empty span.
+    std::pair<std::int64_t, std::int64_t> RowSpan() {
+        // Apart: SQLite reads min() or max() alone off the end of the table, but both
+        // together by reading every row.
+        sqlite3_command command(db_, std::string("SELECT (SELECT min(rowid) FROM history_1_3), "
+                                                 "(SELECT max(rowid) FROM history_1_3)"));
+        sqlite3_reader reader = command.executereader();
+        if (!reader.read() || reader.isnull(0)) {
+            return {0, -1};
+        }
+        return {reader.getint64(0), reader.getint64(1)};
+    }
+
+    // Tells the hits found so far when there are new ones since the last time.
+    void Tell() {
+        if (progress_ && hits_.Count() != told_) {
+            told_ = hits_.Count();
+            progress_(Result(false));
+        }
+    }
+
+    HistorySearchResult Result(bool complete) const {
+        return {true, indexing_, complete, hits_.Newest()};
+    }
+
+    sqlite3_connection& db_;
+    const HistorySearchQuery& query_;
+    const HistorySearchProgress& progress_;
+    HitCollector hits_;
+    bool indexing_;
+    std::vector<Deferred> scans_;
+    size_t told_ = 0;
+};
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -190,7 +350,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-std::string MarkedExcerpt(std::string_view text, std::string_view needle) {
+std::vector<ExcerptPart> HitExcerpt(std::string_view text, std::string_view needle) {
     const std::string utf8 = AnsiToUtf8(text);
     const std::string folded = FoldCase(utf8);
     const std::string key = FoldCase(AnsiToUtf8(needle));
@@ -200,42 +360,47 @@ std::string MarkedExcerpt(std::string_view text, std::string_view needle) {
     }
     const size_t begin = CharactersBack(utf8, first, kExcerptLead);
     const size_t end = std::max(CharactersOn(utf8, begin, kExcerptLength), first + key.size());
-    std::string html = begin > 0 ? Utf8ToAnsi(kEllipsis) : "";
+    std::vector<ExcerptPart> parts;
+    std::string before = begin > 0 ? kEllipsis : "";
     size_t at = begin;
     for (size_t match = first; match != std::string::npos && match + key.size() <= end;
          match = folded.find(key, match + key.size())) {
-        html += EscapedAnsi(std::string_view(utf8).substr(at, match - at));
-        html += kHitMarkOpen;
-        html += EscapedAnsi(std::string_view(utf8).substr(match, key.size()));
-        html += kHitMarkClose;
+        before += utf8.substr(at, match - at);
+        if (!before.empty()) {
+            parts.push_back({Utf8ToAnsi(before), false});
+        }
+        parts.push_back({Utf8ToAnsi(std::string_view(utf8).substr(match, key.size())), true});
+        before.clear();
         at = match + key.size();
     }
-    html += EscapedAnsi(std::string_view(utf8).substr(at, end - at));
-    return end < utf8.size() ? html + Utf8ToAnsi(kEllipsis) : html;
+    before += utf8.substr(at, end - at) + (end < utf8.size() ? kEllipsis : "");
+    if (!before.empty()) {
+        parts.push_back({Utf8ToAnsi(before), false});
+    }
+    return parts;
 }
 
-HistorySearchResult SearchHistory(sqlite3_connection& db, const HistorySearchQuery& query) {
-    HistorySearchResult result;
+HistorySearchResult SearchHistory(sqlite3_connection& db, const HistorySearchQuery& query,
+                                  const HistorySearchProgress& progress) {
     const HistoryIndexState index = ReadHistoryIndexState(db);
-    result.ok = true;
-    result.indexing = index.Building();
+    const HistoryIndexState grams = ReadHistoryGramState(db);
     HistorySearchQuery trimmed = query;
     trimmed.text = Trimmed(query.text);
     if (trimmed.text.empty() || query.limit == 0) {
-        return result;
+        return {true, index.Building() || grams.Building(), true, {}};
     }
-    const std::vector<std::string> forms = StoredForms(trimmed.text);
-    const bool indexed =
-        index.present && std::all_of(forms.begin(), forms.end(), [](const std::string& form) {
-            return CharacterCount(AnsiToUtf8(form)) >= kShortestIndexedText;
-        });
-    HitCollector hits(trimmed);
-    if (indexed) {
-        FindInIndex(db, trimmed, forms, index.low, hits);
+    std::vector<std::string> long_;
+    std::vector<std::string> short_;
+    std::vector<std::string> unindexed;
+    for (const std::string& form : StoredForms(trimmed.text)) {
+        const bool isShort = CharacterCount(AnsiToUtf8(form)) < kShortestIndexedText;
+        auto& group =
+            isShort ? (grams.present ? short_ : unindexed) : (index.present ? long_ : unindexed);
+        group.push_back(form);
     }
-    if (!hits.Full() && (!indexed || index.Building())) {
-        Scan(db, trimmed, forms, indexed ? index.low : kEveryRowIndexed, hits);
-    }
-    result.hits = hits.Take();
-    return result;
+    Search search(db, trimmed, progress, index.Building() || grams.Building());
+    search.Index(long_, index.low);
+    search.IndexShort(short_, grams.low);
+    search.Scan(unindexed);
+    return search.Finish();
 }

@@ -2,10 +2,11 @@
 // Finding old messages in the member's whole history, or in one conversation. The text is
 // found as typed, anywhere in a message: letters A-Z in either case, every other character
 // as it is, nothing in it taken as search syntax. Three characters or more are looked up
-// in the full-text index (HistoryIndex.h); shorter texts, rows the index does not hold yet
-// and stores without an index are scanned. A message is found by its text as it reads, not
-// by the markup of its html.
+// in the full-text index (HistoryIndex.h), one or two in the index of short texts
+// (HistoryGrams.h); rows an index does not hold yet and stores without the indexes are
+// scanned. A message is found by its text as it reads, not by the markup of its html.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,6 @@
 namespace sqlite3x {
 class sqlite3_connection;
 }
-
-// The mark around each match in HistorySearchHit::marked.
-inline constexpr std::string_view kHitMarkOpen = "<span style=\"background-color:#ffd54f\">";
-inline constexpr std::string_view kHitMarkClose = "</span>";
 
 struct HistorySearchQuery {
     std::string text;  // 8-bit, the program's code page
@@ -30,14 +27,20 @@ struct HistorySearchResult {
     bool ok = false;
     // The index is still being built: every message was searched, but more slowly.
     bool indexing = false;
+    // False for the hits found so far while older rows are still being read.
+    bool complete = true;
     // Newest first; at most the query's limit, the most recently stored.
     std::vector<HistorySearchHit> hits;
 };
 
-// Runs the query on the connection; throws database_error (an interrupt included).
-HistorySearchResult SearchHistory(sqlite3x::sqlite3_connection& db,
-                                  const HistorySearchQuery& query);
+// Told the hits found so far (not complete) while rows the indexes do not hold yet are
+// read, newest first, a part at a time.
+using HistorySearchProgress = std::function<void(const HistorySearchResult&)>;
 
-// The html of `text` (8-bit) with every match of `needle` marked: escaped, and cut to the
-// part around the first match when the text is long. Empty when the needle is not in it.
-std::string MarkedExcerpt(std::string_view text, std::string_view needle);
+// Runs the query on the connection; throws database_error (an interrupt included).
+HistorySearchResult SearchHistory(sqlite3x::sqlite3_connection& db, const HistorySearchQuery& query,
+                                  const HistorySearchProgress& progress = {});
+
+// The part of `text` (8-bit) around the first match of `needle`, cut when the text is long,
+// with every match shown a part of its own. Empty when the needle is not in it.
+std::vector<ExcerptPart> HitExcerpt(std::string_view text, std::string_view needle);

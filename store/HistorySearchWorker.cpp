@@ -13,8 +13,8 @@ constexpr int kBusyTimeoutMs = 2000;
 
 }  // namespace
 
-HistorySearchWorker::HistorySearchWorker(const CDbConnection& store, Report report)
-    : store_(store), report_(std::move(report)) {
+HistorySearchWorker::HistorySearchWorker(const CDbConnection& store, Report report, Report progress)
+    : store_(store), report_(std::move(report)), progress_(std::move(progress)) {
     thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
 }
 
@@ -49,17 +49,21 @@ void HistorySearchWorker::Serve(std::stop_token stop) {
             query = std::move(*next_);
             next_.reset();
         }
-        HistorySearchResult result = Run(query);
-        std::unique_lock lock(mutex_);
+        HistorySearchResult result = Run(query, stop);
         // An interrupted search, or one whose answer a newer search replaces, is dropped.
-        if (!next_ && !stop.stop_requested()) {
-            lock.unlock();
+        if (!Superseded(stop)) {
             report_(query, std::move(result));
         }
     }
 }
 
-HistorySearchResult HistorySearchWorker::Run(const HistorySearchQuery& query) {
+bool HistorySearchWorker::Superseded(std::stop_token stop) {
+    std::lock_guard lock(mutex_);
+    return next_.has_value() || stop.stop_requested();
+}
+
+HistorySearchResult HistorySearchWorker::Run(const HistorySearchQuery& query,
+                                             std::stop_token stop) {
     const std::u16string file = store_.Path();
     if (file.empty()) {
         return {};
@@ -72,7 +76,15 @@ HistorySearchResult HistorySearchWorker::Run(const HistorySearchQuery& query) {
             std::lock_guard lock(mutex_);
             running_ = db.db();
         }
-        HistorySearchResult result = SearchHistory(db, query);
+        HistorySearchProgress progress;
+        if (progress_) {
+            progress = [&](const HistorySearchResult& sofar) {
+                if (!Superseded(stop)) {
+                    progress_(query, sofar);
+                }
+            };
+        }
+        HistorySearchResult result = SearchHistory(db, query, progress);
         std::lock_guard lock(mutex_);
         running_ = nullptr;
         return result;

@@ -18,7 +18,9 @@ public:
     // Called on the worker's thread, for each search that was not superseded.
     using Report = std::function<void(const HistorySearchQuery&, HistorySearchResult)>;
 
-    HistorySearchWorker(const CDbConnection& store, Report report);
+    // `progress`, when given, hears the hits found so far (not complete) while a search
+    // still reads rows that the indexes do not hold yet, on the worker's thread.
+    HistorySearchWorker(const CDbConnection& store, Report report, Report progress = {});
     // Interrupts the search that runs and waits for the thread.
     ~HistorySearchWorker();
     HistorySearchWorker(const HistorySearchWorker&) = delete;
@@ -28,10 +30,13 @@ public:
 
 private:
     void Serve(std::stop_token stop);
-    HistorySearchResult Run(const HistorySearchQuery& query);
+    HistorySearchResult Run(const HistorySearchQuery& query, std::stop_token stop);
+
+    bool Superseded(std::stop_token stop);
 
     const CDbConnection& store_;
     Report report_;
+    Report progress_;
     std::mutex mutex_;  // guards next_ and running_
     std::condition_variable_any wake_;
     std::optional<HistorySearchQuery> next_;

@@ -44,6 +44,7 @@ UI_BELOW_CONTROLLERS = {
     "ui/chat/CHisMsgDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
     "ui/chat/CSearchHistoryDlg.h": "store/HistorySearch.h",
     "ui/chat/CSearchHistoryDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
+    "ui/chat/SearchHitsModel.h": "store/DbRecords.h",
     # The site's page addresses the login panel and the contact panel open (register,
     # lost password, profile and report pages).
     "ui/mainwindow/CLoginDlg.cpp": "web/SiteLinks.h",

@@ -1,6 +1,7 @@
-// Finding messages in a real store: the full-text index and the scan that stands in for it
-// (short texts, rows not yet indexed), the index kept in step with every write, and the
-// background build for a store that had history before the index.
+// Finding messages in a real store: the full-text index, the index of one and two
+// characters, and the scan that stands in for them (rows not yet indexed, stores without
+// them); the indexes kept in step with every write, and the background build for a store
+// that had history before the indexes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 
 #include "common/TextConv.h"
 #include "store/DbSchemaUpgrade.h"
+#include "store/HistoryGrams.h"
 #include "store/HistoryIndex.h"
 #include "store/HistorySchema.h"
 #include "store/HistorySearch.h"
@@ -21,6 +23,15 @@ namespace {
 
 std::string A(const std::string& utf8) {
     return Utf8ToAnsi(utf8);
+}
+
+// An excerpt as text with each match in brackets (UTF-8).
+std::string Bracketed(const std::vector<ExcerptPart>& parts) {
+    std::string text;
+    for (const ExcerptPart& part : parts) {
+        text += part.match ? "[" + AnsiToUtf8(part.text) + "]" : AnsiToUtf8(part.text);
+    }
+    return text;
 }
 
 // The stored bodies the hits have (as UTF-8), in the order found.
@@ -68,6 +79,42 @@ protected:
         EXPECT_EQ(raw.Query("SELECT id FROM history_fts_docsize ORDER BY id"),
                   raw.Query("SELECT rowid FROM history_1_3 ORDER BY rowid"));
         EXPECT_TRUE(raw.Exec("INSERT INTO history_fts (history_fts) VALUES ('integrity-check');"));
+    }
+
+    // The same search on a copy of the store without the index of short texts, whose
+    // searches read every row.
+    HistorySearchResult FullScan(const std::string& utf8, const std::string& uid = "") {
+        const std::filesystem::path copy = std::filesystem::path(folder.Path()) / "scan.db";
+        std::filesystem::remove(copy);
+        {
+            RawDb from(std::filesystem::path(store.Connection().Path()));
+            EXPECT_TRUE(from.Exec("VACUUM INTO '" + copy.string() + "';"));
+        }
+        {
+            RawDb scan(copy);
+            EXPECT_TRUE(scan.Exec("DROP TABLE history_grams; DROP TABLE history_grams_state;"));
+        }
+        sqlite3x::sqlite3_connection db;
+        db.open(copy.u16string());
+        return SearchHistory(db, {A(utf8), uid, 200});
+    }
+
+    // Rows written since the index of short texts was brought up to date, and rows gone.
+    std::string GramsBehind() {
+        RawDb raw(std::filesystem::path(store.Connection().Path()));
+        return raw.One(
+            "SELECT (SELECT count(*) FROM history_grams_new) || '/' || "
+            "(SELECT count(*) FROM history_grams_gone)");
+    }
+
+    // Reopening the store brings the index of short texts up to date.
+    void CatchUp() {
+        store.Open("1001");
+        store.IndexBuilder().Wait();
+        EXPECT_EQ(GramsBehind(), "0/0");
+        RawDb raw(std::filesystem::path(store.Connection().Path()));
+        EXPECT_TRUE(
+            raw.Exec("INSERT INTO history_grams (history_grams) VALUES ('integrity-check');"));
     }
 
     Rows IndexedRows() {
@@ -142,30 +189,137 @@ TEST_F(HistorySearchTest, HitsCarryTheRowAndTheirTextWithTheMatchMarkedAndEscape
     EXPECT_EQ(hit.record.uid, "2002");
     EXPECT_EQ(hit.record.Date, 700);
     EXPECT_EQ(AnsiToUtf8(hit.text), "看 <b>粗体</b> 吧");
-    EXPECT_EQ(AnsiToUtf8(hit.marked), "看 &lt;b&gt;" + std::string(kHitMarkOpen) + "粗体" +
-                                          std::string(kHitMarkClose) + "&lt;/b&gt; 吧");
+    EXPECT_EQ(hit.excerpt, (std::vector<ExcerptPart>{
+                               {A("看 <b>"), false}, {A("粗体"), true}, {A("</b> 吧"), false}}));
 }
 
-TEST(MarkedExcerptTest, CutsLongTextsAroundTheFirstMatchAndMarksEveryMatchShown) {
-    const auto marked = [](const std::string& text) {
-        return std::string(kHitMarkOpen) + text + std::string(kHitMarkClose);
+// Stored bodies, among them texts of one and two characters and matches at the very end.
+const std::vector<std::pair<std::string, std::string>> kShortTextRows = {
+    {"2002", "你好"},
+    {"3003", "好"},
+    {"2002", "我说你好"},
+    {"3003", "Hello World"},
+    {"2002", "HELLO"},
+    {"3003", "生日快乐😀🎂"},
+    {"2002", "1 &lt; 2 &amp;&amp; b&gt;a"},
+    {"3003", "<a href=\"http://www.example.com\">链接</a>"},
+    {"2002", "100%_done \\ ok"},
+    {"3003", "今天很好，你呢"},
+};
+
+TEST_F(HistorySearchTest, OneAndTwoCharactersFindWhatAFullScanFinds) {
+    for (size_t i = 0; i < kShortTextRows.size(); ++i) {
+        const auto& [uid, body] = kShortTextRows[i];
+        ASSERT_TRUE(store.Message().AddReceived(
+            {static_cast<int>(i + 1), static_cast<std::int64_t>(100 * (i + 1)), uid, A(body)}));
+    }
+    struct Case {
+        std::string query;
+        std::string uid;
+        std::vector<std::string> bodies;
     };
+    const auto row = [](size_t i) { return kShortTextRows[i].second; };
+    const std::vector<Case> cases = {
+        {"你好", "", {row(2), row(0)}},
+        {"好", "", {row(9), row(2), row(1), row(0)}},
+        {"好", "3003", {row(9), row(1)}},
+        {"呢", "", {row(9)}},
+        {"lo", "", {row(4), row(3)}},
+        {"W", "", {row(3)}},
+        {"😀", "", {row(5)}},
+        {"😀🎂", "", {row(5)}},
+        {"🎂", "", {row(5)}},
+        {"<", "", {row(6)}},
+        {"&", "", {row(6)}},
+        {"&&", "", {row(6)}},
+        {"%_", "", {row(8)}},
+        {"\\", "", {row(8)}},
+        {"链", "", {row(7)}},
+        // Markup and entity names are no text of a message.
+        {"hr", "", {}},
+        {"am", "", {}},
+        {"鲸", "", {}},
+        {"鲸鱼", "", {}},
+        {"你", "3003", {row(9)}},
+    };
+    const auto expectFound = [&](const char* when) {
+        for (const Case& c : cases) {
+            const HistorySearchResult result = Search(c.query, c.uid);
+            EXPECT_TRUE(result.ok) << c.query;
+            EXPECT_FALSE(result.indexing) << c.query;
+            EXPECT_EQ(Bodies(result), c.bodies) << when << ": " << c.query << " in " << c.uid;
+            EXPECT_EQ(Bodies(result), Bodies(FullScan(c.query, c.uid))) << when << ": " << c.query;
+        }
+    };
+    // Rows written since the last catch-up are read as they are.
+    ASSERT_EQ(GramsBehind(), std::to_string(kShortTextRows.size()) + "/0");
+    expectFound("rows not yet indexed");
+    CatchUp();
+    expectFound("indexed");
+    // Found through the index itself.
+    RawDb raw(std::filesystem::path(store.Connection().Path()));
+    EXPECT_EQ(raw.Query("SELECT rowid FROM history_grams WHERE history_grams MATCH '" +
+                        GramTerm(u"\u4f60\u597d") + "' ORDER BY rowid"),
+              (Rows{{"1"}, {"3"}}));
+}
+
+TEST_F(HistorySearchTest, TheIndexOfShortTextsFollowsEveryWrite) {
+    for (int i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(store.Message().AddReceived(
+            {i, 100 * i, "2002", A("第" + std::to_string(i) + "句 再见")}));
+    }
+    CatchUp();
+    // A deleted row, a changed body, the newest row deleted and its number given out again,
+    // and a new row.
+    store.Message().RemoveById(2);
+    RawDb raw(std::filesystem::path(store.Connection().Path()));
+    ASSERT_TRUE(raw.Exec("UPDATE history_1_3 SET body = '第3句 晚安' WHERE id = 3;"));
+    store.Message().RemoveById(6);
+    ASSERT_TRUE(store.Message().AddReceived({7, 700, "2002", A("第7句 再见")}));
+    ASSERT_EQ(raw.One("SELECT rowid FROM history_1_3 WHERE id = 7"), "6");
+    ASSERT_TRUE(store.Message().AddSent({800, "3003", A("晚安")}));
+
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"再见", {"第7句 再见", "第5句 再见", "第4句 再见", "第1句 再见"}},
+        {"晚安", {"晚安", "第3句 晚安"}},
+        {"6", {}},
+        {"7", {"第7句 再见"}},
+        {"2", {}},
+        {"3", {"第3句 晚安"}},
+    };
+    const auto expectFound = [&](const char* when) {
+        for (const auto& [query, bodies] : cases) {
+            EXPECT_EQ(Bodies(Search(query)), bodies) << when << ": " << query;
+            EXPECT_EQ(Bodies(Search(query)), Bodies(FullScan(query))) << when << ": " << query;
+        }
+    };
+    EXPECT_EQ(GramsBehind(), "3/3");
+    expectFound("before the catch-up");
+    CatchUp();
+    expectFound("after the catch-up");
+    EXPECT_EQ(raw.Query("SELECT rowid FROM history_grams WHERE history_grams MATCH '" +
+                        GramTerm(u"7") + "'"),
+              Rows{{"6"}});
+}
+
+TEST(HitExcerptTest, CutsLongTextsAroundTheFirstMatchAndGivesEveryMatchShown) {
     struct Case {
         std::string text;
         std::string needle;
-        std::string marked;
+        std::string excerpt;
     };
     const std::vector<Case> cases = {
-        {"xAbyab", "ab", "x" + marked("Ab") + "y" + marked("ab")},
+        {"xAbyab", "ab", "x[Ab]y[ab]"},
         {std::string(30, 'x') + "ab" + std::string(60, 'y'), "ab",
-         "…" + std::string(16, 'x') + marked("ab") + std::string(46, 'y') + "…"},
-        {"<ab>", "ab", "&lt;" + marked("ab") + "&gt;"},
-        {"好的好的", "的好", "好" + marked("的好") + "的"},
+         "…" + std::string(16, 'x') + "[ab]" + std::string(46, 'y') + "…"},
+        {"<ab>", "ab", "<[ab]>"},
+        {"ab", "ab", "[ab]"},
+        {"好的好的", "的好", "好[的好]的"},
         {"no match", "ab", ""},
         {"text", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AnsiToUtf8(MarkedExcerpt(A(c.text), A(c.needle))), c.marked) << c.text;
+        EXPECT_EQ(Bracketed(HitExcerpt(A(c.text), A(c.needle))), c.excerpt) << c.text;
     }
 }
 
@@ -205,6 +359,23 @@ TEST_F(HistorySearchTest, AStoreFromBeforeTheIndexIsIndexedInTheBackground) {
     during = Search("记录 2 号");
     EXPECT_TRUE(during.indexing);
     EXPECT_EQ(Bodies(during), std::vector<std::string>{"旧消息记录 2 号"});
+    size_t with99 = 0;
+    for (int i = 2; i <= rows; ++i) {
+        with99 += std::to_string(i).find("99") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(Search("99", "", rows).hits.size(), with99);
+    // The newest hits are told first, while the older rows are still being read.
+    std::vector<HistorySearchResult> told;
+    sqlite3x::sqlite3_connection reader;
+    reader.open(store.Connection().Path());
+    const HistorySearchResult all =
+        SearchHistory(reader, {A("消息记录"), "", 5000},
+                      [&](const HistorySearchResult& sofar) { told.push_back(sofar); });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_FALSE(told[0].complete);
+    EXPECT_EQ(Bodies(told[0]), std::vector<std::string>{"新消息记录 号"});
+    EXPECT_TRUE(all.complete);
+    EXPECT_EQ(all.hits.size(), static_cast<size_t>(rows));
 
     release.set_value();
     store.IndexBuilder().Wait();
@@ -213,11 +384,16 @@ TEST_F(HistorySearchTest, AStoreFromBeforeTheIndexIsIndexedInTheBackground) {
     EXPECT_EQ(after.hits.size(), static_cast<size_t>(rows));
     EXPECT_EQ(AnsiToUtf8(after.hits.front().record.body), "新消息记录 号");
     EXPECT_EQ(Bodies(Search("记录 2 号")), std::vector<std::string>{"旧消息记录 2 号"});
+    EXPECT_EQ(Search("99", "", rows).hits.size(), with99);
     ExpectIndexMatchesHistory();
     // Found through the index itself, not by the scan.
     RawDb raw(file);
     EXPECT_EQ(raw.One("SELECT count(*) FROM history_fts WHERE history_fts MATCH '\"消息记录\"'"),
               std::to_string(rows));
+    EXPECT_EQ(raw.One("SELECT count(*) FROM history_grams WHERE history_grams MATCH '" +
+                      GramTerm(u"\u53f7") + "'"),
+              std::to_string(rows));
+    EXPECT_EQ(raw.One("SELECT count(*) FROM history_grams_new"), "0");
 }
 
 // The file refuses writes when the member logs in, or the disk fills during the build; it

@@ -31,11 +31,11 @@ const std::vector<std::vector<std::string>> kTableStatements = {
 
 const Rows kIndexes = {{"LastChatTable_uid"}, {"history_1_3_id"}, {"history_1_3_uid_date"}};
 
-// The four tables of the design (not SQLite's own, nor the full-text index's).
+// The four tables of the design (not SQLite's own, nor the search indexes').
 Rows Tables(RawDb& raw) {
     return raw.Query(
         "SELECT name, sql FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' "
-        "AND name NOT LIKE 'history_fts%' ORDER BY name");
+        "AND name NOT LIKE 'history_fts%' AND name NOT LIKE 'history_grams%' ORDER BY name");
 }
 
 Rows Indexes(RawDb& raw) {

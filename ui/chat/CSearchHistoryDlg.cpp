@@ -1,24 +1,23 @@
 #include "ui/chat/CSearchHistoryDlg.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "store/CDbMessage.h"
 #include "store/HistorySearchWorker.h"
 #include "ui/chat/CHisMsgDlg.h"
+#include "ui/chat/SearchHitDelegate.h"
+#include "ui/chat/SearchHitsModel.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/UiResources.h"
 #include "widgets/DialogUnits.h"
 
 namespace {
-
-enum Column { kNameColumn, kDateColumn, kTextColumn };
 
 template <class T>
 T* Named(T* control, int id) {
@@ -42,14 +41,17 @@ CSearchHistoryDlg::CSearchHistoryDlg(CDbMessage& history, SearchHistoryHooks hoo
     auto* find = Named(new QPushButton(QStringLiteral("查找"), this), kFindId);
     find->setAutoDefault(false);
     status_ = Named(new QLabel(this), kStatusId);
-    hits_ = Named(new QTreeWidget(this), kHitsId);
-    hits_->setHeaderLabels(
-        {QStringLiteral("联系人"), QStringLiteral("时间"), QStringLiteral("内容")});
+    status_->setTextFormat(Qt::PlainText);
+    model_ = new SearchHitsModel([this](const std::string& uid) { return NameOf(uid); }, this);
+    hits_ = Named(new QTreeView(this), kHitsId);
+    hits_->setModel(model_);
+    hits_->setItemDelegateForColumn(SearchHitsModel::kTextColumn, new SearchHitDelegate(hits_));
     hits_->setRootIsDecorated(false);
     hits_->setUniformRowHeights(true);
+    hits_->setAllColumnsShowFocus(true);
     hits_->header()->setStretchLastSection(true);
-    hits_->setColumnWidth(kNameColumn, 90);
-    hits_->setColumnWidth(kDateColumn, 130);
+    hits_->setColumnWidth(SearchHitsModel::kNameColumn, 90);
+    hits_->setColumnWidth(SearchHitsModel::kDateColumn, 130);
 
     auto* row = new QHBoxLayout;
     row->addWidget(text_, 1);
@@ -61,14 +63,18 @@ CSearchHistoryDlg::CSearchHistoryDlg(CDbMessage& history, SearchHistoryHooks hoo
 
     connect(text_, &QLineEdit::returnPressed, this, &CSearchHistoryDlg::Find);
     connect(find, &QPushButton::clicked, this, &CSearchHistoryDlg::Find);
-    connect(hits_, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { OpenHit(hits_->indexOfTopLevelItem(item)); });
-    searcher_ = std::make_unique<HistorySearchWorker>(
-        history_.Connection(), [this](const HistorySearchQuery& query, HistorySearchResult result) {
-            QMetaObject::invokeMethod(
-                this, [this, query, result = std::move(result)] { ShowResult(query, result); },
-                Qt::QueuedConnection);
-        });
+    connect(hits_, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { OpenHit(index.row()); });
+    const auto post = [this](const HistorySearchQuery& query, HistorySearchResult result) {
+        Post(query, std::move(result));
+    };
+    searcher_ = std::make_unique<HistorySearchWorker>(history_.Connection(), post, post);
+}
+
+void CSearchHistoryDlg::Post(const HistorySearchQuery& query, HistorySearchResult result) {
+    QMetaObject::invokeMethod(
+        this, [this, query, result = std::move(result)] { ShowResult(query, result); },
+        Qt::QueuedConnection);
 }
 
 CSearchHistoryDlg::~CSearchHistoryDlg() {
@@ -83,7 +89,7 @@ void CSearchHistoryDlg::Find() {
     }
     searched_ = text;
     status_->setText(QStringLiteral("正在查找…"));
-    searcher_->Search({text, {}});
+    searcher_->Search({text, {}, hitLimit_});
 }
 
 void CSearchHistoryDlg::ShowResult(const HistorySearchQuery& query,
@@ -91,25 +97,17 @@ void CSearchHistoryDlg::ShowResult(const HistorySearchQuery& query,
     if (query.text != searched_) {
         return;
     }
-    hits_->clear();
-    shown_ = result.hits;
-    for (const HistorySearchHit& hit : shown_) {
-        auto* item = new QTreeWidgetItem(hits_);
-        item->setText(kNameColumn, NameOf(hit.record.uid));
-        item->setText(kDateColumn, QDateTime::fromSecsSinceEpoch(hit.record.Date)
-                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        item->setToolTip(kTextColumn, ToQt(hit.text));
-        auto* text = new QLabel(ToQt(hit.marked));
-        text->setTextFormat(Qt::RichText);
-        hits_->setItemWidget(item, kTextColumn, text);
-    }
+    const size_t found = result.hits.size();
+    model_->Show(result.hits);
     QString status;
     if (!result.ok) {
         status = QStringLiteral("查找失败");
-    } else if (shown_.empty()) {
+    } else if (!result.complete) {
+        status = QStringLiteral("正在查找…（已找到 %1 条）").arg(found);
+    } else if (found == 0) {
         status = QStringLiteral("没有找到");
     } else {
-        status = QStringLiteral("找到 %1 条").arg(shown_.size());
+        status = QStringLiteral("找到 %1 条").arg(found);
     }
     if (result.indexing) {
         status += QStringLiteral("（正在建立索引…）");
@@ -123,10 +121,11 @@ QString CSearchHistoryDlg::NameOf(const std::string& uid) const {
 }
 
 void CSearchHistoryDlg::OpenHit(int row) {
-    if (row < 0 || static_cast<size_t>(row) >= shown_.size()) {
+    const HistorySearchHit* found = model_->Hit(row);
+    if (found == nullptr) {
         return;
     }
-    const HistorySearchHit& hit = shown_[static_cast<size_t>(row)];
+    const HistorySearchHit hit = *found;
     if (viewer_ == nullptr || viewer_->PeerUid() != hit.record.uid) {
         delete viewer_.data();
         viewer_ = new CHisMsgDlg(hit.record.uid, FromQt(NameOf(hit.record.uid)),

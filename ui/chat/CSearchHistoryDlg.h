@@ -1,9 +1,10 @@
 #pragma once
 // "查找聊天记录": finds any text in the member's whole history. The hits list names the
-// peer, the time and the part of the message around the match, newest first; opening a
-// hit shows its page of the conversation in the history viewer with the message marked.
-// The search runs off the GUI thread; while the store's index is still being built the
-// window says so.
+// peer, the time and the part of the message around the match, newest first, all as plain
+// text; opening a hit (double click, Return) shows its page of the conversation in the
+// history viewer with the message marked. The search runs off the GUI thread, the list
+// fills a batch of rows at a time, and while the store's index is still being built the
+// window shows the newest hits first and says so.
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -18,8 +19,8 @@ class CHisMsgDlg;
 class HistorySearchWorker;
 class QLabel;
 class QLineEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class SearchHitsModel;
 
 struct SearchHistoryHooks {
     // The name the member knows a peer by (a remark, the site name); empty: the uid.
@@ -40,6 +41,8 @@ public:
     CSearchHistoryDlg(CDbMessage& history, SearchHistoryHooks hooks, QWidget* parent = nullptr);
     ~CSearchHistoryDlg() override;
 
+    // At most this many hits, the most recently stored, are listed (200 unless set).
+    void SetHitLimit(size_t limit) { hitLimit_ = limit; }
     // The viewer the last opened hit is shown in; null before.
     CHisMsgDlg* Viewer() const { return viewer_; }
     // Opens the hit in row `row` of the list.
@@ -48,15 +51,18 @@ public:
 private:
     void Find();
     void ShowResult(const HistorySearchQuery& query, const HistorySearchResult& result);
+    // Hands a report of the worker's thread to the window's.
+    void Post(const HistorySearchQuery& query, HistorySearchResult result);
     QString NameOf(const std::string& uid) const;
 
     CDbMessage& history_;
     SearchHistoryHooks hooks_;
     QLineEdit* text_ = nullptr;
     QLabel* status_ = nullptr;
-    QTreeWidget* hits_ = nullptr;
-    std::vector<HistorySearchHit> shown_;
+    QTreeView* hits_ = nullptr;
+    SearchHitsModel* model_ = nullptr;
     std::string searched_;
+    size_t hitLimit_ = 200;
     std::unique_ptr<HistorySearchWorker> searcher_;
     QPointer<CHisMsgDlg> viewer_;
 };

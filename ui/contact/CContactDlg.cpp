@@ -200,6 +200,7 @@ void CContactDlg::CreateToolRow() {
     const int counterIds[4] = {kMailCount, kCartCount, kVisitorCount, kTaskCount};
     for (int i = 0; i < 4; ++i) {
         counters_[i] = new QLabel(QStringLiteral("0"), this);
+        counters_[i]->setTextFormat(Qt::PlainText);
         counters_[i]->setObjectName(QString::number(counterIds[i]));
     }
     counters_[3]->hide();

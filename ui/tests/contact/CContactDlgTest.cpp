@@ -525,6 +525,13 @@ TEST_F(ContactPanelTest, TextsOfTheSiteShowAsTheyStand) {
 
     EXPECT_FALSE(panel_->ConfirmRemoveRecent(FromQt(nick)));
     EXPECT_EQ(asked, QStringList{QStringLiteral("确认要从最近联系中删除 %1 吗?").arg(nick)});
+
+    // The counters as the site's poll answers them.
+    panel_->ShowCounters(FromQt(nick), FromQt(nick), FromQt(nick));
+    for (const int id : {kMailCount, kVisitorCount, kTaskCount}) {
+        const QLabel* counter = Counter(id);
+        EXPECT_EQ(DisplayedText(counter->textFormat(), counter->text()), nick) << id;
+    }
 }
 
 TEST_F(ContactPanelTest, RecentMenuOpensPagesAndRemovesTheChatEverywhere) {
