@@ -12,6 +12,7 @@ PACKAGES=(
   prosody openssl curl python3 xvfb xauth fonts-wqy-microhei
   qt6-wayland weston dbus python3-dbus python3-gi openbox trayer x11-utils xdotool wmctrl
   chromium nodejs
+  gnome-keyring libsecret-1-dev libsecret-tools
   dpkg-dev file lintian
 )
 
