@@ -12,14 +12,30 @@ struct Keyring::Schema {
     SecretSchema schema{};
 };
 
-// One call of the service on a main context of its own, pushed on the calling thread, so
-// the answer is taken here whatever thread calls; a timeout on that context cancels the
+namespace {
+
+// Every call runs on this one main context, one call at a time: libsecret's shared service
+// object delivers its signals to the context it was made on, and they are taken at the
+// next call instead of piling up in contexts nobody serves.
+GMainContext* CallContext() {
+    static GMainContext* const context = g_main_context_new();
+    return context;
+}
+
+std::mutex& CallMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+// One call of the service, its answer taken on the calling thread; a timeout cancels the
 // call at the limit, as Abort does from outside.
 class KeyringCall {
 public:
     KeyringCall(Keyring& owner, Keyring::Limit limit)
-        : owner_(owner), context_(g_main_context_new()), cancellable_(g_cancellable_new()) {
-        g_main_context_push_thread_default(context_);
+        : serial_(CallMutex()), owner_(owner), cancellable_(g_cancellable_new()) {
+        g_main_context_push_thread_default(CallContext());
         std::lock_guard lock(owner_.mutex_);
         if (owner_.aborted_) {
             g_cancellable_cancel(cancellable_);
@@ -27,7 +43,7 @@ public:
         owner_.running_ = cancellable_;
         timeout_ = g_timeout_source_new(static_cast<guint>(limit.count()));
         g_source_set_callback(timeout_, &KeyringCall::TimeUp, cancellable_, nullptr);
-        g_source_attach(timeout_, context_);
+        g_source_attach(timeout_, CallContext());
     }
 
     ~KeyringCall() {
@@ -40,11 +56,10 @@ public:
         if (result_ != nullptr) {
             g_object_unref(result_);
         }
-        // What the cancelled call still had queued runs here, before the context goes.
-        while (g_main_context_iteration(context_, FALSE)) {
+        // What the call still had queued runs here, before the next call.
+        while (g_main_context_iteration(CallContext(), FALSE)) {
         }
-        g_main_context_pop_thread_default(context_);
-        g_main_context_unref(context_);
+        g_main_context_pop_thread_default(CallContext());
         g_object_unref(cancellable_);
     }
     KeyringCall(const KeyringCall&) = delete;
@@ -59,7 +74,7 @@ public:
     // The call's result, once it answered, failed or was cancelled.
     GAsyncResult* Wait() {
         while (result_ == nullptr) {
-            g_main_context_iteration(context_, TRUE);
+            g_main_context_iteration(CallContext(), TRUE);
         }
         return result_;
     }
@@ -77,8 +92,8 @@ private:
         return G_SOURCE_REMOVE;
     }
 
+    std::lock_guard<std::mutex> serial_;
     Keyring& owner_;
-    GMainContext* context_;
     GCancellable* cancellable_;
     GSource* timeout_ = nullptr;
     GAsyncResult* result_ = nullptr;

@@ -3,7 +3,7 @@
 // through libsecret. Each call blocks its caller until the service answers, at most for the
 // time limit it is given: a missing service fails at once, one that does not answer (or an
 // unlock prompt the member leaves open) is given up at the limit. Callers are worker
-// threads, never the GUI thread.
+// threads, never the GUI thread. The calls of a process run one at a time.
 #include <chrono>
 #include <map>
 #include <memory>
