@@ -31,7 +31,7 @@ import time
 
 BENCH = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, BENCH)
-from client_bench import start_xvfb  # noqa: E402
+from client_bench import cold_start, start_xvfb  # noqa: E402
 
 ACCOUNT = "member@example.com"
 PASSWORD = "demo1234"
@@ -115,19 +115,6 @@ def sealed_password(folder, env):
     sys.exit("keyring_bench: the client did not seal the password")
 
 
-def shown_run(folder, env):
-    start = time.time()
-    process = subprocess.Popen([os.path.join(folder, "lumora_talk"), "--exit-when-shown"],
-                               env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               text=True)
-    shown = float("nan")
-    for line in process.stdout:
-        if "login panel shown" in line:
-            shown = (time.time() - start) * 1000
-    process.wait()
-    return shown, (time.time() - start) * 1000
-
-
 def answer_run(folder, env):
     start = time.time()
     process = subprocess.Popen([os.path.join(folder, "lumora_talk")],
@@ -183,14 +170,14 @@ def main():
             print(f"run {run + 1} of {args.runs}", flush=True)
             for name, (address, stored) in cases.items():
                 env = dict(base, DBUS_SESSION_BUS_ADDRESS=address)
-                for measure, into in ((shown_run, 0), (answer_run, 2)):
+                for measure in (cold_start, answer_run):
                     folder = os.path.join(work, "run")
                     shutil.rmtree(folder, ignore_errors=True)
                     shutil.copytree(template, folder)
                     with open(os.path.join(folder, "setup.ini"), "w") as ini:
                         ini.write(setup_ini(stored))
-                    if measure is shown_run:
-                        shown, whole = shown_run(folder, env)
+                    if measure is cold_start:
+                        shown, whole = cold_start(folder, env)
                         results[name][0].append(shown)
                         results[name][1].append(whole)
                     else:
