@@ -34,6 +34,8 @@ class SilentHost : public IUpdaterHost {
 public:
     void PostToWindow(unsigned, uintptr_t) override {}
     void ShowMessage(const std::string&, const std::string&) override {}
+    bool Ask(const std::string&, const std::string&, const std::string&) override { return false; }
+    void ShowProgress(int, const std::string&) override {}
     void Wait(int) override {}
     void EndProcess(int) override {}
 };

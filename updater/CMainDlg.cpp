@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <algorithm>
 
 #include "updater/IUpdaterHost.h"
 #include "updater/ResourceIds.h"
@@ -50,6 +51,22 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
 void CMainDlg::PostMessage(unsigned message, uintptr_t wParam) {
     QMetaObject::invokeMethod(
         this, [this, message, wParam] { HandleMessage(message, wParam); }, Qt::QueuedConnection);
+}
+
+void CMainDlg::PostProgress(int percent, const QString& status) {
+    QMetaObject::invokeMethod(
+        this, [this, percent, status] { OnProgress(percent, status); }, Qt::QueuedConnection);
+}
+
+void CMainDlg::OnProgress(int percent, const QString& status) {
+    status_->setText(status);
+    if (percent < 0) {
+        if (!timer_.isActive())
+            timer_.start();
+        return;
+    }
+    timer_.stop();
+    bar_->setValue(std::min(percent, kBarMax));
 }
 
 void CMainDlg::HandleMessage(unsigned message, uintptr_t wParam) {

@@ -15,6 +15,9 @@ public:
 
     // From any thread: the message is handled on the window's thread.
     void PostMessage(unsigned message, uintptr_t wParam = 0);
+    // From any thread: the bar shows percent (0–100) and stops moving on its own, or, with
+    // -1, moves as timer 1 drives it; the status line shows the text.
+    void PostProgress(int percent, const QString& status);
     // One tick of timer 1.
     void OnTimer();
     int Counter() const { return counter_; }
@@ -32,6 +35,7 @@ private:
     void HandleMessage(unsigned message, uintptr_t wParam);
     void OnUpdateStarted();
     void OnUpdateFinished(bool failed);
+    void OnProgress(int percent, const QString& status);
 
     QProgressBar* bar_ = nullptr;
     QLabel* status_ = nullptr;

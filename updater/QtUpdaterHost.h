@@ -1,6 +1,6 @@
 #pragma once
 // The updater's host in the real program: posts to the progress window, shows message
-// boxes on the GUI thread, sleeps, and ends the process directly.
+// boxes and questions on the GUI thread, sleeps, and ends the process directly.
 #include "updater/IUpdaterHost.h"
 
 class CMainDlg;
@@ -11,8 +11,10 @@ public:
 
     void PostToWindow(unsigned message, uintptr_t wParam) override;
     void ShowMessage(const std::string& caption, const std::string& text) override;
+    bool Ask(const std::string& text, const std::string& yes, const std::string& no) override;
+    void ShowProgress(int percent, const std::string& status) override;
     void Wait(int ms) override;
-    [[noreturn]] void EndProcess(int code) override;
+    void EndProcess(int code) override;
 
 private:
     CMainDlg& window_;

@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/DebugOutput.h"
 #include "platform/ProcessLaunch.h"
 #include "platform/ProcessList.h"
 #include "platform/ProfileFile.h"
 #include "updater/FileHash.h"
+#include "updater/PackageUpdate.h"
 #include "updater/SignedVersionFile.h"
 #include "updater/UpdateTargetPath.h"
 #include "updater/VersionNumber.h"
@@ -22,7 +25,9 @@ namespace {
 
 constexpr int kMaxListedFiles = 100;
 constexpr const char* kProductName = "Veloria网桌面";
-constexpr const char* kInstalledUpdateNotice = "发现新版本，请通过系统的软件更新安装。";
+constexpr const char* kRestartQuestion =
+    "新版本已经安装好。\n现在重新启动Veloria网桌面吗？正在进行的聊天窗口会关闭。\n"
+    "选择“稍后”，下次启动时使用新版本。";
 
 // A new, uniquely named empty file in the folder; empty when it cannot be made.
 std::string MakeTempFile(const std::string& folder) {
@@ -83,8 +88,8 @@ std::string Key(const char* stem, int index) {
 
 }  // namespace
 
-Updater::Updater(UpdaterContext context, IUpdaterHost& host)
-    : context_(std::move(context)), host_(host) {}
+Updater::Updater(UpdaterContext context, IUpdaterHost& host, IPackageManager* packages)
+    : context_(std::move(context)), host_(host), packages_(packages) {}
 
 void Updater::LoadLocalVersions() {
     const ProfileFile file(DataPath(kLocalVersionFile));
@@ -278,18 +283,59 @@ void Updater::Launch() {
     host_.EndProcess(0);
 }
 
+// The package of an installed program carries the filter list with the client, so only a
+// newer client is offered there.
 bool Updater::FirstCheck(const std::function<int()>& prompt) {
     if (CheckForUpdate()) {
-        if (!context_.programFolderWritable)
-            host_.ShowMessage(kProductName, kInstalledUpdateNotice);
-        else if (prompt() == 1)
+        if (!context_.programFolderWritable) {
+            const std::string offer = std::string(kProductName) + "发现新版本 " +
+                                      FormatDecimal2(state_.serverVersion) +
+                                      "。\n是否现在通过系统的软件更新安装？";
+            if (state_.mainUpdate && host_.Ask(offer, "立即更新", "暂不"))
+                return true;
+        } else if (prompt() == 1) {
             return true;
+        }
     }
     Launch();
     return false;
 }
 
+bool Updater::ClientRunning() const {
+    std::vector<ProcessImage> all;
+    if (!ListProcesses(all))
+        return false;
+    char resolved[PATH_MAX];
+    const std::string path = FilePath(kClientProgram);
+    const std::string image = realpath(path.c_str(), resolved) ? resolved : path;
+    return std::any_of(all.begin(), all.end(),
+                       [&](const ProcessImage& p) { return p.path == image; });
+}
+
+// A client that runs keeps the old version until it starts again; it is ended only when the
+// member agrees, and then it runs its own exit first (SIGTERM), as at the end of a session.
+void Updater::OfferRestart() {
+    if (ClientRunning() && host_.Ask(kRestartQuestion, "立即重启", "稍后"))
+        KillProcessByPath(FilePath(kClientProgram), context_.clientExitGraceMs);
+}
+
+void Updater::UpdateThroughPackageManager() {
+    host_.PostToWindow(UM_UPDATE_STARTED, 0);
+    const PackageUpdateResult result =
+        PackageUpdate(packages_, host_, context_.packageSilenceLimitMs).Run();
+    host_.PostToWindow(UM_UPDATE_FINISHED, result.updated ? kUpdateDone : kUpdateFailed);
+    if (result.updated)
+        OfferRestart();
+    else
+        host_.ShowMessage(kProductName, result.message);
+    Launch();
+}
+
 void Updater::UpdateWorker() {
+    if (!context_.programFolderWritable) {
+        UpdateThroughPackageManager();
+        return;
+    }
     bool failed = false;
     if (CheckForUpdate()) {
         host_.PostToWindow(UM_UPDATE_STARTED, 0);

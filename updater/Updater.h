@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "updater/IPackageManager.h"
 #include "updater/IUpdaterHost.h"
 #include "updater/UpdateState.h"
 #include "updater/UpdaterContext.h"
@@ -13,7 +14,9 @@ class CUpdaterHttpClient;
 
 class Updater {
 public:
-    Updater(UpdaterContext context, IUpdaterHost& host);
+    // packages: the desktop's package manager, which updates an installed program; null
+    // where there is none.
+    Updater(UpdaterContext context, IUpdaterHost& host, IPackageManager* packages = nullptr);
 
     // Reads version.ini once: a missing file or key gives 1000.0 and 0.0.
     void LoadLocalVersions();
@@ -35,10 +38,12 @@ public:
 
     // The check before the message loop: true when the prompt chose to update (the caller
     // starts UpdateWorker); otherwise the client is started and the process ends. With a
-    // read-only program folder a found update is only announced.
+    // read-only program folder a newer client is offered through the package manager.
     bool FirstCheck(const std::function<int()>& prompt);
     // The worker thread's run; ends the process.
     void UpdateWorker();
+    // Whether a copy of the program folder's client runs.
+    bool ClientRunning() const;
 
     const LocalVersions& Local() const { return local_; }
     const UpdateState& State() const { return state_; }
@@ -56,10 +61,13 @@ private:
     bool ReplaceEntry(const UpdateEntry& entry);
     bool RunVerifiedModule();
     void WriteFilterVersion();
+    void UpdateThroughPackageManager();
+    void OfferRestart();
     void Launch();
 
     UpdaterContext context_;
     IUpdaterHost& host_;
+    IPackageManager* packages_;
     LocalVersions local_;
     UpdateState state_;
 };

@@ -23,8 +23,13 @@ struct UpdaterContext {
     std::string programFolder;  // with a trailing "/"
     std::string dataFolder;     // with a trailing "/"
     // An installed program folder belongs to the system's package manager: the updater
-    // then replaces nothing and points the member to the system's software updates.
+    // then replaces nothing and hands a newer version to the desktop's package manager.
     bool programFolderWritable = true;
+    // How long the package manager may stay silent (no progress, no answer) before the
+    // updater gives up on it; a download or an authorisation dialog reports on the way.
+    int packageSilenceLimitMs = 120000;
+    // How long a client asked to end for a restart may take to save and go.
+    int clientExitGraceMs = 10000;
     std::string webHost = WEB_HOST;
     int webPort = 80;
     uint32_t timeoutMs = 1000;

@@ -1,7 +1,7 @@
 // lumora_Renewa: checks for a signed update, offers it, puts the verified files in place
 // and starts the client. It runs as the user who owns the program folder; in an installed
-// program folder it only announces an update. It takes no options: every argument is
-// the client's and is handed on as it came.
+// program folder it hands a newer version to the desktop's package manager. It takes no options:
+// every argument is the client's and is handed on as it came.
 #include <QApplication>
 #include <thread>
 
@@ -10,6 +10,7 @@
 #include "platform/RuntimeDir.h"
 #include "updater/CAboutDlg.h"
 #include "updater/CMainDlg.h"
+#include "updater/QtPackageKit.h"
 #include "updater/QtUpdaterHost.h"
 #include "updater/Updater.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     context.programFolderWritable = IsWritableByUser(context.programFolder);
     CMainDlg window;
     QtUpdaterHost host(window);
-    Updater updater(context, host);
+    QtPackageKit packages({}, context.packageSilenceLimitMs);
+    Updater updater(context, host, &packages);
     updater.LoadLocalVersions();
 
     const auto prompt = [] {

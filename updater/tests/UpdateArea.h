@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,15 @@ public:
     void ShowMessage(const std::string& caption, const std::string& text) override {
         messages.push_back(caption + "|" + text);
     }
+    // Answers with the next of answers (false once they are used up).
+    bool Ask(const std::string& text, const std::string& yes, const std::string& no) override {
+        questions.push_back(text + "|" + yes + "|" + no);
+        return questions.size() <= answers.size() && answers[questions.size() - 1];
+    }
+    void ShowProgress(int percent, const std::string& status) override {
+        std::lock_guard lock(progressMutex);
+        progress.push_back(std::to_string(percent) + " " + status);
+    }
     void Wait(int ms) override {
         waits.push_back(ms);
         if (onWait)
@@ -67,6 +77,10 @@ public:
     std::vector<unsigned> posted;
     uintptr_t lastParam = 0;
     std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::vector<bool> answers;
+    std::mutex progressMutex;
+    std::vector<std::string> progress;  // "percent status", from the package manager's thread
     std::vector<int> waits;
     std::vector<int> exits;
     std::function<void(int)> onWait;  // called with the number of waits so far

@@ -396,13 +396,16 @@ TEST_F(UpdaterTest, TheFirstCheckStartsTheClientUnlessTheUserChoosesToUpdate) {
     }
 }
 
-// An installed program belongs to the system's package manager: a found update is only
-// announced, nothing is downloaded or replaced, and the files the updater keeps (the local
+// An installed program belongs to the system's package manager: a newer client is offered
+// for the package manager to install (only a newer client: the package carries the filter
+// list), nothing is downloaded or replaced here, and the files the updater keeps (the local
 // versions, the server list) are the member's, in the data folder.
-TEST_F(UpdaterTest, AnInstalledProgramAnnouncesAnUpdateAndStartsTheClient) {
+TEST_F(UpdaterTest, AnInstalledProgramOffersANewerClientToThePackageManager) {
     struct Case {
         const char* server;
-        size_t messages;
+        bool answer;
+        size_t questions;
+        bool worker;
     };
     const TempFolder data;
     WriteText(data.Path() + kLocalVersionFile, "[im]\nversion=3.13\nfilter=1.0\n");
@@ -410,23 +413,31 @@ TEST_F(UpdaterTest, AnInstalledProgramAnnouncesAnUpdateAndStartsTheClient) {
     UpdaterContext context = area.Context();
     context.dataFolder = data.Path();
     context.programFolderWritable = false;
-    for (const Case& c : {Case{"[im]\nversion=3.13\nfilter=1.0\n", 0}, Case{kNewer, 1}}) {
-        SCOPED_TRACE(c.server);
+    const std::vector<Case> cases = {{"[im]\nversion=3.13\nfilter=1.0\n", true, 0, false},
+                                     {"[im]\nversion=3.13\nfilter=2.0\n", true, 0, false},
+                                     {"[im]\nversion=3.14\nfilter=1.0\n", false, 1, false},
+                                     {"[im]\nversion=3.14\nfilter=1.0\n", true, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + (c.answer ? " 立即更新" : " 暂不"));
         fs::remove(area.folder + "client.log");
-        host.messages.clear();
+        host.questions.clear();
+        host.answers = {c.answer};
         area.requests = 0;
         area.Publish(c.server);
         Updater updater(context, host);
         updater.LoadLocalVersions();
         int prompts = 0;
-        EXPECT_FALSE(updater.FirstCheck([&] { return ++prompts; }));
+        EXPECT_EQ(updater.FirstCheck([&] { return ++prompts; }), c.worker);
         EXPECT_EQ(prompts, 0);
-        EXPECT_EQ(host.messages.size(), c.messages);
-        if (c.messages > 0) {
-            EXPECT_EQ(host.messages[0], "Veloria网桌面|发现新版本，请通过系统的软件更新安装。");
+        ASSERT_EQ(host.questions.size(), c.questions);
+        if (c.questions > 0) {
+            EXPECT_EQ(
+                host.questions[0],
+                "Veloria网桌面发现新版本 3.14。\n是否现在通过系统的软件更新安装？|立即更新|暂不");
         }
         EXPECT_EQ(area.requests, 1) << "only the version file";
-        EXPECT_TRUE(area.ClientStarted());
+        EXPECT_EQ(area.ClientStarted(c.worker ? 300 : 3000), !c.worker);
+        EXPECT_TRUE(host.messages.empty());
         EXPECT_TRUE(fs::exists(data.Path() + kUpdateFile));
         EXPECT_FALSE(fs::exists(area.folder + kUpdateFile));
         EXPECT_FALSE(fs::exists(area.folder + kLocalVersionFile));

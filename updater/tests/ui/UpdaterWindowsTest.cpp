@@ -14,6 +14,7 @@
 #include "updater/ResourceIds.h"
 #include "updater/Updater.h"
 #include "updater/tests/UpdateArea.h"
+#include "updater/tests/WindowPicture.h"
 
 extern char** environ;
 
@@ -37,12 +38,6 @@ private:
 template <typename T>
 T* Control(QWidget& window, int id) {
     return window.findChild<T*>(QString::number(id));
-}
-
-void SaveScreenshot(QWidget& window, const char* name) {
-    const QString folder = QStringLiteral(LUMORA_BINARY_DIR "/screenshots");
-    fs::create_directories(folder.toStdString());
-    EXPECT_TRUE(window.grab().save(folder + "/" + name));
 }
 
 // Runs the prompt and acts on it once it is shown; the value it ended with.
@@ -144,6 +139,28 @@ TEST(CMainDlg, TheBarTimerRunsOnlyWhileUpdating) {
     const int stopped = window.Counter();
     QTest::qWait(1200);
     EXPECT_EQ(window.Counter(), stopped);
+}
+
+// A package manager that tells how far it is moves the bar itself; one that cannot tell
+// leaves it to timer 1, which shows activity.
+TEST(CMainDlg, APackageUpdateShowsItsShareOrActivity) {
+    CMainDlg window;
+    window.PostMessage(UM_UPDATE_STARTED);
+    auto* bar = Control<QProgressBar>(window, IDC_PROGRESS);
+    auto* status = Control<QLabel>(window, IDC_STATUS);
+    window.PostProgress(-1, QStringLiteral("正在更新软件源……"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return status->text() == QStringLiteral("正在更新软件源……"); }));
+    const int start = window.Counter();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.Counter() > start; }, 2500));
+
+    window.PostProgress(40, QStringLiteral("正在下载新版本……"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 40; }));
+    EXPECT_EQ(status->text(), QStringLiteral("正在下载新版本……"));
+    const int stopped = window.Counter();
+    QTest::qWait(1200);
+    EXPECT_EQ(window.Counter(), stopped);
+    EXPECT_EQ(bar->value(), 40);
 }
 
 TEST(FirstCheck, NotNowStartsTheClientAndLeavesTheVersionFile) {
