@@ -16,6 +16,8 @@ struct SavedPasswords::Slot {
     // The account password goes with the account when SaveAccount is off at exit.
     bool account;
     PasswordItem (*item)(const AppSettings&);
+    // Whose password it is, in the program's own texts (no conversion: the exit uses it).
+    std::string (*owner)(const AppSettings&);
     KeyringAttributes (*kind)();
     std::optional<std::string> LoadedPasswords::*loaded;
 
@@ -38,12 +40,25 @@ PasswordItem AccountItem(const AppSettings& settings) {
     return AccountPasswordItem(settings.userName);
 }
 
-const Slot kSlots[] = {
-    {0, &AppSettings::password, kAccountPasswordMark, true, AccountItem, AccountPasswordKind,
-     &LoadedPasswords::account},
-    {1, &AppSettings::proxyPassword, kProxyPasswordMark, false, ProxyPasswordItem,
-     ProxyPasswordKind, &LoadedPasswords::proxy},
-};
+std::string AccountOwner(const AppSettings& settings) {
+    return settings.userName;
+}
+
+std::string ProxyOwner(const AppSettings& settings) {
+    return settings.proxyUserName + "@" + settings.proxyServer + ":" +
+           std::to_string(settings.proxyPort);
+}
+
+// Made on first use, like the table of keys it refers to.
+const std::array<Slot, 2>& Slots() {
+    static const std::array<Slot, 2> slots{{
+        {0, &AppSettings::password, kAccountPasswordMark, true, AccountItem, AccountOwner,
+         AccountPasswordKind, &LoadedPasswords::account},
+        {1, &AppSettings::proxyPassword, kProxyPasswordMark, false, ProxyPasswordItem, ProxyOwner,
+         ProxyPasswordKind, &LoadedPasswords::proxy},
+    }};
+    return slots;
+}
 
 std::string StoredValue(const ProfileFile& ini, const Slot& slot) {
     return ini.GetString(slot.Key().section, slot.Key().key, "", kStoredSecretMaxChars);
@@ -85,19 +100,18 @@ void SavedPasswords::Start(const AppSettings& settings) {
     std::lock_guard lock(mutex_);
     setupFile_ = SetupFilePath(settings);
     const ProfileFile ini(setupFile_);
-    for (const Slot& slot : kSlots) {
+    for (const Slot& slot : Slots()) {
         SlotState& state = slots_[slot.index];
         const std::string& secret = settings.*slot.field;
         if (!StoredValue(ini, slot).empty()) {
             // A password of an older version's file, or kept there while no keyring answered.
             if (!secret.empty()) {
-                const PasswordItem item = slot.item(settings);
-                AskStore(slot, item.label, {item.attributes, secret});
+                AskStore(slot, slot.item(settings), {slot.owner(settings), secret});
             }
         } else if (Marked(ini, slot)) {
             state.awaited = true;
             state.mayHold = true;
-            AskLookup(slot, slot.item(settings).attributes);
+            AskLookup(slot, slot.item(settings).attributes, slot.owner(settings));
         }
     }
     worker_.Post([this] { Loaded(); });
@@ -125,17 +139,18 @@ void SavedPasswords::Loaded() {
     }
 }
 
-bool SavedPasswords::Save(const AppSettings& settings, bool keepAccount) {
+bool SavedPasswords::Save(const AppSettings& settings, bool keepAccount, bool exiting) {
     std::lock_guard lock(mutex_);
     setupFile_ = SetupFilePath(settings);
     bool ok = true;
-    for (const Slot& slot : kSlots) {
-        ok = SaveSlot(slot, settings, keepAccount) && ok;
+    for (const Slot& slot : Slots()) {
+        ok = SaveSlot(slot, settings, keepAccount, exiting) && ok;
     }
     return ok;
 }
 
-bool SavedPasswords::SaveSlot(const Slot& slot, const AppSettings& settings, bool keepAccount) {
+bool SavedPasswords::SaveSlot(const Slot& slot, const AppSettings& settings, bool keepAccount,
+                              bool exiting) {
     SlotState& state = slots_[slot.index];
     const bool removed = slot.account && !keepAccount;
     const std::string secret = removed ? std::string() : settings.*slot.field;
@@ -153,18 +168,23 @@ bool SavedPasswords::SaveSlot(const Slot& slot, const AppSettings& settings, boo
         }
         return WriteNone(ini, slot);
     }
-    const PasswordItem item = slot.item(settings);
-    if (state.held && state.held->attributes == item.attributes && state.held->secret == secret) {
+    Held wanted{slot.owner(settings), secret};
+    if (state.held && state.held->owner == wanted.owner && state.held->secret == secret) {
         return WriteMark(ini, slot);
     }
     state.held.reset();
-    AskStore(slot, item.label, {item.attributes, secret});
+    // The exit leaves a new password sealed for the next start to move: the process may be
+    // ending from an exit handler, past the point where text conversions still work.
+    if (!exiting) {
+        AskStore(slot, slot.item(settings), std::move(wanted));
+    }
     return WriteSealed(ini, slot, secret);
 }
 
-void SavedPasswords::AskLookup(const Slot& slot, const KeyringAttributes& attributes) {
+void SavedPasswords::AskLookup(const Slot& slot, const KeyringAttributes& attributes,
+                               const std::string& owner) {
     const uint64_t generation = slots_[slot.index].generation;
-    worker_.Post([this, &slot, attributes, generation] {
+    worker_.Post([this, &slot, attributes, owner, generation] {
         const KeyringLookup found = keyring_->Lookup(attributes, limit_);
         std::lock_guard lock(mutex_);
         SlotState& state = slots_[slot.index];
@@ -173,7 +193,7 @@ void SavedPasswords::AskLookup(const Slot& slot, const KeyringAttributes& attrib
         }
         state.awaited = false;
         if (found.status == KeyringStatus::Ok) {
-            state.held = Held{attributes, Utf8ToAnsi(found.secret)};
+            state.held = Held{owner, Utf8ToAnsi(found.secret)};
             loaded_.*slot.loaded = state.held->secret;
         }
     });
@@ -181,12 +201,12 @@ void SavedPasswords::AskLookup(const Slot& slot, const KeyringAttributes& attrib
 
 // The client keeps one password of each kind: the item replaces any other of its kind (the
 // previous account's, say). Once stored, the file keeps the mark instead of the value.
-void SavedPasswords::AskStore(const Slot& slot, const std::string& label, Held item) {
+void SavedPasswords::AskStore(const Slot& slot, PasswordItem item, Held held) {
     slots_[slot.index].mayHold = true;
     const uint64_t generation = slots_[slot.index].generation;
-    worker_.Post([this, &slot, label, item = std::move(item), generation] {
+    worker_.Post([this, &slot, item = std::move(item), held = std::move(held), generation] {
         if (keyring_->Clear(slot.kind(), limit_) != KeyringStatus::Ok ||
-            keyring_->Store(label, item.attributes, AnsiToUtf8(item.secret), limit_) !=
+            keyring_->Store(item.label, item.attributes, AnsiToUtf8(held.secret), limit_) !=
                 KeyringStatus::Ok) {
             return;
         }
@@ -195,7 +215,7 @@ void SavedPasswords::AskStore(const Slot& slot, const std::string& label, Held i
         if (state.generation == generation) {
             ProfileFile ini(setupFile_);
             if (WriteMark(ini, slot)) {
-                state.held = item;
+                state.held = held;
             }
         }
     });

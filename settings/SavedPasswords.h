@@ -20,6 +20,7 @@
 #include "platform/Keyring.h"
 #include "platform/MessageLoop.h"
 #include "settings/AppSettings.h"
+#include "settings/PasswordItems.h"
 
 // What the keyring gave at start-up (nullopt: it did not hold that password, or did not
 // answer).
@@ -49,9 +50,10 @@ public:
     // SaveSettings' writing of the two passwords: the file gets the mark where the keyring
     // already holds the password, else the sealed value until the keyring has taken it; an
     // empty password is removed from both. keepAccount false removes the account password.
-    // A password still awaited from the keyring is left as it is. false when the file could
+    // A password still awaited from the keyring is left as it is; at the exit a password the
+    // keyring does not hold yet stays sealed for the next start. false when the file could
     // not be written.
-    bool Save(const AppSettings& settings, bool keepAccount);
+    bool Save(const AppSettings& settings, bool keepAccount, bool exiting);
 
     // Waits up to limit for the keyring work asked so far; false when it had not ended.
     bool Flush(std::chrono::milliseconds limit);
@@ -61,7 +63,7 @@ public:
 
 private:
     struct Held {
-        KeyringAttributes attributes;
+        std::string owner;
         std::string secret;
     };
     struct SlotState {
@@ -74,9 +76,9 @@ private:
         bool mayHold = false;
     };
 
-    bool SaveSlot(const Slot& slot, const AppSettings& settings, bool keepAccount);
-    void AskLookup(const Slot& slot, const KeyringAttributes& attributes);
-    void AskStore(const Slot& slot, const std::string& label, Held item);
+    bool SaveSlot(const Slot& slot, const AppSettings& settings, bool keepAccount, bool exiting);
+    void AskLookup(const Slot& slot, const KeyringAttributes& attributes, const std::string& owner);
+    void AskStore(const Slot& slot, PasswordItem item, Held held);
     void AskClear(const Slot& slot);
     void Loaded();
 

@@ -169,7 +169,7 @@ bool SaveSettings(const AppSettings& s, bool exiting, SavedPasswords* passwords)
             WriteKey(setup, s, key, keepAccount);
         }
     }
-    const bool passwordsSaved = passwords == nullptr || passwords->Save(s, keepAccount);
+    const bool passwordsSaved = passwords == nullptr || passwords->Save(s, keepAccount, exiting);
     if (exiting) {
         setup.Text(kRunSection, kRunKey, "0");
     }
