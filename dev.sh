@@ -10,10 +10,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   prosody openssl curl python3 xvfb xauth fonts-wqy-microhei
-  qt6-wayland weston dbus python3-dbus python3-gi openbox trayer x11-utils xdotool wmctrl
-  chromium nodejs
+  qt6-wayland qt6-wayland-dev weston dbus python3-dbus python3-gi openbox trayer x11-utils xdotool wmctrl
+  chromium firefox-esr nodejs
   gnome-keyring libsecret-1-dev libsecret-tools
-  dpkg-dev file lintian
+  dpkg-dev file lintian apt-utils gnupg gpgv
 )
 
 # The npm packages of the browser tests, installed from the committed lock file.
@@ -76,7 +76,8 @@ run_tests() {
   ctest --preset "$preset" -j "$(nproc)" "$@"
 }
 
-# CPack's DEB generator on the default build; the package lands in build/default/package/.
+# CPack's DEB generator on the default build; the package lands in build/default/package/,
+# its signed apt repository in build/default/package/update-area/debian/.
 package() {
   rm -f build/default/package/*.deb
   (cd build/default && cpack --config CPackConfig.cmake)

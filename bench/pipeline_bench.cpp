@@ -5,14 +5,20 @@
 //   one step of the GUI-thread loop takes (max_step_ms; the goal is under 50 ms);
 // - kept notes: 2,000 notes shown while the disk was full, written once there is room
 //   again, by the timer while the program runs (restart 0) or taken in from the side file
-//   when the member's store opens at the next start (restart 1).
+//   when the member's store opens at the next start (restart 1);
+// - the side file: 100,000 kept notes taken in at a start (open_ms: what holds up the
+//   login; the whole: until all are in the history), and opening and closing the store
+//   with a 100 MB (above the bound, moved aside) or 60 MB side file present.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "common/Base64.h"
 #include "common/Jid.h"
 #include "controllers/tests/PipelineHarness.h"
+#include "store/PendingNotesFile.h"
 #include "store/UserStore.h"
 #include "tests/support/FaultyDisk.h"
 #include "tests/support/TempFolder.h"
@@ -157,6 +163,75 @@ BENCHMARK(BM_KeptNotesWrittenWhenTheStoreComesBack)
     ->ArgNames({"notes", "restart"})
     ->Args({2000, 0})
     ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A side file of `notes` kept notes, or of `megabytes` of body text in notes of 4 KB, in
+// the member's folder of a new program folder.
+void PutSideFile(const TempFolder& folder, int notes, int megabytes) {
+    const std::filesystem::path member = std::filesystem::path(folder.Path()) / "users/10001";
+    std::filesystem::create_directories(member);
+    const std::string body(megabytes > 0 ? 4096 : 0, 'x');
+    const int count = megabytes > 0 ? megabytes * 1024 * 1024 / 5500 : notes;
+    std::vector<ReceivedMessage> kept = KeptNotes(count);
+    if (megabytes > 0) {
+        for (ReceivedMessage& note : kept) {
+            note.body = body;
+        }
+    }
+    PendingNotesFile(member).Save(kept);
+}
+
+// Reading and checking a side file of 100,000 notes (what holds up the login) and writing
+// them all into the history (in steps, mostly on the retry thread).
+void BM_SideFileTakeIn(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double openMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempFolder folder;
+        PutSideFile(folder, count, 0);
+        UserStore store(folder.Path());
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        store.Open("10001");
+        openMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        while (store.Notes().Kept("10001") != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        state.PauseTiming();
+        store.Close();
+        state.ResumeTiming();
+    }
+    state.counters["open_ms"] = openMs / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SideFileTakeIn)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long opening the member's store (on the login thread, before the connection) and
+// closing it at exit take with a large side file present: 100 MB is above the bound and
+// is moved aside unread; 60 MB is read, and its first step written.
+void BM_StoreOpenWithALargeSideFile(benchmark::State& state) {
+    double closeMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempFolder folder;
+        PutSideFile(folder, 0, static_cast<int>(state.range(0)));
+        UserStore store(folder.Path());
+        state.ResumeTiming();
+        store.Open("10001");
+        state.PauseTiming();
+        const auto start = Clock::now();
+        store.Close();
+        closeMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["close_ms"] = closeMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StoreOpenWithALargeSideFile)
+    ->ArgName("MB")
+    ->Arg(100)
+    ->Arg(60)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -223,6 +223,20 @@ bool BoundForView(std::string& text) {
     return true;
 }
 
+// "<" and ">" are never a byte of a multi-byte character.
+bool BoundNoticeForView(std::string& html) {
+    if (html.size() <= kMaxShownBytes) {
+        return false;
+    }
+    std::string kept = CutAtCharacter(html, kMaxShownBytes - CutNote().size());
+    const size_t open = kept.rfind('<');
+    if (open != std::string::npos && kept.find('>', open) == std::string::npos) {
+        kept.resize(open);
+    }
+    html = kept + CutNote();
+    return true;
+}
+
 void PrepareReceivedText(std::string& text, const ContentFilter& filter) {
     BoundForView(text);
     filter.FilterText(text);

@@ -43,6 +43,11 @@ const std::string& CutNote();
 // cut before included) stays as it is.
 bool BoundForView(std::string& text);
 
+// A notice of the site is HTML of its own, shown as it is: bound as BoundForView does, but
+// never cut inside a tag, which would take in the note (or the rest of the view) as part
+// of the tag.
+bool BoundNoticeForView(std::string& html);
+
 class ContentFilter;
 // A member's received text as every view shows it: bounded first (the conversions work in
 // proportion to its length), the filter's words masked, foreign links masked, the site's

@@ -70,3 +70,22 @@ std::string Base64Decode(std::string_view text) {
     }
     return out;
 }
+
+std::optional<std::string> Base64DecodeExact(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    const size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+    const std::string_view digits = text.substr(0, text.size() - padding);
+    for (char c : digits) {
+        if (kDecode[static_cast<unsigned char>(c)] < 0) {
+            return std::nullopt;
+        }
+    }
+    std::string bytes = Base64Decode(digits);
+    // Encoding the bytes again gives the text back only when no stray bits were set.
+    if (Base64Encode(bytes) != text) {
+        return std::nullopt;
+    }
+    return bytes;
+}

@@ -1,5 +1,7 @@
 #include "common/Jid.h"
 
+#include <algorithm>
+
 #include "common/Hosts.h"
 
 std::string UserPart(std::string_view address) {
@@ -11,4 +13,10 @@ std::string MakeJid(std::string_view memberId) {
     jid += '@';
     jid += IM_HOST;
     return jid;
+}
+
+bool IsMemberId(std::string_view text) {
+    constexpr size_t kMaxDigits = 20;
+    return !text.empty() && text.size() <= kMaxDigits &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -50,6 +50,7 @@ void CImMessageProc::ScheduleDispatch() {
 
 void CImMessageProc::Stop() {
     loop_.Quit();
+    waitingOpenChats_.clear();
     CloseOwnWindows();
 }
 
@@ -111,6 +112,7 @@ CImMessageProc::Taken CImMessageProc::TakeNext(Pick pick) {
     if (IsSystemAccount(message.from)) {
         message.from = MakeJid(SYSTEM_MEMBER_ID);
         next.handled = NoticeHandledOnDequeue(message.body, context_.settings->onlineHint);
+        BoundNoticeForView(message.body);
     } else {
         PrepareReceivedText(message.body, context_.filter);
     }
@@ -163,7 +165,12 @@ void CImMessageProc::PlayArrivalSound(const std::string& from) {
 
 void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
     if (IsSystemAccount(message.from)) {
-        if (context_.notices == nullptr || !context_.notices->ShowNotice(message.body)) {
+        // The desktop's answer comes later; this loop may have ended by then (logout, which
+        // empties the message box anyway).
+        const auto unshown = [this, message] {
+            loop_.Post([this, message] { ParkUnshown(message); });
+        };
+        if (context_.notices == nullptr || !context_.notices->ShowNotice(message.body, unshown)) {
             ParkUnshown(message);
         }
         return;
@@ -254,6 +261,10 @@ void CImMessageProc::OnFocusChat(const std::string& jid, bool allowed) {
 
 void CImMessageProc::OnOpenChat(const std::string& memberId) {
     const std::string jid = MakeJid(memberId);
+    if (!MayOpenWindowFor(jid)) {
+        WaitToOpenChat(memberId);
+        return;
+    }
     if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, true)) {
         window->BringToForeground();
     } else if (ownListExists_) {
@@ -265,8 +276,29 @@ bool CImMessageProc::PostReleaseClosed() {
     return loop_.Post([this] { ReleaseClosedOwnWindows(); });
 }
 
+// A member asked for again waits once; a flood of requests beyond the few that wait is
+// dropped rather than kept for windows that would open one after another for long.
+void CImMessageProc::WaitToOpenChat(const std::string& memberId) {
+    if (waitingOpenChats_.size() < kMaxWaitingOpenChats &&
+        std::find(waitingOpenChats_.begin(), waitingOpenChats_.end(), memberId) ==
+            waitingOpenChats_.end()) {
+        waitingOpenChats_.push_back(memberId);
+    }
+}
+
+void CImMessageProc::OpenWaitingChats() {
+    while (!waitingOpenChats_.empty() && MayOpenWindowFor(MakeJid(waitingOpenChats_.front()))) {
+        const std::string memberId = waitingOpenChats_.front();
+        waitingOpenChats_.pop_front();
+        OnOpenChat(memberId);
+    }
+}
+
+// Every chat window's closing comes here (contacts' too): a request that waited for room
+// opens now.
 void CImMessageProc::ReleaseClosedOwnWindows() {
     std::erase_if(ownWindows_, [](const auto& own) { return !own->HasWindow(); });
+    OpenWaitingChats();
 }
 
 void CImMessageProc::CloseOwnWindows() {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@ struct PipelineContext;
 
 class CImMessageProc {
 public:
-    // Chat windows that arriving mail opens at most; mail from further senders waits in
-    // the message box, counted, instead of covering the screen with windows.
+    // Chat windows that arriving mail and open-chat requests open at most; mail from
+    // further senders waits in the message box, counted, instead of covering the screen
+    // with windows, and further requests wait for a window to close.
     static constexpr size_t kMaxChatWindows = 10;
+    // Open-chat requests that wait at most; further ones are dropped.
+    static constexpr size_t kMaxWaitingOpenChats = 10;
     // The longest the GUI thread handles queued messages before its other events.
     static constexpr std::chrono::milliseconds kSlice{20};
 
@@ -44,13 +48,16 @@ public:
     bool PostShowMessage(QueuedMessage message);
     // UM_FOCUS_CHAT: a contact's chat window opens or comes forward.
     bool PostFocusChat(std::string jid, bool allowed);
-    // UM_OPEN_CHAT: the chat with a member opens (the command pipe, the contact panel).
+    // UM_OPEN_CHAT: the chat with a member opens (the command pipe, the command line, a
+    // notification's "查看"), or comes forward when it is open. Over kMaxChatWindows the
+    // request waits until a chat window closes.
     bool PostOpenChat(std::string memberId);
     // The client is shown again after the boss key hid it: one UM_MESSAGE_PENDING for each
     // queued message, so the notices that waited come out.
     void PostWaiting();
     // A chat window was closed: own windows (of senders who are not contacts) that the member
-    // closed are freed once the closing is done, instead of staying until logout.
+    // closed are freed once the closing is done, instead of staying until logout, and
+    // open-chat requests that waited for room open.
     bool PostReleaseClosed();
     bool Running() const { return loop_.Running(); }
     // Handles what has been posted so far (the GUI thread's scheduled call; tests).
@@ -71,6 +78,8 @@ private:
     void OnMessagePending();
     void OnFocusChat(const std::string& jid, bool allowed);
     void OnOpenChat(const std::string& memberId);
+    void WaitToOpenChat(const std::string& memberId);
+    void OpenWaitingChats();
     Taken TakeNext(Pick pick);
     void ShowNext();
     // Chat mail that must not pop up: counted and kept in the message box, without a sound.
@@ -90,5 +99,7 @@ private:
     MessageLoop loop_{"CImMessageProc"};
     std::vector<std::unique_ptr<IChatWnd>> ownWindows_;
     bool ownListExists_ = false;
+    // Member ids of open-chat requests over the window bound, oldest first.
+    std::deque<std::string> waitingOpenChats_;
     std::atomic<bool> dispatchScheduled_{false};
 };

@@ -253,7 +253,8 @@ bool ChatController::Send(const std::string& typed) {
     ShowSentMessage(out.shown, date);
     view_->ClearInput();
     if (context_.store != nullptr) {
-        context_.store->Message().AddSent({date, peerUid_, out.shown});
+        // Kept until the store takes it (a full disk), as received mail is.
+        context_.store->Notes().WriteSent({date, peerUid_, out.shown});
         context_.store->LastChat().Add({date, peerUid_, out.shown, true});
     }
     view_->FocusInput();

@@ -1,6 +1,5 @@
 #include "controllers/CommandLine.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -18,12 +17,6 @@ int ParseUidArgument(std::string_view commandLine, std::string& memberId) {
     }
     memberId.assign(rest.substr(0, digits));
     return 1;
-}
-
-bool IsMemberId(std::string_view text) {
-    constexpr size_t kMaxDigits = 20;
-    return !text.empty() && text.size() <= kMaxDigits &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool LogArgumentGiven(std::string_view commandLine) {

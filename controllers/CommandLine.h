@@ -3,13 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/Jid.h"  // IsMemberId
+
 // 1 when "?uid=" occurs with at least one character after it; the member id is the run
 // of decimal digits that follows (empty when the next character is not a digit). 0
 // otherwise, and the member id is left empty.
 int ParseUidArgument(std::string_view commandLine, std::string& memberId);
-
-// A member id as the site gives them: 1 to 20 decimal digits.
-bool IsMemberId(std::string_view text);
 
 // "/log" anywhere in the text, letter case counting (also inside a path).
 bool LogArgumentGiven(std::string_view commandLine);

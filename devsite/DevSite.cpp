@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <tuple>
 
 #include "common/AgeFromBirthDate.h"
@@ -34,12 +35,30 @@ long long Now() {
     return static_cast<long long>(std::time(nullptr));
 }
 
-std::string HostName(const httplib::Request& req) {
-    std::string host = req.get_header_value("Host");
-    host = host.substr(0, host.find(':'));
+// The host name of an authority ("Host" header or address), without port, in lower case.
+std::string HostName(const std::string& authority) {
+    std::string host = authority.substr(0, authority.find(':'));
     std::transform(host.begin(), host.end(), host.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return host;
+}
+
+struct Target {
+    std::string host;
+    std::string path;
+};
+
+// What a request asks for. A request sent through an HTTP proxy names the whole address
+// ("GET http://host/path"): it is answered as that host answers, so that a program with
+// a proxy setting (apt's Acquire::http::Proxy) reaches the site's names on the stand-in.
+Target TargetOf(const httplib::Request& req) {
+    constexpr std::string_view kScheme = "http://";
+    if (req.path.rfind(kScheme, 0) != 0) {
+        return {HostName(req.get_header_value("Host")), req.path};
+    }
+    const size_t slash = req.path.find('/', kScheme.size());
+    const std::string authority = req.path.substr(kScheme.size(), slash - kScheme.size());
+    return {HostName(authority), slash == std::string::npos ? "/" : req.path.substr(slash)};
 }
 
 FormFields QueryFields(const httplib::Request& req) {
@@ -252,10 +271,11 @@ void DevSite::Handle(const httplib::Request& req, httplib::Response& res) {
 
 DevSite::Routed DevSite::Route(const httplib::Request& req) {
     Routed routed;
-    const std::string host = HostName(req);
+    const Target target = TargetOf(req);
+    const std::string& host = target.host;
     if (host == API_HOST) {
         routed.isRest = true;
-        if (req.path != kRestPath || req.method != "POST") {
+        if (target.path != kRestPath || req.method != "POST") {
             routed.answer = NotFound();
             routed.endpoint = "rest";
             return routed;
@@ -265,7 +285,7 @@ DevSite::Routed DevSite::Route(const httplib::Request& req) {
         return routed;
     }
     if (host == WEB_HOST || host == IM_HOST || host == THUMB_HOST || host == MFS_HOST) {
-        routed.answer = SiteRequest(host, req, &routed.endpoint);
+        routed.answer = SiteRequest(host, target.path, req, &routed.endpoint);
         return routed;
     }
     routed.admin = true;
@@ -275,9 +295,8 @@ DevSite::Routed DevSite::Route(const httplib::Request& req) {
     return routed;
 }
 
-SiteAnswer DevSite::SiteRequest(const std::string& host, const httplib::Request& req,
-                                std::string* endpoint) {
-    const std::string& path = req.path;
+SiteAnswer DevSite::SiteRequest(const std::string& host, const std::string& path,
+                                const httplib::Request& req, std::string* endpoint) {
     if (host == THUMB_HOST || host == MFS_HOST) {
         *endpoint = "thumb";
         const auto member = db_.FindMember(ThumbnailUid(path));

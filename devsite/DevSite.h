@@ -55,8 +55,8 @@ private:
     bool StartXmpp(std::string* error);
     void Handle(const httplib::Request& req, httplib::Response& res);
     Routed Route(const httplib::Request& req);
-    SiteAnswer SiteRequest(const std::string& host, const httplib::Request& req,
-                           std::string* endpoint);
+    SiteAnswer SiteRequest(const std::string& host, const std::string& path,
+                           const httplib::Request& req, std::string* endpoint);
     SiteAnswer Admin(const httplib::Request& req);
     void Reply(const SiteAnswer& answer, const std::string& endpoint, bool isRest,
                httplib::Response& res);

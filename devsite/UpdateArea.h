@@ -1,7 +1,7 @@
 #pragma once
 // The update area "/messenger/client/lumora/NAME" of WEB_HOST: files of one folder given
-// at start (the version file "lumora_version.txt" among them). Names that would leave the
-// folder are refused.
+// at start, its subfolders included (the version file "lumora_version.txt", the apt
+// repository "debian/"). Names that would leave the folder are refused.
 #include <string>
 #include <string_view>
 

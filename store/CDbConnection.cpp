@@ -2,12 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "common/TextConv.h"
 #include "platform/DebugOutput.h"
+#include "store/AsideName.h"
 #include "store/DatabaseError.h"
 
 namespace fs = std::filesystem;
@@ -90,22 +90,10 @@ std::shared_ptr<sqlite3_connection> OpenPrepared(const fs::path& file) {
     return connection;
 }
 
-std::string AsideSuffix() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    return std::string(".corrupt-") + stamp;
-}
-
 // Keeps a damaged store, with its journal files, under a new name beside it.
 bool MoveAside(const fs::path& file) {
     std::error_code error;
-    fs::path aside = file.string() + AsideSuffix();
-    for (int n = 2; fs::exists(aside, error); ++n) {
-        aside = file.string() + AsideSuffix() + "-" + std::to_string(n);
-    }
+    const fs::path aside = AsideName(file, "corrupt");
     fs::rename(file, aside, error);
     if (error) {
         DebugOutput("message store: cannot move aside " + file.string() + ": " + error.message());
@@ -121,7 +109,8 @@ bool MoveAside(const fs::path& file) {
     return true;
 }
 
-std::shared_ptr<sqlite3_connection> OpenOrReplace(const fs::path& file) {
+std::shared_ptr<sqlite3_connection> OpenOrReplace(const fs::path& file,
+                                                  std::atomic<std::uint64_t>& replacements) {
     try {
         return OpenPrepared(file);
     } catch (const database_error& error) {
@@ -129,17 +118,19 @@ std::shared_ptr<sqlite3_connection> OpenOrReplace(const fs::path& file) {
         if (!IsDamagedStoreError(error) || !MoveAside(file)) {
             return nullptr;
         }
+        ++replacements;
     }
     return OpenPrepared(file);
 }
 
 // The member's store file opened (or made) afresh; null on any failure.
 std::shared_ptr<sqlite3_connection> OpenStoreFile(const std::string& dataFolder,
-                                                  const std::string& uid, fs::path& file) {
+                                                  const std::string& uid, fs::path& file,
+                                                  std::atomic<std::uint64_t>& replacements) {
     try {
         file = PrepareStoreFile(dataFolder, uid);
         if (!file.empty()) {
-            return OpenOrReplace(file);
+            return OpenOrReplace(file, replacements);
         }
     } catch (const std::exception& error) {
         DebugOutput(std::string("message store: open failed: ") + error.what());
@@ -162,7 +153,8 @@ CDbConnection::~CDbConnection() {
 bool CDbConnection::Open(const std::string& uid) {
     Close();
     fs::path file;
-    std::shared_ptr<sqlite3_connection> connection = OpenStoreFile(m_dataFolder, uid, file);
+    std::shared_ptr<sqlite3_connection> connection =
+        OpenStoreFile(m_dataFolder, uid, file, m_replacements);
     if (connection && connection->is_readonly()) {
         DebugOutput("message store: " + file.string() + " can only be read for now");
     }
@@ -225,6 +217,7 @@ bool CDbConnection::ReplaceDamaged(const std::shared_ptr<sqlite3_connection>& da
         std::shared_ptr<sqlite3_connection> fresh;
         try {
             if (MoveAside(file)) {
+                ++m_replacements;
                 fresh = OpenPrepared(file);
             }
         } catch (const std::exception& error) {
@@ -253,7 +246,8 @@ bool CDbConnection::Reopen(const std::shared_ptr<sqlite3_connection>& stale) {
             return false;
         }
         fs::path file;
-        std::shared_ptr<sqlite3_connection> fresh = OpenStoreFile(m_dataFolder, uid, file);
+        std::shared_ptr<sqlite3_connection> fresh =
+            OpenStoreFile(m_dataFolder, uid, file, m_replacements);
         if (!fresh || fresh->is_readonly()) {
             return false;
         }

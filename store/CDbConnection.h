@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,6 +47,9 @@ public:
     // same member and taken when it can now be written, unless another operation replaced
     // `stale` already. True when the store can be written afterwards.
     bool Reopen(const std::shared_ptr<sqlite3x::sqlite3_connection>& stale);
+    // How many damaged files were moved aside and replaced so far (at an open or in use):
+    // what was written into the file before may be found only in the file moved aside.
+    std::uint64_t Replacements() const { return m_replacements; }
     std::string UserId() const;
     std::u16string Path() const;
     // "users/<uid>/" of the data folder, where the member's store lies; empty for an id
@@ -64,6 +69,7 @@ private:
     std::shared_ptr<sqlite3x::sqlite3_connection> m_connection;  // null: closed
     std::function<void()> m_makeTables;
     std::mutex m_replacing;  // one replacement or reopening at a time
+    std::atomic<std::uint64_t> m_replacements = 0;
 };
 
 // SQLite found the file corrupt or not a database.

@@ -83,6 +83,36 @@ bool CDbMessage::StoreReceived(const std::vector<ReceivedMessage>& notes,
     });
 }
 
+bool CDbMessage::FoundDamagedAfresh(const std::vector<ReceivedMessage>& notes,
+                                    const std::vector<SentMessage>& sent) {
+    const std::u16string file = m_connection->Path();
+    if (file.empty()) {
+        return false;
+    }
+    try {
+        sqlite3_connection db;
+        db.open(file);
+        db.executeint("SELECT count(*) FROM sqlite_master;");
+        sqlite3_command note(db, std::string("SELECT 1 FROM history_1_3 WHERE id=? LIMIT 1"));
+        for (const ReceivedMessage& message : notes) {
+            note.bind(1, message.id);
+            note.executereader().read();
+        }
+        sqlite3_command own(db, u"SELECT 1 FROM history_1_3 WHERE uid=? AND Date=? LIMIT 1");
+        for (const SentMessage& message : sent) {
+            own.bind(1, AnsiToWide(message.uid));
+            own.bind(2, message.Date);
+            own.executereader().read();
+        }
+    } catch (const sqlite3x::database_error& error) {
+        DebugOutput(std::string("message store: looked up afresh: ") + error.what());
+        return IsDamagedStoreError(error);
+    } catch (const std::exception& error) {
+        DebugOutput(std::string("message store: looked up afresh: ") + error.what());
+    }
+    return false;
+}
+
 bool CDbMessage::HasId(std::int32_t id) {
     return RunOnStore(*m_connection, [&](sqlite3_connection& db) {
         sqlite3_command command(db, std::string("SELECT id FROM history_1_3 WHERE id=? LIMIT 1"));

@@ -22,6 +22,12 @@ public:
     // (nothing stored) when the store could not be written.
     bool StoreReceived(const std::vector<ReceivedMessage>& notes,
                        std::vector<ReceivedMessage>& added);
+    // Looks these messages up through a connection of its own, which shares no cached page
+    // with the store's: what the store's connection wrote into a file damaged under it
+    // still reads back through that connection's cache. True when SQLite finds the file
+    // damaged on the way.
+    bool FoundDamagedAfresh(const std::vector<ReceivedMessage>& notes,
+                            const std::vector<SentMessage>& sent);
     // True when a received message with this note id is stored.
     bool HasId(std::int32_t id);
     // Page `page` (from 1) of the peer's history in ascending time; returns the rows read,

@@ -8,6 +8,8 @@ struct SentMessage {
     std::int64_t Date = 0;
     std::string uid;
     std::string body;
+
+    bool operator==(const SentMessage&) const = default;
 };
 
 struct ReceivedMessage {

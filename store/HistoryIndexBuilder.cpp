@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/DebugOutput.h"
+#include "store/CDbConnection.h"
 #include "store/DatabaseError.h"
 #include "store/HistoryIndex.h"
 #include "store/Sqlite3xConnection.h"
@@ -19,12 +20,15 @@ HistoryIndexBuilder::~HistoryIndexBuilder() {
 }
 
 void HistoryIndexBuilder::Start(const std::u16string& file) {
-    Stop();
+    std::lock_guard lock(control_);
+    thread_.request_stop();
+    Wait();
     running_ = true;
     thread_ = std::jthread([this, file](std::stop_token stop) { Build(stop, file); });
 }
 
 void HistoryIndexBuilder::Stop() {
+    std::lock_guard lock(control_);
     thread_.request_stop();
     Wait();
 }
@@ -36,6 +40,20 @@ void HistoryIndexBuilder::Wait() {
 }
 
 void HistoryIndexBuilder::Build(std::stop_token stop, std::u16string file) {
+    std::mutex mutex;
+    std::condition_variable_any retry;
+    std::unique_lock lock(mutex);
+    while (!BuildOnce(stop, file)) {
+        // Until the disk has room again, or the file takes writes again.
+        if (retry.wait_for(lock, stop, retryInterval_.load(), [] { return false; }) ||
+            stop.stop_requested()) {
+            break;
+        }
+    }
+    running_ = false;
+}
+
+bool HistoryIndexBuilder::BuildOnce(std::stop_token stop, const std::u16string& file) {
     try {
         sqlite3x::sqlite3_connection db;
         db.open(file);
@@ -47,9 +65,13 @@ void HistoryIndexBuilder::Build(std::stop_token stop, std::u16string file) {
             }
             rowsLeft = IndexOlderRows(db, kRowsPerStep);
         }
-    } catch (const std::exception& error) {
-        // The index stays as far as it got; the next login carries on from there.
+        return true;
+    } catch (const sqlite3x::database_error& error) {
+        // The index stays as far as it got.
         DebugOutput(std::string("message store: history index: ") + error.what());
+        return IsDamagedStoreError(error);
+    } catch (const std::exception& error) {
+        DebugOutput(std::string("message store: history index: ") + error.what());
+        return true;
     }
-    running_ = false;
 }

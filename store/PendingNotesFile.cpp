@@ -1,24 +1,19 @@
 #include "store/PendingNotesFile.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/Base64.h"
-#include "platform/DebugOutput.h"
+#include "common/Jid.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kHeader = "lumora pending notes 1\n";
+constexpr std::string_view kReceivedHeader = "lumora pending notes 1";
+constexpr std::string_view kSentHeader = "lumora pending sent 1";
 
 template <class Number>
 bool ReadNumber(std::string_view text, Number& value) {
@@ -26,9 +21,10 @@ bool ReadNumber(std::string_view text, Number& value) {
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-// Splits "a\tb\tc\td" into exactly four fields.
-bool SplitFields(std::string_view line, std::string_view (&fields)[4]) {
-    for (int i = 0; i < 3; ++i) {
+// Splits "a\tb\t…" into exactly as many fields as `fields` has.
+template <size_t N>
+bool SplitFields(std::string_view line, std::string_view (&fields)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i) {
         const size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
             return false;
@@ -36,94 +32,91 @@ bool SplitFields(std::string_view line, std::string_view (&fields)[4]) {
         fields[i] = line.substr(0, tab);
         line.remove_prefix(tab + 1);
     }
-    fields[3] = line;
+    fields[N - 1] = line;
     return line.find('\t') == std::string_view::npos;
+}
+
+// The peer's id and the body, from their Base64 fields.
+bool ReadPeerAndBody(std::string_view peer, std::string_view body, std::string& uid,
+                     std::string& text) {
+    std::optional<std::string> decodedPeer = Base64DecodeExact(peer);
+    std::optional<std::string> decodedBody = Base64DecodeExact(body);
+    if (!decodedPeer || !IsMemberId(*decodedPeer) || !decodedBody) {
+        return false;
+    }
+    uid = std::move(*decodedPeer);
+    text = std::move(*decodedBody);
+    return true;
 }
 
 bool ReadNote(std::string_view line, ReceivedMessage& note) {
     std::string_view fields[4];
-    if (!SplitFields(line, fields) || !ReadNumber(fields[0], note.id) ||
-        !ReadNumber(fields[1], note.Date)) {
-        return false;
-    }
-    note.uid = Base64Decode(fields[2]);
-    note.body = Base64Decode(fields[3]);
-    return !note.uid.empty();
+    return SplitFields(line, fields) && ReadNumber(fields[0], note.id) && note.id > 0 &&
+           ReadNumber(fields[1], note.Date) &&
+           ReadPeerAndBody(fields[2], fields[3], note.uid, note.body);
 }
 
-std::string NotesText(const std::vector<ReceivedMessage>& notes) {
-    std::string text(kHeader);
-    for (const ReceivedMessage& note : notes) {
-        text += std::to_string(note.id) + '\t' + std::to_string(note.Date) + '\t' +
-                Base64Encode(note.uid) + '\t' + Base64Encode(note.body) + '\n';
-    }
-    return text;
+bool ReadSent(std::string_view line, SentMessage& message) {
+    std::string_view fields[3];
+    return SplitFields(line, fields) && ReadNumber(fields[0], message.Date) &&
+           ReadPeerAndBody(fields[1], fields[2], message.uid, message.body);
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
+std::string NoteLine(const ReceivedMessage& note) {
+    return std::to_string(note.id) + '\t' + std::to_string(note.Date) + '\t' +
+           Base64Encode(note.uid) + '\t' + Base64Encode(note.body) + '\n';
+}
+
+std::string SentLine(const SentMessage& message) {
+    return std::to_string(message.Date) + '\t' + Base64Encode(message.uid) + '\t' +
+           Base64Encode(message.body) + '\n';
+}
+
+template <class Record, class ReadLine>
+PendingNotesFile::Loaded<Record> LoadRecords(const SideFile& file, std::string_view header,
+                                             ReadLine readLine) {
+    PendingNotesFile::Loaded<Record> loaded;
+    loaded.setAside = !file.Load(header, [&](std::string_view line) {
+        Record record;
+        if (!readLine(line, record)) {
             return false;
         }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
+        loaded.records.push_back(std::move(record));
+        return true;
+    });
+    return loaded;
 }
 
-// The rename is on disk only once the folder is.
-void SyncFolder(const fs::path& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
+template <class Record, class WriteLine>
+bool SaveRecords(const SideFile& file, std::string_view header, const std::vector<Record>& records,
+                 WriteLine writeLine) {
+    std::string text;
+    if (!records.empty()) {
+        text = std::string(header) + '\n';
+        for (const Record& record : records) {
+            text += writeLine(record);
+        }
     }
+    return file.Replace(text);
 }
 
 }  // namespace
 
 PendingNotesFile::PendingNotesFile(const fs::path& memberFolder)
-    : m_file(memberFolder / "pending-notes.txt") {}
+    : m_received(memberFolder / "pending-notes.txt"), m_sent(memberFolder / "pending-sent.txt") {}
 
-std::vector<ReceivedMessage> PendingNotesFile::Load() const {
-    std::ifstream in(m_file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<ReceivedMessage> notes;
-    if (text.compare(0, kHeader.size(), kHeader) != 0) {
-        return notes;
-    }
-    size_t at = kHeader.size();
-    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-        ReceivedMessage note;
-        if (ReadNote(std::string_view(text).substr(at, end - at), note)) {
-            notes.push_back(std::move(note));
-        }
-    }
-    return notes;
+PendingNotesFile::Loaded<ReceivedMessage> PendingNotesFile::Load() const {
+    return LoadRecords<ReceivedMessage>(m_received, kReceivedHeader, ReadNote);
 }
 
 bool PendingNotesFile::Save(const std::vector<ReceivedMessage>& notes) const {
-    std::error_code error;
-    if (notes.empty()) {
-        return fs::remove(m_file, error) || !error;
-    }
-    // mkstemp makes the file with mode 0600, whatever the umask.
-    std::string temporary = m_file.string() + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        DebugOutput("message store: cannot write " + m_file.string());
-        return false;
-    }
-    const bool written = WriteAll(fd, NotesText(notes)) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), m_file.c_str()) != 0) {
-        unlink(temporary.c_str());
-        DebugOutput("message store: cannot write " + m_file.string());
-        return false;
-    }
-    SyncFolder(m_file.parent_path());
-    return true;
+    return SaveRecords(m_received, kReceivedHeader, notes, NoteLine);
+}
+
+PendingNotesFile::Loaded<SentMessage> PendingNotesFile::LoadSent() const {
+    return LoadRecords<SentMessage>(m_sent, kSentHeader, ReadSent);
+}
+
+bool PendingNotesFile::SaveSent(const std::vector<SentMessage>& messages) const {
+    return SaveRecords(m_sent, kSentHeader, messages, SentLine);
 }

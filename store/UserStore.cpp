@@ -10,7 +10,12 @@ UserStore::UserStore(std::string dataFolder)
       m_aliase(m_connection),
       m_searchCondition(m_connection),
       m_notes(m_connection, m_message) {
-    m_connection.SetTableMaker([this] { MakeTables(); });
+    // A file reopened once it takes writes again, or made anew for a damaged one: the
+    // index build goes on in it.
+    m_connection.SetTableMaker([this] {
+        MakeTables();
+        StartIndexBuild();
+    });
 }
 
 void UserStore::Open(const std::string& uid) {
@@ -19,9 +24,7 @@ void UserStore::Open(const std::string& uid) {
         m_connection.Open(uid);
         MakeTables();
     });
-    if (m_connection.IsWritable()) {
-        m_indexBuilder.Start(m_connection.Path());
-    }
+    StartIndexBuild();
 }
 
 void UserStore::Close() {
@@ -35,6 +38,12 @@ void UserStore::MakeTables() {
     m_aliase.EnsureTable();
     m_searchCondition.EnsureTable();
     UpgradeSchema(m_connection);
+}
+
+void UserStore::StartIndexBuild() {
+    if (m_connection.IsWritable()) {
+        m_indexBuilder.Start(m_connection.Path());
+    }
 }
 
 UserStore& TheUserStore() {

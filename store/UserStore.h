@@ -20,7 +20,9 @@ public:
     // Opens the member's file, creates the tables it lacks and brings its schema up to
     // date. A failed open leaves the store closed: every operation then fails quietly.
     // Received notes that wait to be written go into the file they belong to first.
-    // History stored before the full-text index existed is indexed in the background.
+    // History stored before the full-text index existed is indexed in the background, and
+    // the build goes on when the file takes writes again (it had room for none, refused
+    // them, or was damaged and replaced) without a new login.
     void Open(const std::string& uid);
     // At exit: the index build stops, the waiting received notes are written once more
     // (or left in their side files), then the file closes.
@@ -38,6 +40,7 @@ public:
 private:
     // Creates the tables a file lacks and brings its schema up to date.
     void MakeTables();
+    void StartIndexBuild();
 
     CDbConnection m_connection;
     CDbMessage m_message;

@@ -33,6 +33,7 @@
 #include "ui/app/PortalGlobalShortcuts.h"
 #include "ui/app/StallWatch.h"
 #include "ui/app/TerminationSignals.h"
+#include "ui/app/WaylandBufferChoice.h"
 #include "ui/chat/LoadEmoticons.h"
 #include "ui/contact/CAvatarImageLists.h"
 #include "ui/controls/QtText.h"
@@ -52,12 +53,32 @@ void ApplySkin(QApplication& app, const std::string& skinFile) {
     }
 }
 
+// Beside each picture, in "<name>.frame", the window's frame margins (left top right
+// bottom): a grab of the window leaves out the title bar that the desktop or Qt draws.
+void SaveFrameMargins(const QWidget& window, const QString& path) {
+    const QWindow* handle = window.windowHandle();
+    QFile file(path);
+    if (handle == nullptr || !file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    const QMargins margins = handle->frameMargins();
+    file.write(QStringLiteral("%1 %2 %3 %4\n")
+                   .arg(margins.left())
+                   .arg(margins.top())
+                   .arg(margins.right())
+                   .arg(margins.bottom())
+                   .toLatin1());
+}
+
 void SaveScreenshot(QWidget& window, const std::string& dir, const QString& name) {
     if (dir.empty()) {
         return;
     }
     QDir().mkpath(QString::fromStdString(dir));
-    window.grab().save(QString::fromStdString(dir) + QStringLiteral("/") + name);
+    const QString path = QString::fromStdString(dir) + QStringLiteral("/") + name;
+    // The margins first: a test that sees the picture may read them at once.
+    SaveFrameMargins(window, path + QStringLiteral(".frame"));
+    window.grab().save(path);
 }
 
 // Every other window on the screen (chat windows, pop-ups, the message box) as
@@ -224,7 +245,12 @@ int main(int argc, char** argv) {
         settings.LogsInAtStart() && im.StartLogin(std::string(settings.userName), &earlyReports,
                                                   std::string(settings.password));
 
+    // What the desktop calls the program: the tray item's title where the panel lists tray
+    // items by name (StatusNotifierItem), as the menu entry has it, not the executable's.
+    QCoreApplication::setApplicationName(QStringLiteral("Veloria网桌面"));
+    WaylandBufferChoice bufferChoice(ProgramFolder());
     QApplication app(argc, argv);
+    bufferChoice.Settle();
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
     LoadEmoticons(settings.emoticonListFile, settings.emoticonFolder);

@@ -194,6 +194,16 @@ TEST(ChatTextTest, AMessageShowsAtMostKMaxChatPicturesPictures) {
     }
 }
 
+// bound(text) leaves shown, says whether it cut, and leaves what it cut as it is.
+void ExpectBound(bool (*bound)(std::string&), const std::string& text, const std::string& shown) {
+    std::string bounded = text;
+    EXPECT_EQ(bound(bounded), text != shown);
+    EXPECT_EQ(bounded, shown);
+    EXPECT_LE(bounded.size(), kMaxShownBytes);
+    EXPECT_FALSE(bound(bounded));
+    EXPECT_EQ(bounded, shown);
+}
+
 // The view gets at most kMaxShownBytes of a received text: cut on a whole character, the
 // note at its end; a text within the bound, or cut before, passes unchanged.
 TEST(ChatTextTest, BoundForViewCutsLongTextOnAWholeCharacterWithTheNote) {
@@ -216,12 +226,33 @@ TEST(ChatTextTest, BoundForViewCutsLongTextOnAWholeCharacterWithTheNote) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string text = c.text;
-        EXPECT_EQ(BoundForView(text), c.text != c.shown);
-        EXPECT_EQ(text, c.shown);
-        EXPECT_LE(text.size(), kMaxShownBytes);
-        EXPECT_FALSE(BoundForView(text));
-        EXPECT_EQ(text, c.shown);
+        ExpectBound(BoundForView, c.text, c.shown);
+    }
+}
+
+// A site notice is cut like received mail, but not inside a tag: a tag cut open would take
+// the note in as part of it.
+TEST(ChatTextTest, BoundNoticeForViewCutsOutsideTags) {
+    const size_t keep = kMaxShownBytes - CutNote().size();
+    const std::string link = "<a href=\"http://www.veloria.com/visitor\">more</a></p>";
+    const std::string text(keep - 3 - 10, 'a');
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"within the bound", "<p>" + std::string(kMaxShownBytes - 7, 'a') + "</p>",
+         "<p>" + std::string(kMaxShownBytes - 7, 'a') + "</p>"},
+        {"cut in the text", "<p>" + std::string(kMaxShownBytes, 'a') + "</p>",
+         "<p>" + std::string(keep - 3, 'a') + CutNote()},
+        {"cut inside a tag", "<p>" + text + link, "<p>" + text + CutNote()},
+        {"cut after a whole tag", "<p>" + text + "<br>" + std::string(100, 'b'),
+         "<p>" + text + "<br>" + "bbbbbb" + CutNote()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectBound(BoundNoticeForView, c.html, c.shown);
     }
 }
 

@@ -29,6 +29,14 @@ TEST(Base64, EncodesWithPaddingAndRoundTrips) {
     for (const auto& c : cases) {
         EXPECT_EQ(Base64Encode(c.bytes), c.text);
         EXPECT_EQ(Base64Decode(c.text), c.bytes);
+        EXPECT_EQ(Base64DecodeExact(c.text), c.bytes);
+    }
+}
+
+TEST(Base64, ExactDecodingTakesOnlyWhatTheEncoderMakes) {
+    for (const char* text : {"Zm9v=Zm9v", "Zm\r\n9v", "Zm 9v", "Zg", "Zg=", "Zg===", "Z===", "=Zm9",
+                             "Zh==", "Zm9=", "Zm-v", "../../etc", "\xFF\x80\x00A"}) {
+        EXPECT_EQ(Base64DecodeExact(text), std::nullopt) << text;
     }
 }
 

@@ -1,6 +1,6 @@
-// The control in a real browser: headless Chromium with the site's extension, parlo-host
-// installed into the profile by its own install step, and the site stand-in. Skipped only
-// when Chromium cannot start on this machine.
+// The control in real browsers: headless Chromium and Firefox with the site's extension,
+// parlo-host installed by its own install step, and the site stand-in. Each browser's
+// tests are skipped only when that browser cannot start on this machine.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -77,6 +77,32 @@ private:
     std::thread thread_;
 };
 
+struct Chromium {
+    static constexpr Browser kBrowser = Browser::Chromium;
+};
+struct Firefox {
+    static constexpr Browser kBrowser = Browser::Firefox;
+};
+using Browsers = ::testing::Types<Chromium, Firefox>;
+
+// The tests' names carry the browser: BrowserControl/firefox.*.
+struct BrowserNames {
+    template <typename Kind>
+    static std::string GetName(int) {
+        return BrowserName(Kind::kBrowser);
+    }
+};
+
+// Skips the test when the browser cannot start here, fails it when it started otherwise
+// than ready.
+#define REQUIRE_BROWSER_READY(browser)                                                       \
+    do {                                                                                     \
+        if ((browser).Started() == BrowserSession::State::Unavailable)                       \
+            GTEST_SKIP() << (browser).Problem();                                             \
+        ASSERT_EQ((browser).Started(), BrowserSession::State::Ready) << (browser).Problem(); \
+    } while (false)
+
+template <typename Kind>
 class BrowserControl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -85,7 +111,8 @@ protected:
         devices_ = new FakeDeviceTree("  12WD-SER 1", "02:fc:00:00:00:09");
         bed_ = new BrowserTestBed;
         if (bed_->Problem().empty() && bed_->InstallHost())
-            browser_ = new BrowserSession(BrowserTestBed::ProfileFolder());
+            browser_ =
+                new BrowserSession(Kind::kBrowser, BrowserTestBed::ProfileFolder(Kind::kBrowser));
     }
     static void TearDownTestSuite() {
         delete browser_;
@@ -97,9 +124,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(bed_->Problem().empty()) << bed_->Problem();
         ASSERT_NE(browser_, nullptr) << "parlo-host --install failed";
-        if (browser_->Started() == BrowserSession::State::Unavailable)
-            GTEST_SKIP() << browser_->Problem();
-        ASSERT_EQ(browser_->Started(), BrowserSession::State::Ready) << browser_->Problem();
+        REQUIRE_BROWSER_READY(*browser_);
     }
 
     std::string SitePage(const std::string& host = kSiteHost) const {
@@ -116,14 +141,11 @@ protected:
         return answer["value"];
     }
 
-    static FakeDeviceTree* devices_;
-    static BrowserTestBed* bed_;
-    static BrowserSession* browser_;
+    static inline FakeDeviceTree* devices_ = nullptr;
+    static inline BrowserTestBed* bed_ = nullptr;
+    static inline BrowserSession* browser_ = nullptr;
 };
-
-FakeDeviceTree* BrowserControl::devices_ = nullptr;
-BrowserTestBed* BrowserControl::bed_ = nullptr;
-BrowserSession* BrowserControl::browser_ = nullptr;
+TYPED_TEST_SUITE(BrowserControl, Browsers, BrowserNames);
 
 Json::Value Result(const Json::Value& value) {
     Json::Value answer(Json::objectValue);
@@ -132,30 +154,30 @@ Json::Value Result(const Json::Value& value) {
 }
 }  // namespace
 
-TEST_F(BrowserControl, SitePagesReadTheLoginStateOfTheClient) {
+TYPED_TEST(BrowserControl, SitePagesReadTheLoginStateOfTheClient) {
     for (const std::string host : {"www.veloria.com", "veloria.com", "m.veloria.com"}) {
-        Open(SitePage(host));
-        EXPECT_EQ(Eval(ApiCall("isImLogined()")), Result(false)) << host;
+        this->Open(this->SitePage(host));
+        EXPECT_EQ(this->Eval(ApiCall("isImLogined()")), Result(false)) << host;
         NamedMutex client;
         ASSERT_TRUE(client.Create(kLoginStateMutexName));
-        EXPECT_EQ(Eval(ApiCall("isImLogined()")), Result(true)) << host;
+        EXPECT_EQ(this->Eval(ApiCall("isImLogined()")), Result(true)) << host;
         client.Close();
-        EXPECT_EQ(Eval(ApiCall("isImLogined()")), Result(false)) << host;
+        EXPECT_EQ(this->Eval(ApiCall("isImLogined()")), Result(false)) << host;
     }
     NamedMutex client;
     ASSERT_TRUE(client.Create(kLoginStateMutexName));
-    Open(SitePage());
-    EXPECT_EQ(Eval(SettledText("login-state")), "已登录");
+    this->Open(this->SitePage());
+    EXPECT_EQ(this->Eval(SettledText("login-state")), "已登录");
     client.Close();
-    Open(SitePage());
-    EXPECT_EQ(Eval(SettledText("login-state")), "未登录");
+    this->Open(this->SitePage());
+    EXPECT_EQ(this->Eval(SettledText("login-state")), "未登录");
 }
 
-TEST_F(BrowserControl, ShareButtonHandsThePageToTheClient) {
+TYPED_TEST(BrowserControl, ShareButtonHandsThePageToTheClient) {
     std::remove(OpenUrlLogPath().c_str());
-    Open(SitePage());
-    Eval("document.getElementById('share').click()");
-    EXPECT_EQ(Eval(SettledText("share-state")), "已交给客户端");
+    this->Open(this->SitePage());
+    this->Eval("document.getElementById('share').click()");
+    EXPECT_EQ(this->Eval(SettledText("share-state")), "已交给客户端");
     const std::string opened = ReadText(OpenUrlLogPath());
     EXPECT_EQ(opened.rfind("http://www.veloria.com/?page=share_create_url&client_usr_id=" +
                                std::to_string(DemoAccount::kUid) + "&password=",
@@ -165,35 +187,36 @@ TEST_F(BrowserControl, ShareButtonHandsThePageToTheClient) {
     EXPECT_NE(opened.find("&url=http://www.veloria.com:"), std::string::npos) << opened;
 }
 
-TEST_F(BrowserControl, MachineCheckReportsThisMachineToTheSite) {
-    Open(SitePage());
-    Eval("document.getElementById('safe-check').click()");
-    EXPECT_EQ(Eval(SettledText("check-state")), "本机已登记: 网卡 02FC00000009, 硬盘 WD-SER 1");
-    const auto report = bed_->Site().Database().Machine(DemoAccount::kUid);
+TYPED_TEST(BrowserControl, MachineCheckReportsThisMachineToTheSite) {
+    this->Open(this->SitePage());
+    this->Eval("document.getElementById('safe-check').click()");
+    EXPECT_EQ(this->Eval(SettledText("check-state")),
+              "本机已登记: 网卡 02FC00000009, 硬盘 WD-SER 1");
+    const auto report = this->bed_->Site().Database().Machine(DemoAccount::kUid);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->adapter, "02FC00000009");
     EXPECT_EQ(report->disk, "WD-SER 1");
 }
 
-TEST_F(BrowserControl, PagesOfOtherOriginsGetNoApiAndNoAnswer) {
+TYPED_TEST(BrowserControl, PagesOfOtherOriginsGetNoApiAndNoAnswer) {
     // The message below is the page API's own: the site's page gets its answer.
-    Open(SitePage());
-    EXPECT_EQ(Eval(kRawCallAnswers), 1);
+    this->Open(this->SitePage());
+    EXPECT_EQ(this->Eval(kRawCallAnswers), 1);
 
     const OtherSite other;
     for (const std::string host : {"other.test", "veloria.com.evil.test", "evilveloria.com",
                                    "www.veloria.co", "www.veloria.com.cn"}) {
-        Open(other.Url(host));
-        EXPECT_EQ(Eval("typeof window.veloriaDesktop"), "undefined") << host;
-        EXPECT_EQ(Eval(kRawCallAnswers), 0) << host;
+        this->Open(other.Url(host));
+        EXPECT_EQ(this->Eval("typeof window.veloriaDesktop"), "undefined") << host;
+        EXPECT_EQ(this->Eval(kRawCallAnswers), 0) << host;
     }
 
     // A site page opened by another origin takes no call that the opener posts into it.
     std::remove(OpenUrlLogPath().c_str());
-    Open(other.Url("other.test"));
-    EXPECT_EQ(Eval(R"(new Promise((done) => {
+    this->Open(other.Url("other.test"));
+    EXPECT_EQ(this->Eval(R"(new Promise((done) => {
   const site = window.open(")" +
-                   SitePage() + R"(");
+                         this->SitePage() + R"(");
   if (!site) { done("blocked"); return; }
   // Posted again and again while the page loads, so some of them reach its final document.
   const forged = setInterval(() => site.postMessage({channel: "veloria-desktop", kind: "call",
@@ -204,8 +227,8 @@ TEST_F(BrowserControl, PagesOfOtherOriginsGetNoApiAndNoAnswer) {
     EXPECT_EQ(ReadText(OpenUrlLogPath()), "");
 }
 
-TEST_F(BrowserControl, OnlyTheThreeMethodsWithTextArgumentsAreCalled) {
-    Open(SitePage());
+TYPED_TEST(BrowserControl, OnlyTheThreeMethodsWithTextArgumentsAreCalled) {
+    this->Open(this->SitePage());
     const std::string rawCall = R"(new Promise((done) => {
   window.addEventListener("message", (e) => {
     if (e.data && e.data.kind === "answer" && e.data.id === 77) done(e.data.error);
@@ -214,25 +237,27 @@ TEST_F(BrowserControl, OnlyTheThreeMethodsWithTextArgumentsAreCalled) {
     for (const char* call :
          {R"(method: "Quit", args: []})", R"(method: "constructor", args: []})",
           R"(method: "SafeCheck", args: [10001]})", R"(method: "IsImLogined", args: ["extra"]})"}) {
-        EXPECT_EQ(Eval(rawCall + call + ", \"*\");\n})"), "调用参数错误") << call;
+        EXPECT_EQ(this->Eval(rawCall + call + ", \"*\");\n})"), "调用参数错误") << call;
     }
-    EXPECT_EQ(Eval(ApiCall("shareTolumora('x'.repeat(70000))"))["error"], "调用参数错误");
+    EXPECT_EQ(this->Eval(ApiCall("shareTolumora('x'.repeat(70000))"))["error"], "调用参数错误");
 }
 
-TEST_F(BrowserControl, AnAddressWithAUserPartIsRefused) {
-    Open(bed_->SiteUrl("user:secret@www.veloria.com", kClientPage));
-    const Json::Value answer = Eval(ApiCall("isImLogined()"));
+TYPED_TEST(BrowserControl, AnAddressWithAUserPartIsRefused) {
+    this->Open(this->bed_->SiteUrl("user:secret@www.veloria.com", kClientPage));
+    const Json::Value answer = this->Eval(ApiCall("isImLogined()"));
     EXPECT_EQ(answer["error"], "此网页不能使用客户端") << answer;
 }
 
-TEST(BrowserWithoutHost, ThePageIsToldTheClientIsNotInstalled) {
+template <typename Kind>
+class BrowserWithoutHost : public ::testing::Test {};
+TYPED_TEST_SUITE(BrowserWithoutHost, Browsers, BrowserNames);
+
+TYPED_TEST(BrowserWithoutHost, ThePageIsToldTheClientIsNotInstalled) {
     BrowserTestBed bed;
     ASSERT_TRUE(bed.Problem().empty()) << bed.Problem();
-    const TempFolder profile;  // no host manifest in it
-    BrowserSession browser(profile.Path());
-    if (browser.Started() == BrowserSession::State::Unavailable)
-        GTEST_SKIP() << browser.Problem();
-    ASSERT_EQ(browser.Started(), BrowserSession::State::Ready) << browser.Problem();
+    const TempFolder home;  // no host manifest in it, nor in the profile inside
+    BrowserSession browser(TypeParam::kBrowser, home.Path() + "profile", home.Path());
+    REQUIRE_BROWSER_READY(browser);
     browser.Goto(bed.SiteUrl(kSiteHost, kClientPage));
     EXPECT_EQ(browser.Eval(ApiCall("isImLogined()"))["value"]["error"], "客户端未安装");
     EXPECT_EQ(browser.Eval(SettledText("login-state"))["value"], "客户端未安装");

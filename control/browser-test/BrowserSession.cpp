@@ -8,13 +8,40 @@
 
 #include <chrono>
 #include <sstream>
+#include <vector>
+
+extern char** environ;
 
 namespace {
-constexpr int kStartLimitMs = 60000;
-constexpr int kRequestLimitMs = 30000;
+// Above the driver's own limits, which answer with the reason first.
+constexpr int kStartLimitMs = 150000;
+constexpr int kRequestLimitMs = 60000;
+// The driver quits its browser when its input ends.
+constexpr auto kQuitLimit = std::chrono::seconds(30);
 
 std::string DriverScript() {
     return std::string(LUMORA_SOURCE_DIR) + "/control/browser-test/browser-driver.mjs";
+}
+
+// This process's environment with HOME replaced when home is given; made before the fork,
+// since the child of a process with threads may only call what is async-signal-safe.
+std::vector<std::string> DriverEnvironment(const std::string& home) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        if (home.empty() || std::string(*variable).rfind("HOME=", 0) != 0)
+            environment.emplace_back(*variable);
+    }
+    if (!home.empty())
+        environment.push_back("HOME=" + home);
+    return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 Json::Value DriverError(const std::string& why) {
@@ -24,7 +51,12 @@ Json::Value DriverError(const std::string& why) {
 }
 }  // namespace
 
-BrowserSession::BrowserSession(const std::string& userDataDir) {
+const char* BrowserName(Browser browser) {
+    return browser == Browser::Firefox ? "firefox" : "chromium";
+}
+
+BrowserSession::BrowserSession(Browser browser, const std::string& profileDir,
+                               const std::string& home) {
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -32,7 +64,11 @@ BrowserSession::BrowserSession(const std::string& userDataDir) {
         return;
     }
     const std::string extension = std::string(LUMORA_SOURCE_DIR) + "/control/extension";
-    const std::string script = DriverScript();
+    std::vector<std::string> arguments{"node", DriverScript(), BrowserName(browser), extension,
+                                       profileDir};
+    std::vector<std::string> environment = DriverEnvironment(home);
+    const std::vector<char*> argv = Pointers(arguments);
+    const std::vector<char*> envp = Pointers(environment);
     pid_ = fork();
     if (pid_ < 0) {
         problem_ = "cannot start the browser driver";
@@ -41,8 +77,7 @@ BrowserSession::BrowserSession(const std::string& userDataDir) {
     if (pid_ == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        execlp("node", "node", script.c_str(), extension.c_str(), userDataDir.c_str(),
-               "MAP * 127.0.0.1", nullptr);
+        execvpe("node", argv.data(), envp.data());
         _exit(127);
     }
     close(in[0]);
@@ -58,7 +93,7 @@ BrowserSession::BrowserSession(const std::string& userDataDir) {
     } else {
         problem_ = first.isMember("error")
                        ? first["error"].asString()
-                       : "the browser driver " + script +
+                       : "the browser driver " + arguments[1] +
                              " said nothing (are its packages installed? ./dev.sh deps)";
     }
 }
@@ -67,8 +102,8 @@ BrowserSession::~BrowserSession() {
     if (toDriver_ >= 0)
         close(toDriver_);
     if (pid_ > 0) {
-        // The driver closes the browser when its input ends; a driver that hangs is ended.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        // A driver that hangs is ended.
+        const auto deadline = std::chrono::steady_clock::now() + kQuitLimit;
         int status = 0;
         while (waitpid(pid_, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {

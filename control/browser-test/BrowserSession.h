@@ -1,19 +1,27 @@
 #pragma once
-// Headless Chromium with the site's extension, run by browser-driver.mjs in a child process
-// of its own and driven over its stdin and stdout, one JSON line each way. The child gets
-// this process's environment, so the native-messaging host that Chromium starts sees the
-// same HOME, XDG folders and LUMORA_* variables as the test.
+// A headless browser (Chromium or Firefox) with the site's extension, run by
+// browser-driver.mjs in a child process of its own and driven over its stdin and stdout, one
+// JSON line each way. The child gets this process's environment, so the native-messaging
+// host that the browser starts sees the same HOME, XDG folders and LUMORA_* variables as
+// the test.
 #include <json/json.h>
 #include <sys/types.h>
 
 #include <string>
 
+enum class Browser { Chromium, Firefox };
+
+// The driver's name of the browser: "chromium" or "firefox".
+const char* BrowserName(Browser browser);
+
 class BrowserSession {
 public:
     enum class State { Ready, Unavailable, Failed };
 
-    // Starts Chromium on the profile folder; every host name resolves to loopback.
-    explicit BrowserSession(const std::string& userDataDir);
+    // Starts the browser on the profile folder; every host name resolves to loopback. A
+    // non-empty home replaces HOME for the browser and the hosts it starts (Firefox looks
+    // for the member's native-messaging manifests there).
+    BrowserSession(Browser browser, const std::string& profileDir, const std::string& home = "");
     ~BrowserSession();
     BrowserSession(const BrowserSession&) = delete;
     BrowserSession& operator=(const BrowserSession&) = delete;

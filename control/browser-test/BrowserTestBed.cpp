@@ -39,6 +39,7 @@ std::string BrowserTestBed::SiteUrl(const std::string& host, const std::string& 
     return "http://" + host + ":" + std::to_string(site_->HttpPort()) + path;
 }
 
-std::string BrowserTestBed::ProfileFolder() {
-    return XdgConfigHome() + "chromium";
+std::string BrowserTestBed::ProfileFolder(Browser browser) {
+    return browser == Browser::Firefox ? HomeDir() + "/parlo-test-firefox"
+                                       : XdgConfigHome() + "chromium";
 }

@@ -3,10 +3,11 @@
 // port, and a program folder with the host, the control library, the host manifests, the
 // site's keys, the stand-in's host map and the demo member's saved account. The host's
 // manifest is installed with `parlo-host --install` into the user folders of the calling
-// process, which the browser profile ProfileFolder() is part of.
+// process: Chromium's is the profile ProfileFolder(Chromium), Firefox's is HOME's.
 #include <memory>
 #include <string>
 
+#include "control/browser-test/BrowserSession.h"
 #include "tests/support/TempFolder.h"
 
 class DevSite;
@@ -27,8 +28,9 @@ public:
     DevSite& Site() { return *site_; }
     // "http://<host>:<stand-in port>" + path.
     std::string SiteUrl(const std::string& host, const std::string& path) const;
-    // The Chromium profile whose NativeMessagingHosts folder the install step writes.
-    static std::string ProfileFolder();
+    // The browser's profile in the user folders of the calling process; for Chromium the
+    // one whose NativeMessagingHosts folder the install step writes.
+    static std::string ProfileFolder(Browser browser);
 
 private:
     TempFolder programFolder_;

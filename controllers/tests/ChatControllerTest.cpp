@@ -15,6 +15,7 @@
 #include "settings/AppSettings.h"
 #include "store/IHisMsgDlg.h"
 #include "store/UserStore.h"
+#include "tests/support/FaultyDisk.h"
 #include "tests/support/TempFolder.h"
 #include "web/CBlockUsersManage.h"
 #include "web/RestCodes.h"
@@ -162,6 +163,20 @@ TEST_F(ChatControllerTest, ASentMessageGoesToTheSiteTheWindowTheHistoryAndTheRec
     ASSERT_EQ(sinks_.size(), 1u);
     sinks_[0]->Deliver([](ISendEmailObserver& o) { o.OnEmailSent(kRestEmptyAnswer); });
     EXPECT_EQ(log_.back().substr(0, 11), "posted red ");
+}
+
+// The disk is full when the member sends: the message is kept, and in the history once
+// there is room again.
+TEST_F(ChatControllerTest, AMessageSentOnAFullDiskIsStoredOnceThereIsRoom) {
+    FaultyDisk disk;
+    store_.Open("10001");  // on the faulty disk from now on
+    auto chat = Open();
+    disk.Fail(folder_.Path(), DiskFault::Full);
+    EXPECT_TRUE(chat->Send("written later"));
+    EXPECT_EQ(store_.Notes().Kept("10001"), 1u);
+    disk.Heal();
+    EXPECT_TRUE(store_.Notes().Flush());
+    EXPECT_EQ(Stored(), std::vector<std::string>{"> written later"});
 }
 
 TEST_F(ChatControllerTest, ARefusedSendShowsWhyAndSendsNothing) {

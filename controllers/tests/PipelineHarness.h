@@ -126,8 +126,11 @@ public:
         log_.Add("box " + message.from + " " + message.body);
         return 1;
     }
-    bool ShowNotice(const std::string& html) override {
+    bool ShowNotice(const std::string& html, std::function<void()> unshown) override {
         log_.Add((noticesShown ? "notice " : "notice refused ") + html);
+        if (noticesShown) {
+            lastUnshown = std::move(unshown);
+        }
         return noticesShown;
     }
     void AlertChat(const std::string& jid, const std::string& name,
@@ -138,6 +141,8 @@ public:
     std::atomic<int> unread{0};
     // false: the desktop takes no notice now (too many up, or no way to show one).
     bool noticesShown = true;
+    // What the desktop calls when the last notice it took is not shown after all.
+    std::function<void()> lastUnshown;
 
 private:
     WindowLog& log_;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "chat/ChatTextConversions.h"
 #include "chat/NoticeMarkers.h"
 #include "common/Base64.h"
 #include "common/Jid.h"
@@ -117,6 +118,27 @@ TEST_F(PipelineTest, SilentNoticesThatReachTheQueueAnotherWayAreDroppedOnDequeue
     EXPECT_EQ(h.Sounds().size(), 1u);
 }
 
+// A notice of a megabyte, over the session or fetched as a note of the system account, is
+// shown bounded as received mail is, its markers read on the whole of it.
+TEST_F(PipelineTest, ALongNoticeIsShownBoundedLikeMail) {
+    const std::string longNotice = "<p>" + std::string(1 << 20, 'n') + "</p>";
+    h.SetNotes({{"8888", longNotice, 1, 5}, {"8888", longNotice + std::string(kJpaiMarker), 2, 6}});
+    LogIn();
+    Stanza(Notice(longNotice));
+    h.Pump();
+    const std::vector<std::string> lines = h.log.Lines();
+    std::vector<std::string> shown;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(shown),
+                 [](const std::string& line) { return line.starts_with("notice "); });
+    ASSERT_EQ(shown.size(), 2u);
+    for (const std::string& line : shown) {
+        const std::string body = line.substr(std::string("notice ").size());
+        EXPECT_LE(body.size(), kMaxShownBytes);
+        EXPECT_TRUE(body.starts_with("<p>nnn"));
+        EXPECT_TRUE(body.ends_with(CutNote()));
+    }
+}
+
 TEST_F(PipelineTest, ABlockedSenderIsDropped) {
     h.blockList.AddBlocked(kSystem);
     LogIn();
@@ -178,15 +200,24 @@ TEST_F(PipelineTest, WhatNoWindowCanShowWaitsInTheMessageBox) {
 }
 
 // The desktop may refuse a notice (too many are up, or Wayland without a notification
-// service): it waits in the message box, counted, rather than being lost.
-TEST_F(PipelineTest, ANoticeTheDesktopRefusesWaitsInTheMessageBox) {
-    h.main.noticesShown = false;
+// service), or take it and fail to show it later (its notification service never
+// answered): either way it waits in the message box, counted, rather than being lost.
+TEST_F(PipelineTest, ANoticeTheDesktopRefusesOrFailsToShowWaitsInTheMessageBox) {
     LogIn();
+    Stanza(Notice("taken"));
+    h.Pump();
+    ASSERT_TRUE(h.main.lastUnshown);
+    EXPECT_EQ(h.log.Count("box "), 0u);
+    h.main.lastUnshown();
+    h.Pump();
+    EXPECT_EQ(h.log.Count("box " + kSystem + " taken"), 1u);
+
+    h.main.noticesShown = false;
     Stanza(Notice("site news"));
     h.Pump();
     EXPECT_EQ(h.log.Count("notice refused site news"), 1u);
     EXPECT_EQ(h.log.Count("box " + kSystem + " site news"), 1u);
-    EXPECT_EQ(h.main.unread.load(), 1);
+    EXPECT_EQ(h.main.unread.load(), 2);
 }
 
 // A notice popping up would give away the client the boss key hid: notices wait in the

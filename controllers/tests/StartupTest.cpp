@@ -313,6 +313,33 @@ TEST_F(StartupTest, ARequestBeforeLoginIsServedAfterLogin) {
     EXPECT_EQ(h.log.Count("own create " + MakeJid("555")), 1u);
 }
 
+// A thousand later starts, each with a member: no more chat windows open than arriving mail
+// may open; a few requests wait for a window to close, the rest are dropped, and a request
+// for an open chat only brings it forward.
+TEST_F(StartupTest, AThousandPipeRequestsOpenAtMostTenChatWindows) {
+    PipelineHarness h;
+    BeFirstInstance([&](const std::string& id) { h.pipeline->RequestOpenChat(id); });
+    h.pipeline->Login();
+    ASSERT_TRUE(h.WaitForFetches(1));
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(ForwardToFirstInstance(std::to_string(20000 + i)), 1) << i;
+    }
+    EXPECT_EQ(ForwardToFirstInstance("20000"), 1);
+    h.Pump();
+    const size_t bound = CImMessageProc::kMaxChatWindows;
+    EXPECT_EQ(h.log.Count("own create"), bound);
+    EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), bound);
+    EXPECT_EQ(h.log.Count("own create " + MakeJid("20000")), 1u);
+    EXPECT_EQ(h.log.Count("own show " + MakeJid("20000")), 2u);
+
+    // The member closes a window: the request that waited longest opens, one only.
+    h.ownWindows.last->CloseByMember();
+    h.pipeline->ChatWindowClosed();
+    h.Pump();
+    EXPECT_EQ(h.log.Count("own create"), bound + 1);
+    EXPECT_EQ(h.log.Count("own create " + MakeJid(std::to_string(20000 + bound))), 1u);
+}
+
 TEST_F(StartupTest, OfTwoCopiesStartedTogetherExactlyOnePasses) {
     Child one = Start("first", folder_.Folder());
     Child two = Start("first", folder_.Folder());

@@ -4,11 +4,15 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 #include "common/Hosts.h"
 #include "common/Md5Hex.h"
 #include "devsite/MemberSeeder.h"
 #include "devsite/Thumbnail.h"
 #include "devsite/tests/SiteTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -169,6 +173,31 @@ TEST(WebContract, UpdateAreaServesItsFolderOnly) {
     for (const char* name : {"missing.txt", "../secret", "a/../../x", "%2e%2e/x", ""}) {
         EXPECT_EQ(Fetch(WEB_HOST, std::string("/messenger/client/lumora/") + name).status, 404)
             << name;
+    }
+}
+
+// A program with a proxy setting (apt) sends the whole address: it is answered as the host
+// it names answers, and the admin endpoints are not reached that way.
+TEST(WebContract, RequestsThroughAProxyAreAnsweredAsTheHostTheyName) {
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(Site().HttpPort());
+    const std::string version = "/messenger/client/lumora/lumora_version.txt";
+    std::string shouted = WEB_HOST;
+    std::transform(shouted.begin(), shouted.end(), shouted.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const struct {
+        std::string address;
+        std::string answer;  // the body, a line break and the status
+    } cases[] = {
+        {"http://" + std::string(WEB_HOST) + version, "[im]\nversion=3.14\nfilter=2\n\n200"},
+        {"http://" + shouted + ":80" + version, "[im]\nversion=3.14\nfilter=2\n\n200"},
+        {"http://" + std::string(API_HOST) + version, "not found\n404"},
+        {"http://127.0.0.1/_admin/members", "not found\n404"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunProgram(
+            {"curl", "-sS", "--noproxy", "", "--proxy", proxy, "-w", "\n%{http_code}", c.address});
+        EXPECT_EQ(run.status, 0) << c.address;
+        EXPECT_EQ(run.output, c.answer) << c.address;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "common/NamedObjects.h"
 #include "devsite/MemberSeeder.h"
 #include "devsite/ProgramFolderWriter.h"
+#include "packaging/tests/BuiltPackage.h"
 #include "platform/NamedMutex.h"
 #include "platform/ProcessLaunch.h"
 #include "tests/integration/DevSiteFixture.h"
@@ -46,9 +47,6 @@ const std::string kInstallDir = LUMORA_INSTALL_DIR;  // "/opt/lumora"
 // The program folder as the package lists it ("opt/lumora/").
 const std::string kListedProgramFolder = fs::path(kInstallDir).relative_path().string() + "/";
 const std::string kAppId = LUMORA_APP_ID;
-// The programs and libraries the build puts into its program folder.
-const char* const kPrograms[] = {"lumora_talk", "lumora_Renewa",  "lumora_sound",
-                                 "parlo-host",  "ParloWebCom.so", "liblumora_newsfeed.so"};
 const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 std::string IconPath(int size, const std::string& name) {
@@ -129,7 +127,7 @@ std::set<std::string> ListedPaths(const std::string& listing) {
 
 // The files a program folder holds once the build has laid it out, as package paths.
 std::set<std::string> ProgramFolderFiles() {
-    std::vector<std::string> built(std::begin(kPrograms), std::end(kPrograms));
+    std::vector<std::string> built(std::begin(kPackagedPrograms), std::end(kPackagedPrograms));
     built.insert(built.end(), {"parlo-host.json", "parlo-host-firefox.json", "update_key.pub"});
     std::set<std::string> files;
     for (const std::string& file : built) {
@@ -231,23 +229,6 @@ private:
 
     fs::path root_;
 };
-
-// A package made before the programs were last built holds other programs than the ones
-// the listing is checked against.
-bool PackageOfThisBuild() {
-    std::error_code missing;
-    const fs::file_time_type made = fs::last_write_time(LUMORA_PACKAGE_FILE, missing);
-    if (missing) {
-        return false;
-    }
-    for (const char* program : kPrograms) {
-        const fs::path built = fs::path(LUMORA_PROGRAM_DIR) / program;
-        if (fs::exists(built) && fs::last_write_time(built) > made) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Runs the package's launcher as on a machine that installed the package: in a mount
 // namespace of its own, where the unpacked program folder, read-only, is the folder the
@@ -364,6 +345,8 @@ TEST_F(PackageTest, HoldsTheProgramFolderAsBuiltAndTheDesktopFiles) {
         "usr/share/man/man1/lumora_talk.1.gz",
         "usr/share/doc/lumora/copyright",
         "usr/share/doc/lumora/changelog.gz",
+        fs::path(LUMORA_APT_SOURCE).relative_path().string(),
+        fs::path(LUMORA_ARCHIVE_KEYRING).relative_path().string(),
     };
     for (int size : kIconSizes) {
         desktop.push_back(IconPath(size, kAppId));

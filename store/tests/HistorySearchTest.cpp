@@ -3,6 +3,7 @@
 // background build for a store that had history before the index.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "common/TextConv.h"
@@ -13,6 +14,8 @@
 #include "store/Sqlite3xConnection.h"
 #include "store/UserStore.h"
 #include "store/tests/StoreTestSupport.h"
+#include "tests/support/FaultyDisk.h"
+#include "tests/support/PollUntil.h"
 
 namespace {
 
@@ -27,6 +30,21 @@ std::vector<std::string> Bodies(const HistorySearchResult& result) {
         bodies.push_back(AnsiToUtf8(hit.record.body));
     }
     return bodies;
+}
+
+// A store at version 1 (before the index) with `rows` received messages from 2002.
+void MakeStoreFromBeforeTheIndex(const std::filesystem::path& file, int rows) {
+    std::filesystem::create_directories(file.parent_path());
+    RawDb old(file);
+    ASSERT_TRUE(old.Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL;"));
+    ASSERT_TRUE(old.Exec(std::string(kCreateHistoryTable) + "; PRAGMA user_version=1;"));
+    ASSERT_TRUE(old.Exec("BEGIN;"));
+    for (int i = 1; i <= rows; ++i) {
+        ASSERT_TRUE(old.Exec("INSERT INTO history_1_3 VALUES (" + std::to_string(i) + ", " +
+                             std::to_string(i) + ", 0, '2002', '旧消息记录 " + std::to_string(i) +
+                             " 号');"));
+    }
+    ASSERT_TRUE(old.Exec("COMMIT;"));
 }
 
 class HistorySearchTest : public ::testing::Test {
@@ -169,19 +187,7 @@ TEST_F(HistorySearchTest, AStoreFromBeforeTheIndexIsIndexedInTheBackground) {
     // A store at version 1 with more rows than one build step takes.
     const int rows = 2 * HistoryIndexBuilder::kRowsPerStep + 100;
     const auto file = StoreFile(folder, "1002");
-    std::filesystem::create_directories(file.parent_path());
-    {
-        RawDb old(file);
-        ASSERT_TRUE(old.Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL;"));
-        ASSERT_TRUE(old.Exec(std::string(kCreateHistoryTable) + "; PRAGMA user_version=1;"));
-        ASSERT_TRUE(old.Exec("BEGIN;"));
-        for (int i = 1; i <= rows; ++i) {
-            ASSERT_TRUE(old.Exec("INSERT INTO history_1_3 VALUES (" + std::to_string(i) + ", " +
-                                 std::to_string(i) + ", 0, '2002', '旧消息记录 " +
-                                 std::to_string(i) + " 号');"));
-        }
-        ASSERT_TRUE(old.Exec("COMMIT;"));
-    }
+    MakeStoreFromBeforeTheIndex(file, rows);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     store.IndexBuilder().SetStepGate([released] { released.wait(); });
@@ -212,4 +218,52 @@ TEST_F(HistorySearchTest, AStoreFromBeforeTheIndexIsIndexedInTheBackground) {
     RawDb raw(file);
     EXPECT_EQ(raw.One("SELECT count(*) FROM history_fts WHERE history_fts MATCH '\"消息记录\"'"),
               std::to_string(rows));
+}
+
+// The file refuses writes when the member logs in, or the disk fills during the build; it
+// takes writes again while the client runs, and the build goes on without a new login.
+TEST(HistoryIndexBuildTest, GoesOnOnceTheStoreTakesWritesAgain) {
+    for (const DiskFault fault : {DiskFault::ReadOnlyOpens, DiskFault::Full}) {
+        SCOPED_TRACE(fault == DiskFault::Full ? "full disk" : "read-only file");
+        FaultyDisk disk;
+        TempFolder folder;
+        const auto file = StoreFile(folder, "1003");
+        MakeStoreFromBeforeTheIndex(file, HistoryIndexBuilder::kRowsPerStep + 100);
+        UserStore store(folder.Path());
+        store.IndexBuilder().SetRetryInterval(std::chrono::milliseconds(20));
+        std::promise<void> faulty;
+        std::shared_future<void> made = faulty.get_future().share();
+        std::atomic<int> steps = 0;
+        store.IndexBuilder().SetStepGate([made, &steps] {
+            ++steps;
+            made.wait();
+        });
+        if (fault == DiskFault::ReadOnlyOpens) {
+            disk.Fail(folder.Path(), fault);
+        }
+        store.Open("1003");
+        if (fault == DiskFault::Full) {
+            disk.Fail(folder.Path(), fault);
+        }
+        faulty.set_value();
+        // Whatever is written meanwhile fails, the build's first step too (it comes again).
+        EXPECT_FALSE(store.Message().AddSent({1, "2002", A("写不进去")}));
+        if (fault == DiskFault::Full) {
+            ASSERT_TRUE(PollUntil([&] { return steps >= 2; }, std::chrono::seconds(60)));
+        }
+        disk.Heal();
+        // The first write that the file takes again: the index comes with it.
+        ASSERT_TRUE(store.Message().AddSent({2, "2002", A("又能写了")}));
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                RawDb raw(file);
+                return raw.One("SELECT low FROM history_fts_state") ==
+                       std::to_string(kEveryRowIndexed);
+            },
+            std::chrono::seconds(60)));
+        store.Close();
+        RawDb raw(file);
+        EXPECT_EQ(raw.One("SELECT count(*) FROM history_fts_docsize"),
+                  std::to_string(HistoryIndexBuilder::kRowsPerStep + 101));
+    }
 }

@@ -2,6 +2,9 @@
 // into a real message store, shown in fake windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "common/Base64.h"
 #include "common/Jid.h"
 #include "controllers/SiteEnvironmentFor.h"
@@ -11,6 +14,7 @@
 #include "store/UserStore.h"
 #include "tests/integration/DevSiteSuite.h"
 #include "tests/support/FaultyDisk.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -165,6 +169,33 @@ TEST_F(PipelineDevsiteTest, MailShownWhileTheStoreRefusedWritesIsStoredOnceItAll
         h.Pump();
         EXPECT_EQ(h.log.Count("own message " + MakeJid(sender)), 4u);
     }
+}
+
+// Every page of the store is damaged while the client runs (the connection goes on reading
+// its cache); three mails come afterwards, and the client exits.
+TEST_F(PipelineDevsiteTest, MailFetchedAfterTheStoreWasDamagedInUseIsInTheNextStartsHistory) {
+    PipelineHarness h;
+    MailFrom(*site_, 10033, 2);
+    h.UseSiteFetch();
+    h.pipeline->Login();
+    ASSERT_TRUE(h.WaitForFetches(1));
+    ASSERT_EQ(h.StoredNotes("10033"), 2);
+    const std::filesystem::path file =
+        std::filesystem::path(h.folder.Path()) / "users/10001/msg.db";
+    std::string bytes = ReadText(file);
+    std::fill(bytes.begin(), bytes.end(), '\xff');
+    WriteText(file, bytes);
+
+    MailFrom(*site_, 10034, 3);
+    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    ASSERT_TRUE(h.WaitForFetches(2));
+    h.Pump();
+    EXPECT_EQ(h.log.Count("own message " + MakeJid("10034")), 3u);
+    ASSERT_TRUE(site_->Site().Database().MarkRead(10001, 10034));
+    h.pipeline->Logout();
+    h.store.Close();
+
+    EXPECT_EQ(StoredAtNextStart(h, "10034"), 3);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ public:
     const std::string& Socket() const { return socket_; }
     // For XDG_RUNTIME_DIR, without a trailing "/".
     std::string RuntimeFolder() const;
+    // What the compositor shows, as weston-screenshooter saves it into folder: the path of
+    // the PNG, or "" when none was made.
+    std::string Screenshot(const std::string& folder) const;
 
 private:
     TempFolder runtime_;

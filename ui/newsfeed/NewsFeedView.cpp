@@ -1,7 +1,9 @@
 #include "ui/newsfeed/NewsFeedView.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 
 #include "ui/newsfeed/NewsFeedPage.h"
@@ -45,6 +47,12 @@ void NewsFeedView::Clear() {
 
 extern "C" __attribute__((visibility("default"))) INewsFeedView* CreateNewsFeedView(
     QWidget* parent, const INewsFeedView::OpenExternal& openExternal) {
-    ShareGlContexts();
+    // On Wayland the client's windows have no GL of their own (ui/wayland/): the engine
+    // draws through Qt Quick's software renderer there.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    } else {
+        ShareGlContexts();
+    }
     return new NewsFeedView(parent, openExternal);
 }

@@ -49,8 +49,12 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, NotificationImage
 Q_DECLARE_METATYPE(NotificationImage)
 
 DesktopNotifications::DesktopNotifications(std::function<QDBusConnection()> connectBus,
-                                           const QIcon& icon, QObject* parent)
-    : QObject(parent), connectBus_(std::move(connectBus)), bus_(QString()) {
+                                           const QIcon& icon,
+                                           std::chrono::milliseconds answerWithin, QObject* parent)
+    : QObject(parent),
+      connectBus_(std::move(connectBus)),
+      answerWithin_(answerWithin),
+      bus_(QString()) {
     qDBusRegisterMetaType<NotificationImage>();
     const QImage picture = icon.pixmap(kIconSize, kIconSize).toImage();
     if (!picture.isNull()) {
@@ -105,10 +109,10 @@ void DesktopNotifications::AskCapabilities() {
     });
 }
 
-void DesktopNotifications::Closed(Sent& sent) {
-    const std::function<void()> onClosed = std::move(sent.onClosed);
+void DesktopNotifications::Closed(Notification& sent, bool shown) {
+    const std::function<void(bool)> onClosed = std::move(sent.onClosed);
     if (onClosed) {
-        onClosed();
+        onClosed(shown);
     }
 }
 
@@ -116,13 +120,19 @@ void DesktopNotifications::OnServiceGone() {
     const bool was = available_;
     available_ = false;
     caps_ = {};
-    std::map<uint, Sent> gone;
+    std::map<uint, Notification> gone;
     gone.swap(shown_);
     for (auto& [id, sent] : gone) {
-        Closed(sent);
+        Closed(sent, true);
     }
     activationTokens_.clear();
-    waiting_.clear();
+    // Never sent: their senders show them another way. Those still unanswered hear it
+    // from the bus, which fails their calls.
+    std::map<QString, Notification> unsent;
+    unsent.swap(waiting_);
+    for (auto& [key, sent] : unsent) {
+        Closed(sent, false);
+    }
     if (was) {
         emit availabilityChanged(false);
     }
@@ -151,22 +161,20 @@ bool DesktopNotifications::Pending(const QString& replaceKey) const {
            });
 }
 
-bool DesktopNotifications::Show(const QString& summary, const QString& body,
-                                std::function<void()> onView, std::function<void()> onClosed,
-                                const QString& replaceKey) {
+bool DesktopNotifications::Show(Notification notification) {
     if (!available_) {
         return false;
     }
-    Sent sent{std::move(onView), std::move(onClosed), replaceKey};
-    if (Pending(replaceKey)) {
-        waiting_[replaceKey] = Waiting{summary, body, std::move(sent)};
+    if (Pending(notification.replaceKey)) {
+        // A newer one of the kind replaces one that waits, as the service would.
+        waiting_[notification.replaceKey] = std::move(notification);
         return true;
     }
-    Send(summary, body, std::move(sent));
+    Send(std::move(notification));
     return true;
 }
 
-void DesktopNotifications::Send(const QString& summary, const QString& body, Sent sent) {
+void DesktopNotifications::Send(Notification sent) {
     QStringList actions;
     if (sent.onView && caps_.actions) {
         actions << kDefaultAction << QStringLiteral("查看") << kViewAction
@@ -176,9 +184,10 @@ void DesktopNotifications::Send(const QString& summary, const QString& body, Sen
     const uint replaces = ReplacedId(sent.replaceKey);
     QDBusMessage notify =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    notify << kAppName << replaces << kDesktopEntry << summary << BodyText(body) << actions
-           << iconHint_ << -1;
-    auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
+    notify << kAppName << replaces << kDesktopEntry << sent.summary << BodyText(sent.body)
+           << actions << iconHint_ << -1;
+    auto* call = new QDBusPendingCallWatcher(
+        bus_.asyncCall(notify, static_cast<int>(answerWithin_.count())), this);
     pending_.emplace(call, std::move(sent));
     connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
         done->deleteLater();
@@ -186,51 +195,68 @@ void DesktopNotifications::Send(const QString& summary, const QString& body, Sen
         if (found == pending_.end()) {
             return;
         }
-        Sent answered = std::move(found->second);
+        Notification answered = std::move(found->second);
         pending_.erase(found);
         const QString replaceKey = answered.replaceKey;
         OnNotifyAnswered(done, std::move(answered));
         auto next = waiting_.find(replaceKey);
         if (next != waiting_.end()) {
-            Waiting waiting = std::move(next->second);
+            Notification waiting = std::move(next->second);
             waiting_.erase(next);
-            Send(waiting.summary, waiting.body, std::move(waiting.sent));
+            Send(std::move(waiting));
         }
     });
 }
 
-void DesktopNotifications::OnNotifyAnswered(QDBusPendingCallWatcher* call, Sent sent) {
+// An error here is also the answer that never came (the call's time ran out) and the
+// service that went before answering.
+void DesktopNotifications::OnNotifyAnswered(QDBusPendingCallWatcher* call, Notification sent) {
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError()) {
-        Closed(sent);
+        Closed(sent, false);
         return;
     }
-    Sent& kept = shown_[reply.value()];
+    Notification& kept = shown_[reply.value()];
     if (kept.onClosed && kept.replaceKey != sent.replaceKey) {
-        Closed(kept);
+        Closed(kept, true);
     }
     kept = std::move(sent);
 }
 
 void DesktopNotifications::OnActivationToken(uint id, const QString& token) {
-    activationTokens_[id] = token;
+    if (shown_.count(id) != 0) {
+        activationTokens_[id] = token;
+    }
 }
 
+// A service may send the action again (a second click, a repeat); the notification has
+// done its work with the first and is closed.
 void DesktopNotifications::OnActionInvoked(uint id, const QString& action) {
     const auto found = shown_.find(id);
     if (found == shown_.end() || (action != kViewAction && action != kDefaultAction)) {
         return;
     }
+    Notification acted = std::move(found->second);
+    shown_.erase(found);
     const auto token = activationTokens_.find(id);
     if (token != activationTokens_.end()) {
         // Qt's Wayland platform raises the next window it activates with this token.
         qputenv("XDG_ACTIVATION_TOKEN", token->second.toUtf8());
         activationTokens_.erase(token);
     }
-    const std::function<void()> onView = found->second.onView;
-    if (onView) {
-        onView();
+    CloseNotification(id);
+    if (acted.onView) {
+        acted.onView();
     }
+    Closed(acted, true);
+}
+
+// Not waited for: its NotificationClosed finds the notification already gone.
+void DesktopNotifications::CloseNotification(uint id) {
+    QDBusMessage close = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                        QStringLiteral("CloseNotification"));
+    close << id;
+    bus_.asyncCall(close, static_cast<int>(answerWithin_.count()));
 }
 
 void DesktopNotifications::OnNotificationClosed(uint id, uint) {
@@ -239,7 +265,7 @@ void DesktopNotifications::OnNotificationClosed(uint id, uint) {
     if (found == shown_.end()) {
         return;
     }
-    Sent sent = std::move(found->second);
+    Notification sent = std::move(found->second);
     shown_.erase(found);
-    Closed(sent);
+    Closed(sent, true);
 }

@@ -59,12 +59,12 @@ int NoticePopups::NoticesUp() {
     return static_cast<int>(popups_.size()) + desktopNotices_;
 }
 
-bool NoticePopups::ShowNotice(const std::string& html) {
+bool NoticePopups::ShowNotice(const std::string& html, std::function<void()> unshown) {
     if (NoticesUp() >= kMaxNotices) {
         Summarise();
         return false;
     }
-    if (ByDesktop() && ShowByDesktop(html)) {
+    if (ByDesktop() && ShowByDesktop(html, std::move(unshown))) {
         return true;
     }
     return desktop_.placesWindows && ShowInPopup(html);
@@ -89,16 +89,31 @@ bool NoticePopups::ShowInPopup(const std::string& html) {
     return true;
 }
 
-bool NoticePopups::ShowByDesktop(const std::string& html) {
+bool NoticePopups::ShowByDesktop(const std::string& html, std::function<void()> unshown) {
     std::function<void()> view;
     const QString link = FirstWebLink(html);
     if (!link.isEmpty() && hooks_.view.openUrl) {
         view = [open = hooks_.view.openUrl, address = link.toStdString()] { open(address); };
     }
-    const bool sent = desktop_.notifications->Show(kNoticeTitle, PlainText(html), std::move(view),
-                                                   WhileAlive([this] { --desktopNotices_; }));
+    const bool sent = desktop_.notifications->Show(
+        {kNoticeTitle, PlainText(html), std::move(view),
+         WhileAlive([this, html, unshown = std::move(unshown)](bool shown) {
+             --desktopNotices_;
+             if (!shown) {
+                 ShowUntaken(html, unshown);
+             }
+         })});
     desktopNotices_ += sent ? 1 : 0;
     return sent;
+}
+
+// It held its place among the notices up, which the pop-up now takes.
+void NoticePopups::ShowUntaken(const std::string& html, const std::function<void()>& unshown) {
+    if (desktop_.placesWindows) {
+        ShowInPopup(html);
+    } else if (unshown) {
+        unshown();
+    }
 }
 
 // The notice itself waits in the message box (the caller puts it there); this only tells
@@ -107,13 +122,24 @@ void NoticePopups::Summarise() {
     ++waiting_;
     const QString text = WaitingText(waiting_);
     if (ByDesktop() &&
-        desktop_.notifications->Show(kNoticeTitle, text, desktop_.openMessageBox,
-                                     WhileAlive([this] { waiting_ = 0; }), kSummaryKey)) {
+        desktop_.notifications->Show({kNoticeTitle, text, desktop_.openMessageBox,
+                                      WhileAlive([this](bool shown) { SummaryClosed(shown); }),
+                                      kSummaryKey})) {
         return;
     }
     if (desktop_.placesWindows) {
         SummariseInPopup(text);
     }
+}
+
+// A summary the desktop's service did not take still tells of the notices that wait,
+// where a pop-up can be placed.
+void NoticePopups::SummaryClosed(bool shown) {
+    if (!shown && desktop_.placesWindows) {
+        SummariseInPopup(WaitingText(waiting_));
+        return;
+    }
+    waiting_ = 0;
 }
 
 void NoticePopups::SummariseInPopup(const QString& text) {
@@ -142,15 +168,18 @@ void NoticePopups::AlertChat(const std::string& peerJid, const std::string& name
     if (desktop_.openChat) {
         view = [open = desktop_.openChat, memberId] { open(memberId); };
     }
-    desktop_.notifications->Show(ToQt(name.empty() ? memberId : name), PlainText(text),
-                                 std::move(view), {}, QStringLiteral("chat:") + ToQt(memberId));
+    desktop_.notifications->Show({ToQt(name.empty() ? memberId : name),
+                                  PlainText(text),
+                                  std::move(view),
+                                  {},
+                                  QStringLiteral("chat:") + ToQt(memberId)});
 }
 
 // The desktop's service may close a notification after this is gone.
-std::function<void()> NoticePopups::WhileAlive(std::function<void()> call) const {
-    return [alive = std::weak_ptr<int>(alive_), call = std::move(call)] {
+std::function<void(bool)> NoticePopups::WhileAlive(std::function<void(bool)> call) const {
+    return [alive = std::weak_ptr<int>(alive_), call = std::move(call)](bool shown) {
         if (alive.lock()) {
-            call();
+            call(shown);
         }
     };
 }

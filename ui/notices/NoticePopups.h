@@ -1,6 +1,8 @@
 #pragma once
 // The site's notices and the chat alerts, shown the way the desktop allows (GUI thread):
 // - through the desktop's notification service, when the member chose it and one is there;
+//   a notice that the service refuses or does not answer in time comes back to be shown in
+//   a pop-up where one can be placed, else through the caller's unshown;
 // - else in pop-ups of our own (CBroadcastDlg) in the screen's corner, where the client
 //   may place its windows (X11), the window that was active before keeping the keyboard;
 // - else not at all: the notice waits in the message box (ShowNotice says false).
@@ -42,7 +44,7 @@ public:
     NoticePopups(const NoticePopups&) = delete;
     NoticePopups& operator=(const NoticePopups&) = delete;
 
-    bool ShowNotice(const std::string& html) override;
+    bool ShowNotice(const std::string& html, std::function<void()> unshown) override;
     void AlertChat(const std::string& peerJid, const std::string& name,
                    const std::string& text) override;
 
@@ -57,12 +59,15 @@ private:
     bool ByDesktop() const;
     int NoticesUp();
     bool ShowInPopup(const std::string& html);
-    bool ShowByDesktop(const std::string& html);
+    bool ShowByDesktop(const std::string& html, std::function<void()> unshown);
+    // The desktop's service did not take the notice after all.
+    void ShowUntaken(const std::string& html, const std::function<void()>& unshown);
     void Summarise();
+    void SummaryClosed(bool shown);
     void SummariseInPopup(const QString& text);
     // Our own pop-up, made and shown without taking the keyboard.
     CBroadcastDlg* MakePopup(const NoticePopupHooks& hooks);
-    std::function<void()> WhileAlive(std::function<void()> call) const;
+    std::function<void(bool)> WhileAlive(std::function<void(bool)> call) const;
 
     NoticePopupHooks hooks_;
     NoticeDesktop desktop_;

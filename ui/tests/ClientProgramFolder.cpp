@@ -12,6 +12,11 @@ bool LayOutFirstStart(const std::string& folder) {
     if (!failed) {
         std::filesystem::copy(LUMORA_SOURCE_DIR "/dist/face", folder + "face", failed);
     }
+    if (!failed) {
+        // Qt's Wayland platform loads the client's buffer integration from here.
+        std::filesystem::copy(LUMORA_PROGRAM_DIR "/plugins", folder + "plugins",
+                              std::filesystem::copy_options::recursive, failed);
+    }
     return !failed;
 }
 

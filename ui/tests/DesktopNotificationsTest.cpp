@@ -1,7 +1,8 @@
 // Notices and chat alerts through the desktop's notification service: a test service on a
-// session bus of the test's own records every Notify and plays the member's "查看". Without
-// a service, our own pop-ups where they can be placed, the message box elsewhere; never
-// more than three notices up at once.
+// session bus of the test's own records every Notify and plays the member's "查看" (or a
+// broken service: one that never answers, repeats actions, floods activation tokens).
+// Without a service, our own pop-ups where they can be placed, the message box elsewhere;
+// never more than three notices up at once.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -9,8 +10,10 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Jid.h"
@@ -30,28 +33,61 @@ constexpr int kWaitMs = 5000;
 // The test's bus with the test notification service on it.
 class NotificationBed {
 public:
-    explicit NotificationBed(const std::string& capabilities = "body,body-markup,actions")
-        : service_("notification_service.py", {"--capabilities=" + capabilities}) {}
+    // options: more of the service's own, such as "--silent".
+    explicit NotificationBed(const std::string& capabilities = "body,body-markup,actions",
+                             const std::vector<std::string>& options = {})
+        : service_("notification_service.py", WithCapabilities(capabilities, options)) {}
     bool Ready() const { return service_.Ready(); }
 
-    std::unique_ptr<DesktopNotifications> Connect() {
+    std::unique_ptr<DesktopNotifications> Connect(
+        std::chrono::milliseconds answerWithin = DesktopNotifications::kAnswerWithin) {
         QPixmap picture(48, 48);
         picture.fill(Qt::red);
         auto notifications = std::make_unique<DesktopNotifications>(
-            [this] { return service_.Bus(); }, QIcon(picture));
+            [this] { return service_.Bus(); }, QIcon(picture), answerWithin);
         EXPECT_TRUE(QTest::qWaitFor([&] { return notifications->Available(); }, kWaitMs));
         return notifications;
     }
     // What the service was asked to show, oldest first.
-    std::vector<QJsonObject> Shown() const { return service_.Recorded(); }
-    bool WaitForShown(size_t count) const { return service_.WaitForRecorded(count); }
+    std::vector<QJsonObject> Shown() const { return Lines("summary"); }
+    bool WaitForShown(size_t count) const {
+        return QTest::qWaitFor([&] { return Shown().size() >= count; }, kWaitMs);
+    }
+    // The ids of the notifications the client closed, in order.
+    std::vector<int> ClosedByClient() const {
+        std::vector<int> closed;
+        for (const QJsonObject& line : Lines("closed")) {
+            closed.push_back(line["closed"].toInt());
+        }
+        return closed;
+    }
     // The member chose an action of the notification id.
     void Invoke(int id, const QString& action) const {
         Call(QStringLiteral("Invoke"), {static_cast<uint>(id), action});
     }
+    // The service sends the action times over.
+    void Repeat(int id, const QString& action, int times) const {
+        Call(QStringLiteral("Repeat"), {static_cast<uint>(id), action, static_cast<uint>(times)});
+    }
+    // Activation tokens of size bytes for count ids from first on.
+    void FloodTokens(int first, int count, int size) const {
+        Call(QStringLiteral("FloodTokens"),
+             {static_cast<uint>(first), static_cast<uint>(count), static_cast<uint>(size)});
+    }
     void CloseAll() const { Call(QStringLiteral("CloseAll"), {}); }
 
 private:
+    static std::vector<std::string> WithCapabilities(const std::string& capabilities,
+                                                     std::vector<std::string> options) {
+        options.push_back("--capabilities=" + capabilities);
+        return options;
+    }
+    // The recorded lines that hold key.
+    std::vector<QJsonObject> Lines(const char* key) const {
+        std::vector<QJsonObject> lines = service_.Recorded();
+        std::erase_if(lines, [key](const QJsonObject& line) { return !line.contains(key); });
+        return lines;
+    }
     void Call(const QString& method, const QVariantList& args) const {
         service_.Call(QStringLiteral("org.freedesktop.Notifications"),
                       QStringLiteral("/org/freedesktop/Notifications"), method, args);
@@ -103,6 +139,18 @@ struct ServiceBed {
 
 const std::string kVisitorNotice = Utf8ToAnsi(
     "<p>您有新的访客 & 留言,<a href=\"http://www.veloria.com/visitor\">点击查看</a></p>");
+const std::string kMailNotice =
+    Utf8ToAnsi("<p>您有新邮件,<a href=\"http://www.veloria.com/mail\">点击查看</a></p>");
+
+// The visitor and the mail notice, shown through the service; their ids.
+std::pair<int, int> ShowTwoNotices(NoticePopups& notices, const NotificationBed& service) {
+    notices.ShowNotice(kVisitorNotice, {});
+    notices.ShowNotice(kMailNotice, {});
+    EXPECT_TRUE(service.WaitForShown(2));
+    const std::vector<QJsonObject> shown = service.Shown();
+    return shown.size() < 2 ? std::pair{-1, -1}
+                            : std::pair{shown[0]["id"].toInt(), shown[1]["id"].toInt()};
+}
 
 TEST(DesktopNotificationsTest, ANoticeGoesToTheServiceWithItsTextIconAndTheLinkAsAction) {
     ServiceBed serviceBed;
@@ -111,7 +159,7 @@ TEST(DesktopNotificationsTest, ANoticeGoesToTheServiceWithItsTextIconAndTheLinkA
     NoticeBed& bed = serviceBed.bed;
     NoticePopups notices(bed.hooks, bed.desktop);
 
-    EXPECT_TRUE(notices.ShowNotice(kVisitorNotice));
+    EXPECT_TRUE(notices.ShowNotice(kVisitorNotice, {}));
     ASSERT_TRUE(service.WaitForShown(1));
     const QJsonObject shown = service.Shown().front();
     EXPECT_EQ(shown["summary"].toString(), QStringLiteral("Veloria网桌面 消息提示"));
@@ -136,7 +184,7 @@ TEST(DesktopNotificationsTest, AServiceWithoutMarkupOrActionsGetsPlainTextAndNoA
     NotificationBed& service = serviceBed.service;
     NoticeBed& bed = serviceBed.bed;
     NoticePopups notices(bed.hooks, bed.desktop);
-    EXPECT_TRUE(notices.ShowNotice(kVisitorNotice));
+    EXPECT_TRUE(notices.ShowNotice(kVisitorNotice, {}));
     ASSERT_TRUE(service.WaitForShown(1));
     EXPECT_EQ(service.Shown().front()["body"].toString(),
               QStringLiteral("您有新的访客 & 留言,点击查看"));
@@ -172,7 +220,7 @@ TEST(DesktopNotificationsTest, NoticesGoWhereTheDesktopAllows) {
         bed.desktop.notifications = c.withService ? notifications.get() : nullptr;
         bed.desktop.placesWindows = c.placesWindows;
         NoticePopups notices(bed.hooks, bed.desktop);
-        EXPECT_EQ(notices.ShowNotice(Utf8ToAnsi("<p>通知</p>")), c.shown) << c.name;
+        EXPECT_EQ(notices.ShowNotice(Utf8ToAnsi("<p>通知</p>"), {}), c.shown) << c.name;
         EXPECT_EQ(notices.Open().size(), c.popup ? 1u : 0u) << c.name;
         sent += c.shown && !c.popup ? 1 : 0;
         EXPECT_TRUE(service.WaitForShown(sent)) << c.name;
@@ -189,7 +237,8 @@ TEST(DesktopNotificationsTest, ABurstShowsThreePopupsAndSumsUpTheRest) {
     NoticePopups notices(bed.hooks, bed.desktop);
     int shown = 0;
     for (int i = 0; i < 200; ++i) {
-        shown += notices.ShowNotice(Utf8ToAnsi("<p>通知 " + std::to_string(i) + "</p>")) ? 1 : 0;
+        shown +=
+            notices.ShowNotice(Utf8ToAnsi("<p>通知 " + std::to_string(i) + "</p>"), {}) ? 1 : 0;
     }
     EXPECT_EQ(shown, NoticePopups::kMaxNotices);
     ASSERT_EQ(notices.Open().size(), 3u);
@@ -209,7 +258,7 @@ TEST(DesktopNotificationsTest, ABurstShowsThreePopupsAndSumsUpTheRest) {
         popup->close();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return notices.Open().empty(); }, kWaitMs));
-    EXPECT_TRUE(notices.ShowNotice(Utf8ToAnsi("<p>新通知</p>")));
+    EXPECT_TRUE(notices.ShowNotice(Utf8ToAnsi("<p>新通知</p>"), {}));
 }
 
 TEST(DesktopNotificationsTest, ABurstToTheServiceKeepsThreeUpAndOneSummaryThatReplacesItself) {
@@ -219,7 +268,7 @@ TEST(DesktopNotificationsTest, ABurstToTheServiceKeepsThreeUpAndOneSummaryThatRe
     NoticeBed& bed = serviceBed.bed;
     NoticePopups notices(bed.hooks, bed.desktop);
     for (int i = 0; i < 6; ++i) {
-        notices.ShowNotice(Utf8ToAnsi("<p>通知 " + std::to_string(i) + "</p>"));
+        notices.ShowNotice(Utf8ToAnsi("<p>通知 " + std::to_string(i) + "</p>"), {});
     }
     // The summary sent while the first one was still unanswered waits for its id, so it
     // replaces that one instead of stacking up.
@@ -232,10 +281,12 @@ TEST(DesktopNotificationsTest, ABurstToTheServiceKeepsThreeUpAndOneSummaryThatRe
     EXPECT_EQ(shown[4]["replaces"].toInt(), shown[3]["id"].toInt());
     service.Invoke(shown[4]["id"].toInt(), QStringLiteral("default"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bed.messageBoxOpened == 1; }, kWaitMs));
+    EXPECT_EQ(notices.Waiting(), 0);
 
     service.CloseAll();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.Waiting() == 0; }, kWaitMs));
-    EXPECT_TRUE(notices.ShowNotice(Utf8ToAnsi("<p>新通知</p>")));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return serviceBed.notifications->Outstanding() == 0; }, kWaitMs));
+    EXPECT_TRUE(notices.ShowNotice(Utf8ToAnsi("<p>新通知</p>"), {}));
     EXPECT_TRUE(service.WaitForShown(6));
 }
 
@@ -261,11 +312,97 @@ TEST(DesktopNotificationsTest, ChatMailIsAnnouncedWithTheSenderAndViewOpensTheCh
     EXPECT_EQ(bed.chats, std::vector<std::string>{"10002"});
     qunsetenv("XDG_ACTIVATION_TOKEN");
 
-    // More mail from a sender replaces that sender's alert: a burst is one per sender.
+    // The viewed alert closed with its "查看"; more mail from a sender replaces that
+    // sender's open alert: a burst is one per sender.
     bed.settings.chatNotify = 1;
-    notices.AlertChat(MakeJid("10002"), Utf8ToAnsi("小美"), Utf8ToAnsi("还在吗"));
+    notices.AlertChat(MakeJid("10003"), "", "again");
     ASSERT_TRUE(service.WaitForShown(3));
-    EXPECT_EQ(service.Shown()[2]["replaces"].toInt(), shown[0]["id"].toInt());
+    EXPECT_EQ(service.Shown()[2]["replaces"].toInt(), shown[1]["id"].toInt());
+    EXPECT_EQ(service.ClosedByClient(), std::vector<int>{shown[0]["id"].toInt()});
+}
+
+// A service that takes notices and never answers: each one it was handed comes back once
+// the wait for the answer is over, in a pop-up where one can be placed and to the message
+// box (the caller's unshown) elsewhere, with the summary of the ones that waited meanwhile.
+TEST(DesktopNotificationsTest, NoticesAHungServiceNeverAnswersAreShownAnotherWay) {
+    struct Case {
+        const char* name;
+        bool placesWindows;
+        size_t popups;
+        int unshown;
+    };
+    const std::vector<Case> cases = {{"X11", true, 3, 0}, {"Wayland", false, 0, 3}};
+    for (const Case& c : cases) {
+        NotificationBed service("body,body-markup,actions", {"--silent"});
+        SKIP_WITHOUT_SERVICE(service);
+        auto notifications = service.Connect(std::chrono::milliseconds(300));
+        NoticeBed bed;
+        bed.settings.sysNotify = 1;
+        bed.desktop.notifications = notifications.get();
+        bed.desktop.placesWindows = c.placesWindows;
+        NoticePopups notices(bed.hooks, bed.desktop);
+        int refused = 0;
+        int unshown = 0;
+        for (int i = 0; i < 13; ++i) {
+            const bool taken = notices.ShowNotice(
+                Utf8ToAnsi("<p>通知 " + std::to_string(i) + "</p>"), [&unshown] { ++unshown; });
+            refused += taken ? 0 : 1;
+        }
+        // The three taken ones hold their places while the service is asked.
+        EXPECT_EQ(refused, 10) << c.name;
+        ASSERT_TRUE(service.WaitForShown(4)) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return notifications->Outstanding() == 0 && notices.Open().size() == c.popups &&
+                       unshown == c.unshown;
+            },
+            kWaitMs))
+            << c.name << ": " << notices.Open().size() << " pop-ups, " << unshown << " unshown";
+        EXPECT_EQ(notices.Summary() != nullptr, c.placesWindows) << c.name;
+    }
+}
+
+// A broken service repeats "查看" a thousand times: the link opens once and the
+// notification is closed.
+TEST(DesktopNotificationsTest, ViewActsOnceAndClosesTheNotification) {
+    ServiceBed serviceBed;
+    SKIP_WITHOUT_SERVICE(serviceBed.service);
+    NotificationBed& service = serviceBed.service;
+    NoticeBed& bed = serviceBed.bed;
+    NoticePopups notices(bed.hooks, bed.desktop);
+    const auto [visitor, mail] = ShowTwoNotices(notices, service);
+    ASSERT_GE(visitor, 0);
+    service.Repeat(visitor, QStringLiteral("view"), 1000);
+    // The service's signals come in order: once the second one is seen, so are the repeats.
+    service.Invoke(mail, QStringLiteral("default"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bed.opened.size() >= 2; }, kWaitMs));
+    EXPECT_EQ(bed.opened, (std::vector<std::string>{"http://www.veloria.com/visitor",
+                                                    "http://www.veloria.com/mail"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.ClosedByClient().size() >= 2; }, kWaitMs));
+    EXPECT_EQ(service.ClosedByClient(), (std::vector<int>{visitor, mail}));
+    EXPECT_EQ(serviceBed.notifications->Outstanding(), 0);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+// Tokens for twenty thousand ids the service names at will: only the one of our open
+// notification is kept, and it goes when the notification closes.
+TEST(DesktopNotificationsTest, ActivationTokensAreKeptOnlyForOurOpenNotifications) {
+    ServiceBed serviceBed;
+    SKIP_WITHOUT_SERVICE(serviceBed.service);
+    NotificationBed& service = serviceBed.service;
+    NoticeBed& bed = serviceBed.bed;
+    DesktopNotifications& desktop = *serviceBed.notifications;
+    NoticePopups notices(bed.hooks, bed.desktop);
+    const auto [visitor, mail] = ShowTwoNotices(notices, service);
+    ASSERT_GE(visitor, 0);
+    service.FloodTokens(visitor, 20000, 256);
+    service.Invoke(mail, QStringLiteral("view"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bed.opened.empty(); }, kWaitMs));
+    EXPECT_EQ(desktop.ActivationTokensKept(), 1);
+    service.CloseAll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.Outstanding() == 0; }, kWaitMs));
+    EXPECT_EQ(desktop.ActivationTokensKept(), 0);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(NoticePopupTest, SitsInTheCornerThePanelsLeaveFree) {
     for (const Case& c : cases) {
         PopupBed bed(c.available);
         NoticePopups popups(bed.hooks);
-        popups.ShowNotice(Utf8ToAnsi("<p>通知</p>"));
+        popups.ShowNotice(Utf8ToAnsi("<p>通知</p>"), {});
         ASSERT_EQ(popups.Open().size(), 1u);
         const QRect frame = popups.Open().front()->frameGeometry();
         EXPECT_EQ(frame.right(), c.available.right()) << c.panel;
@@ -68,11 +68,11 @@ TEST(NoticePopupTest, EachPopupClosesItsOwnLifetimeAfterItWasMade) {
     NoticePopups popups(bed.hooks);
     QElapsedTimer clock;
     clock.start();
-    popups.ShowNotice(Utf8ToAnsi("<p>第一条</p>"));
+    popups.ShowNotice(Utf8ToAnsi("<p>第一条</p>"), {});
     QPointer<CBroadcastDlg> first = popups.Open().back();
     QTest::qWait(kLifetimeMs / 2);
     const qint64 secondMade = clock.elapsed();
-    popups.ShowNotice(Utf8ToAnsi("<p>第二条</p>"));
+    popups.ShowNotice(Utf8ToAnsi("<p>第二条</p>"), {});
     QPointer<CBroadcastDlg> second = popups.Open().back();
     ASSERT_FALSE(first.isNull());
     ASSERT_EQ(popups.Open().size(), 2u);
@@ -96,9 +96,9 @@ TEST(NoticePopupTest, EachPopupClosesItsOwnLifetimeAfterItWasMade) {
 TEST(NoticePopupTest, AFollowedLinkOpensTheBrowserAndClosesThePopupAtOnce) {
     PopupBed bed;
     NoticePopups popups(bed.hooks);
-    popups.ShowNotice(
-        Utf8ToAnsi("<p>您有新的访客,<a href=\"http://www.veloria.com/visitor\" "
-                   "target=\"_blank\">点击查看</a></p>"));
+    popups.ShowNotice(Utf8ToAnsi("<p>您有新的访客,<a href=\"http://www.veloria.com/visitor\" "
+                                 "target=\"_blank\">点击查看</a></p>"),
+                      {});
     QPointer<CBroadcastDlg> popup = popups.Open().front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     SaveScreenshot(*popup, "notice-popup-link");
@@ -110,7 +110,7 @@ TEST(NoticePopupTest, AFollowedLinkOpensTheBrowserAndClosesThePopupAtOnce) {
 TEST(NoticePopupTest, TheCloseBoxClosesIt) {
     PopupBed bed;
     NoticePopups popups(bed.hooks);
-    popups.ShowNotice(Utf8ToAnsi("<p>通知</p>"));
+    popups.ShowNotice(Utf8ToAnsi("<p>通知</p>"), {});
     QPointer<CBroadcastDlg> popup = popups.Open().front();
     popup->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, kWaitMs));
@@ -128,8 +128,8 @@ TEST(NoticePopupTest, TheMembersActiveWindowKeepsTheFocus) {
 
     PopupBed bed;
     NoticePopups popups(bed.hooks);
-    popups.ShowNotice(Utf8ToAnsi("<p>通知</p>"));
-    popups.ShowNotice(Utf8ToAnsi("<p>又一条通知</p>"));
+    popups.ShowNotice(Utf8ToAnsi("<p>通知</p>"), {});
+    popups.ShowNotice(Utf8ToAnsi("<p>又一条通知</p>"), {});
     QTest::qWait(100);
     EXPECT_EQ(QApplication::activeWindow(), &member);
     EXPECT_EQ(QApplication::focusWidget(), edit);

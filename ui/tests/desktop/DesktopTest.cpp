@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,13 +40,17 @@ constexpr milliseconds kWait(15000);
 
 testing::Environment* const kIsolated = testing::AddGlobalTestEnvironment(new IsolatedUserFolders);
 
-void KeepScreenshot(const RunningClient& client, const std::string& name, const std::string& as) {
-    const QImage shot(QString::fromStdString(client.Screenshot(name)));
+void KeepPicture(const std::string& path, const std::string& as) {
+    const QImage shot(QString::fromStdString(path));
     if (!shot.isNull()) {
         const std::string folder = LUMORA_BINARY_DIR "/screenshots/";
         std::filesystem::create_directories(folder);
         shot.save(QString::fromStdString(folder + as + ".png"));
     }
+}
+
+void KeepScreenshot(const RunningClient& client, const std::string& name, const std::string& as) {
+    KeepPicture(client.Screenshot(name), as);
 }
 
 // The notification service of the test, on a bus of its own, recording what it shows.
@@ -94,6 +99,33 @@ bool LoggedIn() {
     return PollUntil([] { return NamedMutex::Exists(kLoginStateMutexName); }, kWait);
 }
 
+// The GL drivers a process has mapped: Mesa's EGL and GLX vendors, its DRI drivers, its
+// dispatch and buffer libraries and the compiler they load. (Qt's GUI library links the
+// small GL dispatch stubs of every desktop; those are not drivers.)
+std::vector<std::string> MappedGlDrivers(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> drivers;
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* driver : {"_mesa.so", "_dri.so", "libLLVM", "libglapi", "libgbm"}) {
+            if (line.find(driver) != std::string::npos) {
+                drivers.push_back(line.substr(line.find('/')));
+                break;
+            }
+        }
+    }
+    return drivers;
+}
+
+// The frame margins the client saved beside a screenshot (left top right bottom).
+std::vector<int> FrameMargins(const RunningClient& client, const std::string& name) {
+    std::ifstream file(client.Screenshot(name) + ".frame");
+    std::vector<int> margins;
+    for (int value = 0; file >> value;) {
+        margins.push_back(value);
+    }
+    return margins;
+}
+
 TEST(WaylandTest, TheClientLogsInOpensAChatReceivesMailShowsANoticeAndEnds) {
     const WaylandDisplay wayland;
     if (wayland.Socket().empty()) {
@@ -114,6 +146,13 @@ TEST(WaylandTest, TheClientLogsInOpensAChatReceivesMailShowsANoticeAndEnds) {
     EXPECT_TRUE(client.Saved("main-login.png"));
     ASSERT_TRUE(LoggedIn());
     EXPECT_TRUE(client.Saved("main-logged-in.png"));
+    // weston draws no title bars: Qt draws them, and needs no GL driver for that.
+    const std::vector<int> margins = FrameMargins(client, "main-logged-in.png");
+    ASSERT_EQ(margins.size(), 4u);
+    EXPECT_GT(margins[1], 10) << "no title bar";
+    EXPECT_EQ(MappedGlDrivers(client.Pid()), std::vector<std::string>{});
+    const TempFolder shots;
+    KeepPicture(wayland.Screenshot(shots.Path()), "wayland-desktop");
 
     // Mail from a member whose window is not the one in use is announced by the desktop.
     ASSERT_TRUE(site.Site().AddMail(10003, DemoAccount::kUid, "你好,在吗"));
@@ -127,6 +166,32 @@ TEST(WaylandTest, TheClientLogsInOpensAChatReceivesMailShowsANoticeAndEnds) {
     EXPECT_TRUE(client.End());
     KeepScreenshot(client, "main-logged-in.png", "wayland-main-logged-in");
     KeepScreenshot(client, "window-0.png", "wayland-chat-window");
+}
+
+// A desktop whose panel shows StatusNotifierItems (Wayland desktops, KDE) lists the client's
+// tray item by its title: the product's name, as the menu entry has it.
+TEST(StatusNotifierTest, TheTrayItemIsTitledWithTheProductsName) {
+    const WaylandDisplay wayland;
+    if (wayland.Socket().empty()) {
+        GTEST_SKIP() << "weston could not be started (packages weston, qt6-wayland)";
+    }
+    const TestDesktopService watcher("status_notifier_watcher.py", {});
+    ASSERT_TRUE(watcher.Ready()) << "dbus-daemon, python3-dbus and python3-gi are needed";
+    SiteWithClient site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+
+    const RunningClient client(
+        site.Folder(), {},
+        {{"QT_QPA_PLATFORM", "wayland"},
+         {"WAYLAND_DISPLAY", wayland.RuntimeFolder() + "/" + wayland.Socket()},
+         {"DBUS_SESSION_BUS_ADDRESS", watcher.BusAddress()}});
+    ASSERT_GT(client.Pid(), 0);
+    ASSERT_TRUE(PollUntil([&] { return !watcher.Recorded().empty(); }, kWait));
+    const QJsonObject item = watcher.Recorded().front();
+    EXPECT_EQ(item["error"].toString().toStdString(), "");
+    EXPECT_EQ(item["title"].toString().toStdString(), "Veloria网桌面");
+    EXPECT_TRUE(client.End());
 }
 
 // An X display with a window manager, and a tray host on it when asked for.
@@ -192,12 +257,13 @@ public:
         }
         return "";
     }
-    // The tray host's panel holds an icon window of the program (X class `program`).
+    // The tray host's panel holds an icon window of the program (X instance name
+    // `program`; the class is the product's name).
     bool TrayHoldsIconOf(const std::string& program) const {
         const std::string panel = Tool({"xdotool", "search", "--classname", "^panel$"});
         return !panel.empty() &&
                Tool({"xwininfo", "-tree", "-id", panel.substr(0, panel.find('\n'))})
-                       .find("(\"" + program + "\" \"" + program + "\")") != std::string::npos;
+                       .find("(\"" + program + "\" \"") != std::string::npos;
     }
     bool WaitForState(const std::string& window, const std::string& wanted) const {
         return PollUntil([&] { return State(window) == wanted; }, kWait);
