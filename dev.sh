@@ -12,6 +12,7 @@ PACKAGES=(
   prosody openssl curl python3 xvfb xauth fonts-wqy-microhei
   qt6-wayland qt6-wayland-dev weston dbus python3-dbus python3-gi openbox trayer x11-utils xdotool wmctrl
   chromium firefox-esr nodejs
+  gnome-keyring libsecret-1-dev libsecret-tools
   dpkg-dev file lintian apt-utils gnupg gpgv
 )
 

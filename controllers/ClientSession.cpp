@@ -76,6 +76,7 @@ void ClientSession::Start(bool logProtocol) {
     pipeline_.Context().filter.LoadFilterList(settings_.filterFile);
     im_ = std::make_unique<CIM>(ClientLoginStepsFor(settings_),
                                 logProtocol ? settings_.logFile : std::string());
+    passwords_.Start(settings_);
 }
 
 void ClientSession::AttachWindows(SessionWindows windows) {
@@ -116,7 +117,9 @@ void ClientSession::ReleaseOnExit() {
     // Calls still on their way read the settings and the store released below; a call that
     // hangs longer is left behind rather than holding up the exit.
     RestCall::WaitUntilIdle(std::chrono::seconds(2));
-    SaveSettings(settings_, true);
+    SaveSettings(settings_, true, &passwords_);
+    // A keyring that hangs keeps the password's change in the file, not the program alive.
+    passwords_.Flush(std::chrono::seconds(2));
     contacts_.ClearContacts();
     pipeline_.Exit();
     store_.Close();

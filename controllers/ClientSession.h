@@ -17,6 +17,7 @@
 #include "controllers/MessagePipeline.h"
 #include "controllers/PendingOpenChat.h"
 #include "controllers/UnreadQueue.h"
+#include "settings/SavedPasswords.h"
 #include "web/CAvatarManage.h"
 #include "web/CBlockUsersManage.h"
 
@@ -50,8 +51,9 @@ public:
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
 
-    // The first instance's start, once the settings are loaded: the content filter's words
-    // and the XMPP session (logging to the settings' log file when logProtocol).
+    // The first instance's start, once the settings are loaded: the content filter's words,
+    // the XMPP session (logging to the settings' log file when logProtocol) and the saved
+    // passwords' way into (or out of) the desktop's keyring.
     void Start(bool logProtocol);
     // Null before Start (a second copy never makes one).
     CIM* Im() const { return im_.get(); }
@@ -76,6 +78,7 @@ public:
     PendingOpenChat& OpenChatRequest() { return openChatRequest_; }
     MessagePipeline& Pipeline() { return pipeline_; }
     LoginFlow& Flow() { return flow_; }
+    SavedPasswords& Passwords() { return passwords_; }
     ChatActivityFeed& ChatActivity() { return chatActivity_; }
     ChatControllerFactory& Chats() { return chats_; }
 
@@ -97,6 +100,7 @@ private:
     MessagePipeline pipeline_;
     ChatControllerFactory chats_;
     LoginFlow flow_;
+    SavedPasswords passwords_;
     std::unique_ptr<CIM> im_;
     bool attached_ = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/RuntimeDir.h"
 #include "platform/StoredSecret.h"
 #include "settings/AutoStart.h"
+#include "settings/SavedPasswords.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
@@ -39,8 +40,8 @@ void DerivePaths(AppSettings& s, const std::string& programFolder) {
     s.logFile = s.dataFolder + "log.txt";
 }
 
-std::string SetupFilePath(const AppSettings& s) {
-    return s.dataFolder + "setup.ini";
+bool IsSecret(const SettingKey& key) {
+    return key.form == TextForm::Secret || key.form == TextForm::SecretOrPlain;
 }
 
 std::string ReadRawSecret(const ProfileFile& ini, std::string_view section, std::string_view key) {
@@ -120,7 +121,7 @@ void WriteKey(IniWriter& ini, const AppSettings& s, const SettingKey& k, bool ke
             using Value = std::remove_cvref_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, std::string>) {
                 const std::string& text = k.account && !keepAccount ? std::string() : value;
-                if (k.form == TextForm::Secret || k.form == TextForm::SecretOrPlain) {
+                if (IsSecret(k)) {
                     ini.Secret(k.section, k.key, text);
                 } else {
                     ini.Text(k.section, k.key, text);
@@ -135,6 +136,10 @@ void WriteKey(IniWriter& ini, const AppSettings& s, const SettingKey& k, bool ke
 }
 
 }  // namespace
+
+std::string SetupFilePath(const AppSettings& settings) {
+    return settings.dataFolder + "setup.ini";
+}
 
 bool LoadSettings(AppSettings& settings, const std::string& programFolder) {
     DerivePaths(settings, programFolder);
@@ -152,7 +157,7 @@ bool LoadSettings(AppSettings& settings, const std::string& programFolder) {
     return setup.WriteString(kRunSection, kRunKey, "1");
 }
 
-bool SaveSettings(const AppSettings& s, bool exiting) {
+bool SaveSettings(const AppSettings& s, bool exiting, SavedPasswords* passwords) {
     IniWriter version(s.versionFile);
     IniWriter setup(SetupFilePath(s));
     for (IniWriter* file : {&setup, &version}) {
@@ -160,10 +165,13 @@ bool SaveSettings(const AppSettings& s, bool exiting) {
     }
     const bool keepAccount = s.saveAccount == 1 || !exiting;
     for (const SettingKey& key : SetupKeys()) {
-        WriteKey(setup, s, key, keepAccount);
+        if (passwords == nullptr || !IsSecret(key)) {
+            WriteKey(setup, s, key, keepAccount);
+        }
     }
+    const bool passwordsSaved = passwords == nullptr || passwords->Save(s, keepAccount, exiting);
     if (exiting) {
         setup.Text(kRunSection, kRunKey, "0");
     }
-    return setup.Ok() && version.Ok();
+    return setup.Ok() && version.Ok() && passwordsSaved;
 }

@@ -24,6 +24,7 @@
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsFile.h"
 #include "store/UserStore.h"
 #include "ui/app/CimLoginSession.h"
 #include "ui/app/ClientOptions.h"
@@ -181,6 +182,12 @@ UiContext ContextFor(ClientSession& session, ClientParts& parts, ILoginSession& 
     context.session = &login;
     context.loginFlow = &session.Flow();
     context.hotKey = &hotKey;
+    context.saveSettings = [&session](const AppSettings& settings) {
+        return SaveSettings(settings, false, &session.Passwords());
+    };
+    context.whenPasswordsLoaded = [&session](std::function<void(const LoadedPasswords&)> done) {
+        session.Passwords().WhenLoaded(std::move(done));
+    };
     context.releaseOnExit = [&session] { session.ReleaseOnExit(); };
     // exit, not quit: quit asks every window first, and a notice pop-up refuses to close.
     context.ended = [] { QCoreApplication::exit(0); };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/LegacyScramble.h"
 #include "common/Md5Hex.h"
 #include "control/CParloWebComApp.h"
@@ -7,6 +9,7 @@
 #include "control/ShareLink.h"
 #include "control/tests/ControlTestSupport.h"
 #include "platform/StoredSecret.h"
+#include "tests/support/KeyringDaemon.h"
 
 namespace {
 constexpr const char* kSharePrefix = "http://www.veloria.com/?page=share_create_url";
@@ -82,6 +85,25 @@ TEST(ShareLink, AnInstalledProgramReadsTheAccountFromTheDataFolder) {
     EXPECT_EQ(app.MemberId(), "123");
     EXPECT_EQ(app.Salt(), "Ab3dE6g");
     EXPECT_EQ(app.AuthMac(), Md5Hex("123" + Md5Hex("s3cret") + "Ab3dE6g"));
+}
+
+// The client keeps the password in the desktop's keyring and only the mark in its file.
+TEST(ShareLink, TakesThePasswordFromTheKeyringWhereTheClientKeepsIt) {
+    KeyringDaemon keyring;
+    if (!keyring.Ready()) {
+        GTEST_SKIP() << "gnome-keyring-daemon did not start";
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", keyring.BusAddress().c_str(), 1);
+    ASSERT_TRUE(keyring.Store("Veloria网桌面 密码 (a@example.com)",
+                              {"xdg:schema", "com.veloria.desktop.Password", "kind", "account",
+                               "user", "a@example.com", "server", "www.veloria.com"},
+                              "s3cret"));
+    TempFolder folder;
+    WriteText(folder.Path() + "setup.ini",
+              "[user]\nname=a@example.com\npassword=\nid=123\nPasswordInKeyring=1\n");
+    const CParloWebComApp app(folder.Path(), folder.Path());
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_EQ(app.PasswordDigest(), Md5Hex("s3cret"));
 }
 
 TEST(ShareLink, NoAccountWithoutIdOrPassword) {

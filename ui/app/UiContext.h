@@ -9,6 +9,7 @@
 
 #include "im/ProxyTest.h"
 #include "settings/AppSettings.h"
+#include "settings/SavedPasswords.h"
 #include "ui/controls/ModalRunner.h"
 
 class ILoginSession;
@@ -39,6 +40,8 @@ struct UiContext {
     bool placesWindows = true;
     // Saves the settings after a login or the settings dialog (exit flag 0).
     std::function<bool(const AppSettings&)> saveSettings;
+    // Hands done, on any thread, what the desktop's keyring gave at start-up (empty: none).
+    std::function<void(std::function<void(const LoadedPasswords&)> done)> whenPasswordsLoaded;
     // The application clean-up at exit (saves with the clean-exit mark, releases shared
     // state); then the program ends with ended.
     std::function<void()> releaseOnExit;

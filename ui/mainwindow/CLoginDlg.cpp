@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
 
 #include "im/ErrorText.h"
 #include "im/IUiWnd.h"
+#include "platform/DebugOutput.h"
 #include "settings/AppSettings.h"
 #include "ui/app/ILoginSession.h"
 #include "ui/controls/CHyperLink.h"
@@ -56,6 +58,19 @@ CLoginDlg::CLoginDlg(QWidget* parent, IUiWnd* ui, const UiContext& context)
     saveAccount_->setChecked(context_.settings->saveAccount != 0);
     autoConnect_->setChecked(context_.settings->startAutoConnect != 0);
     ShowIdleLook();
+    if (context_.whenPasswordsLoaded) {
+        // The application outlives the panel, so the answer can always be queued to it.
+        context_.whenPasswordsLoaded([panel = QPointer(this)](const LoadedPasswords& loaded) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [panel, loaded] {
+                    if (panel) {
+                        panel->TakeSavedPasswords(loaded);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    }
 
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
@@ -178,6 +193,27 @@ void CLoginDlg::AdoptRunningLogin() {
     state_ = kLoggingIn;
     ShowLoggingInLook();
     loginStarted_ = context_.tick();
+}
+
+// The keyring answers while the panel is up: what it gave fills what is still empty, the
+// password edit only while the member has typed neither a password nor another account.
+void CLoginDlg::TakeSavedPasswords(const LoadedPasswords& loaded) {
+    DebugOutput("lumora_talk: keyring answered");
+    AppSettings& settings = *context_.settings;
+    if (loaded.proxy && settings.proxyPassword.empty()) {
+        settings.proxyPassword = *loaded.proxy;
+    }
+    if (!loaded.account || !settings.password.empty()) {
+        return;
+    }
+    settings.password = *loaded.account;
+    if (state_ == kIdle && password_->text().isEmpty() &&
+        account_->text() == ToQt(settings.userName)) {
+        password_->setText(ToQt(settings.password));
+        if (context_.runTimers) {
+            OnTimer();  // a saved account that connects by itself logs in now
+        }
+    }
 }
 
 void CLoginDlg::Cancel() {

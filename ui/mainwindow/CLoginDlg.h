@@ -69,6 +69,7 @@ private:
     void OpenLink(const std::string& url);
     void OpenConnectionSettings();
     void ShowAccountBalloon();
+    void TakeSavedPasswords(const LoadedPasswords& loaded);
 
     IUiWnd* ui_;
     UiContext context_;

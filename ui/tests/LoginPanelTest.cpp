@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <thread>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/mainwindow/CLoginDlg.h"
 #include "ui/res/ids.h"
+#include "ui/tests/QtWait.h"
 #include "ui/tests/UiTestSupport.h"
 #include "web/SiteLinks.h"
 
@@ -258,3 +260,62 @@ TEST_F(LoginPanelTest, LinksOpenTheSitePagesAndTheConnectionDialog) {
 }
 
 }  // namespace
+
+// The desktop's keyring answers after the panel is up: its passwords fill what is still
+// empty, never what the member typed meanwhile.
+TEST(LoginPanelKeyringTest, TheKeyringsAnswerFillsOnlyWhatTheMemberLeftEmpty) {
+    const struct {
+        const char* name;
+        QString typedAccount;  // empty: the saved account as shown
+        QString typedPassword;
+        QString shownPassword;
+    } cases[] = {
+        {"untouched", "", "", "from-keyring"},
+        {"password typed", "", "typed", "typed"},
+        {"other account typed", "other@example.com", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowTestBed bed;
+        bed.settings.userName = "saved@example.com";
+        bed.settings.password.clear();
+        bed.settings.proxyPassword.clear();
+        bed.settings.startAutoConnect = 1;
+        std::function<void(const LoadedPasswords&)> answer;
+        UiContext context = bed.Context();
+        context.whenPasswordsLoaded = [&answer](auto done) { answer = std::move(done); };
+        CLoginDlg panel(nullptr, nullptr, context);
+        ASSERT_TRUE(answer);
+        auto* account = FindControl<QLineEdit>(&panel, ids::kLoginAccount);
+        auto* password = FindControl<QLineEdit>(&panel, ids::kLoginPassword);
+        EXPECT_EQ(password->text(), "");
+        if (!c.typedAccount.isEmpty()) {
+            account->setText(c.typedAccount);
+        }
+        password->setText(c.typedPassword);
+
+        // As the keyring's worker thread hands it over.
+        std::thread([&answer] {
+            answer(LoadedPasswords{"from-keyring", "proxy-from-keyring"});
+        }).join();
+        EXPECT_TRUE(WaitUntil([&] { return bed.settings.password == "from-keyring"; }, 5000));
+        EXPECT_EQ(password->text(), c.shownPassword);
+        EXPECT_EQ(bed.settings.proxyPassword, "proxy-from-keyring");
+    }
+}
+
+TEST(LoginPanelKeyringTest, AnAccountThatConnectsByItselfLogsInWithTheKeyringsPassword) {
+    WindowTestBed bed;
+    bed.settings.userName = "saved@example.com";
+    bed.settings.password.clear();
+    bed.settings.startAutoConnect = 1;
+    UiContext context = bed.Context();
+    context.whenPasswordsLoaded = [](auto done) { done(LoadedPasswords{"from-keyring", {}}); };
+    CLoginDlg panel(nullptr, nullptr, context);
+    panel.OnTimer();  // the first tick: no password yet, nothing starts
+    EXPECT_TRUE(bed.session.logins.empty());
+    ASSERT_TRUE(WaitUntil([&] { return bed.settings.password == "from-keyring"; }, 5000));
+    panel.OnTimer();
+    ASSERT_EQ(bed.session.logins.size(), 1u);
+    EXPECT_EQ(bed.session.logins[0].second, "from-keyring");
+}

@@ -17,7 +17,9 @@
 #include "devsite/MemberSeeder.h"
 #include "platform/NamedMutex.h"
 #include "platform/RuntimeDir.h"
+#include "settings/PasswordItems.h"
 #include "tests/integration/DevSiteFixture.h"
+#include "tests/support/KeyringDaemon.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/TempFolder.h"
 #include "ui/tests/ClientProgramFolder.h"
@@ -127,6 +129,37 @@ TEST(ProgramTest, AReadOnlyProgramFolderKeepsEveryWrittenFileInTheDataFolder) {
     } else {
         unsetenv("XDG_DATA_HOME");
     }
+}
+
+// The saved password moves from "setup.ini" into the desktop's keyring at the first start
+// with one, and the next start logs in with the keyring's.
+TEST(ProgramTest, TheSavedPasswordLivesInTheKeyringFromTheFirstStartWithOne) {
+    KeyringDaemon keyring;
+    if (!keyring.Ready()) {
+        GTEST_SKIP() << "gnome-keyring-daemon did not start";
+    }
+    DevSiteFixture site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+    const std::string folder = site.Folder();
+    ASSERT_TRUE(LayOutClientFolder(folder, folder));
+    ASSERT_FALSE(IniValue(folder + "setup.ini", "user", "password").empty());
+    setenv("DBUS_SESSION_BUS_ADDRESS", keyring.BusAddress().c_str(), 1);
+
+    for (const char* start : {"moves the password", "reads the keyring"}) {
+        SCOPED_TRACE(start);
+        const std::string setup = folder + "setup.ini";
+        const std::string mark(kAccountPasswordMark);
+        RunClientUntilLoggedIn(folder, folder, [&] {
+            EXPECT_TRUE(PollUntil([&] { return IniValue(setup, "user", mark) == "1"; },
+                                  std::chrono::seconds(15)));
+        });
+        EXPECT_EQ(IniValue(setup, "user", "password"), "");
+        EXPECT_EQ(IniValue(setup, "user", mark), "1");
+        EXPECT_EQ(keyring.Lookup({"kind", "account", "user", DemoAccount::kEmail}),
+                  DemoAccount::kPassword);
+    }
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace

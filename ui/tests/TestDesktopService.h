@@ -37,7 +37,8 @@ private:
     std::string Record() const { return folder_.Path() + "record.jsonl"; }
 
     TempFolder folder_;
-    SessionBus bus_;
+    // Only the service under test: the machine's own (its keyring, say) start nowhere.
+    SessionBus bus_{SessionBus::Services::OnlyStarted};
     std::unique_ptr<ServerProcess> service_;
     QString connectionName_;
 };
