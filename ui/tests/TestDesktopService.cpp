@@ -23,7 +23,8 @@ TestDesktopService::TestDesktopService(const std::string& script,
                                   Record(), "--ready-fd={ready}"};
     argv.insert(argv.end(), args.begin(), args.end());
     service_ = std::make_unique<ServerProcess>(
-        argv, ServerProcess::Environment{{"DBUS_SESSION_BUS_ADDRESS", bus_.Address()}});
+        argv, ServerProcess::Environment{{"DBUS_SESSION_BUS_ADDRESS", bus_.Address()},
+                                         {"PYTHONPATH", LUMORA_SOURCE_DIR "/tests/support"}});
 }
 
 TestDesktopService::~TestDesktopService() {

@@ -70,7 +70,8 @@ public:
                 "/usr/bin/python3",
                 LUMORA_SOURCE_DIR "/updater/tests/packagekit/packagekit_standin.py", "--record",
                 Record(), "--ready-fd={ready}", "--update", update, "--hold", Hold()},
-            ServerProcess::Environment{{"DBUS_SYSTEM_BUS_ADDRESS", bus_.Address()}});
+            ServerProcess::Environment{{"DBUS_SYSTEM_BUS_ADDRESS", bus_.Address()},
+                                       {"PYTHONPATH", LUMORA_SOURCE_DIR "/tests/support"}});
     }
     bool Ready() const { return service_ && !service_->ReadyLine().empty(); }
     const std::string& Address() const { return bus_.Address(); }

@@ -9,13 +9,12 @@ true", ...). A refresh and a resolve succeed (the resolve finds lumora 3.13 inst
 reason a download failure gives (fail) or never says another word (silent). Once the name is
 owned it writes "ready" to the file descriptor given with --ready-fd.
 """
-import argparse
 import os
 
 import dbus
-import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
+from serve_on_bus import serve
 
 NAME = "org.freedesktop.PackageKit"
 TRANSACTION = NAME + ".Transaction"
@@ -134,21 +133,13 @@ class PackageKit(dbus.service.Object):
         return dbus.ObjectPath(path)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--record", required=True)
-    parser.add_argument("--ready-fd", type=int, required=True)
+def add_arguments(parser):
     parser.add_argument("--update", choices=["ok", "fail", "silent"], default="ok")
     parser.add_argument("--hold")
-    args = parser.parse_args()
-    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.SystemBus()
-    service = PackageKit(bus, args)
-    owned = dbus.service.BusName(NAME, bus)
-    os.write(args.ready_fd, b"ready\n")
-    os.close(args.ready_fd)
-    GLib.MainLoop().run()
-    del service, owned
+
+
+def main():
+    serve(NAME, PackageKit, add_arguments, bus_type=dbus.SystemBus)
 
 
 if __name__ == "__main__":
