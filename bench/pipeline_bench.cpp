@@ -64,7 +64,7 @@ BENCHMARK(BM_FetchedNotesStoredQueuedAndShown)
 // Records when each message reached a window.
 class StepClock : public INoticePopupFactory, public IChatWndFactory {
 public:
-    bool ShowNotice(const std::string&) override {
+    bool ShowNotice(const std::string&, std::function<void()>) override {
         times.push_back(Clock::now());
         return true;
     }
