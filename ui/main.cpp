@@ -248,6 +248,9 @@ int main(int argc, char** argv) {
     // What the desktop calls the program: the tray item's title where the panel lists tray
     // items by name (StatusNotifierItem), as the menu entry has it, not the executable's.
     QCoreApplication::setApplicationName(QStringLiteral("Veloria网桌面"));
+    // On Wayland the windows' app id: the menu entry's name, so the desktop shows them as
+    // that program (its icon in the dock and the task switcher).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.veloria.lumora"));
     WaylandBufferChoice bufferChoice(ProgramFolder());
     QApplication app(argc, argv);
     bufferChoice.Settle();
