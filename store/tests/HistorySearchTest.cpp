@@ -208,6 +208,9 @@ const std::vector<std::pair<std::string, std::string>> kShortTextRows = {
 };
 
 TEST_F(HistorySearchTest, OneAndTwoCharactersFindWhatAFullScanFinds) {
+    // The open's index build first ends, so that it cannot take in some of the rows below
+    // when its thread starts late (on a loaded machine).
+    store.IndexBuilder().Wait();
     for (size_t i = 0; i < kShortTextRows.size(); ++i) {
         const auto& [uid, body] = kShortTextRows[i];
         ASSERT_TRUE(store.Message().AddReceived(
