@@ -112,8 +112,9 @@ bool Prepare(Bench& bench) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double cpu = CpuSeconds() - cpuBefore;
     const double after = StoreMegabytes(bench.file);
-    std::printf("indexes of the existing store: %.1f s (%.0f rows/s), %.1f s of CPU (%.0f rows/s)\n",
-                seconds, kRows / seconds, cpu, kRows / cpu);
+    std::printf(
+        "indexes of the existing store: %.1f s (%.0f rows/s), %.1f s of CPU (%.0f rows/s)\n",
+        seconds, kRows / seconds, cpu, kRows / cpu);
     std::printf("store size: %.1f MB without the indexes, %.1f MB with them (+%.0f%%)\n\n", before,
                 after, 100.0 * (after - before) / before);
     return true;
