@@ -33,8 +33,14 @@ bool ReceivedNotesWriter::KeptMessages::Add(ReceivedMessage note) {
 ReceivedNotesWriter::ReceivedNotesWriter(CDbConnection& connection, CDbMessage& messages)
     : connection_(connection), messages_(messages) {}
 
+std::unique_lock<std::mutex> ReceivedNotesWriter::Lock() {
+    std::unique_lock lock(mutex_);
+    TakeInQueued();
+    return lock;
+}
+
 std::vector<ReceivedMessage> ReceivedNotesWriter::Write(const Notes& fetched) {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     TakeBackFromReplacedFile();
     const std::string member = connection_.UserId();
     KeptMessages& kept = kept_[member];
@@ -70,7 +76,18 @@ std::vector<ReceivedMessage> ReceivedNotesWriter::Write(const Notes& fetched) {
 }
 
 bool ReceivedNotesWriter::WriteSent(const SentMessage& message) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // A step may take seconds (a large side file saved, a store reopened): the member's
+        // window must not wait for it.
+        {
+            std::lock_guard queued(queuedMutex_);
+            queued_.push_back({connection_.UserId(), message});
+        }
+        wake_.notify_all();
+        return false;
+    }
+    TakeInQueued();
     TakeBackFromReplacedFile();
     const std::string member = connection_.UserId();
     KeptMessages& kept = kept_[member];
@@ -89,7 +106,7 @@ bool ReceivedNotesWriter::WriteSent(const SentMessage& message) {
 }
 
 bool ReceivedNotesWriter::Flush() {
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     while (WriteKeptStep() == Step::Wrote) {
     }
     SaveSideFiles();
@@ -100,7 +117,7 @@ bool ReceivedNotesWriter::Flush() {
 void ReceivedNotesWriter::Switch(const std::function<void()>& open) {
     std::string member;
     {
-        std::lock_guard lock(mutex_);
+        const auto lock = Lock();
         WriteKeptStep();
         open();
         member = connection_.UserId();
@@ -125,7 +142,7 @@ void ReceivedNotesWriter::Switch(const std::function<void()>& open) {
     const PendingNotesFile files(folder);
     auto notes = files.Load();
     auto sent = files.LoadSent();
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     TakeIn(member, std::move(notes.records), std::move(sent.records),
            notes.setAside || sent.setAside);
     WriteKeptStep();
@@ -141,7 +158,7 @@ void ReceivedNotesWriter::Close(const std::function<void()>& close) {
     }
     // Ends the retry thread outside the lock it takes.
     retry = std::jthread();
-    std::lock_guard lock(mutex_);
+    const auto lock = Lock();
     WriteKeptStep();
     // Damage under the store's connection shows only to one of its own: what this run
     // wrote then waits in the side files, and the next start, which finds the damage and
@@ -156,8 +173,8 @@ void ReceivedNotesWriter::Close(const std::function<void()>& close) {
     close();
 }
 
-size_t ReceivedNotesWriter::Kept(const std::string& member) const {
-    std::lock_guard lock(mutex_);
+size_t ReceivedNotesWriter::Kept(const std::string& member) {
+    const auto lock = Lock();
     const auto found = kept_.find(member);
     return found != kept_.end() ? found->second.notes.size() + found->second.sent.size() : 0;
 }
@@ -165,6 +182,18 @@ size_t ReceivedNotesWriter::Kept(const std::string& member) const {
 void ReceivedNotesWriter::SetRetryInterval(std::chrono::milliseconds interval) {
     std::lock_guard lock(mutex_);
     interval_ = interval;
+}
+
+void ReceivedNotesWriter::TakeInQueued() {
+    std::vector<QueuedSent> queued;
+    {
+        std::lock_guard lock(queuedMutex_);
+        queued.swap(queued_);
+    }
+    for (QueuedSent& sent : queued) {
+        kept_[sent.member].sent.push_back(std::move(sent.message));
+        unsaved_.insert(sent.member);
+    }
 }
 
 // A store that could only be read, or not be opened, may take writes again by now.
@@ -316,6 +345,12 @@ void ReceivedNotesWriter::SaveSideFiles() {
 }
 
 bool ReceivedNotesWriter::HasWork() const {
+    {
+        std::lock_guard lock(queuedMutex_);
+        if (!queued_.empty()) {
+            return true;
+        }
+    }
     const auto found = kept_.find(connection_.UserId());
     return (found != kept_.end() && !found->second.Empty()) || !unsaved_.empty() ||
            connection_.Replacements() != written_.replacements;
@@ -336,6 +371,7 @@ void ReceivedNotesWriter::RetryLoop(std::stop_token stop) {
         if (stop.stop_requested()) {
             return;
         }
+        TakeInQueued();
         const Step step = WriteKeptStep();
         SaveSideFiles();
         if (step == Step::Wrote) {

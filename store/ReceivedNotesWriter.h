@@ -22,7 +22,8 @@
 // Threads: the fetch workers, the login thread (the store's switch), the GUI thread (sent
 // messages, exit) and the retry thread. One mutex makes every write one step: it is held
 // while the store and the side files are written (one step at most), never while a side
-// file is read, and nothing the store calls takes it.
+// file is read, and nothing the store calls takes it. A sent message never waits for a
+// step: while one runs it is queued, and whoever takes the mutex next takes it in first.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -61,7 +62,8 @@ public:
     // store cannot take them, those it does not hold, which are kept.
     std::vector<ReceivedMessage> Write(const std::vector<ReceivedMessage>& fetched);
     // Writes a message the member sent into the member's history; false when the store
-    // cannot take it now and it is kept.
+    // cannot take it now, or a step holds the writer, and it is kept (written in order
+    // after the sent messages kept before it).
     bool WriteSent(const SentMessage& message);
     // Writes the kept messages now; true when none is left waiting.
     bool Flush();
@@ -75,7 +77,7 @@ public:
     void Close(const std::function<void()>& close);
 
     // Messages kept for the member, not yet in the history.
-    size_t Kept(const std::string& member) const;
+    size_t Kept(const std::string& member);
     // How long the retry thread waits after the store did not take the kept messages.
     void SetRetryInterval(std::chrono::milliseconds interval);
 
@@ -100,9 +102,17 @@ private:
         Notes notes;
         SentMessages sent;
     };
+    struct QueuedSent {
+        std::string member;
+        SentMessage message;
+    };
     enum class Step { Nothing, Wrote, Failed };
 
+    // Takes mutex_ and the sent messages queued meanwhile.
+    std::unique_lock<std::mutex> Lock();
+
     // Called with mutex_ held.
+    void TakeInQueued();
     bool Reachable();
     bool WriteToStore(const Notes& notes, Notes& added);
     Step WriteKeptStep();
@@ -127,6 +137,9 @@ private:
     WrittenMessages written_;
     std::chrono::milliseconds interval_{std::chrono::seconds(15)};
     std::condition_variable_any wake_;
+    // Sent messages that came while mutex_ was held, in order.
+    mutable std::mutex queuedMutex_;
+    std::vector<QueuedSent> queued_;
     // Started with the first open store; ends (and is joined) first.
     std::jthread retry_;
 };

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Base64.h"
@@ -317,4 +319,37 @@ TEST_F(ReceivedNotesWriterTest, SentMessagesTheStoreCannotTakeAreKeptUntilItCan)
     EXPECT_EQ(raw.Query("SELECT body FROM history_1_3 WHERE IsSendto=1 ORDER BY Date"),
               (Rows{{"sent 1"}, {"sent 2"}, {"sent 3"}, {"sent 4"}}));
     EXPECT_FALSE(fs::exists(SideFile().SentPath()));
+}
+
+// The member's window does not wait while another thread holds the writer (a large side
+// file saved, a store reopened): the sent messages are written after it, in order, once.
+TEST_F(ReceivedNotesWriterTest, ASentMessageDoesNotWaitForAStepOfAnotherThread) {
+    const auto sent = [](int n) {
+        return SentMessage{1700000000 + n, "10002", "sent " + std::to_string(n)};
+    };
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread login([&] {
+        store->Notes().Switch([&] {
+            entered.set_value();
+            released.wait();
+        });
+    });
+    entered.get_future().wait();
+    auto writes = std::async(std::launch::async, [&] {
+        store->Notes().WriteSent(sent(1));
+        store->Notes().WriteSent(sent(2));
+    });
+    const bool returned = writes.wait_for(10s) == std::future_status::ready;
+    release.set_value();
+    login.join();
+    writes.wait();
+    EXPECT_TRUE(returned);
+
+    EXPECT_TRUE(PollUntil([&] { return store->Notes().Kept(kMember) == 0; }, 5000ms));
+    EXPECT_TRUE(store->Notes().WriteSent(sent(3)));
+    RawDb raw(StoreFile(folder, kMember));
+    EXPECT_EQ(raw.Query("SELECT body FROM history_1_3 WHERE IsSendto=1 ORDER BY rowid"),
+              (Rows{{"sent 1"}, {"sent 2"}, {"sent 3"}}));
 }
