@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-wayland qt6-wayland-dev weston dbus python3-dbus python3-gi openbox trayer x11-utils xdotool wmctrl
   chromium firefox-esr nodejs
   gnome-keyring libsecret-1-dev libsecret-tools
+  at-spi2-core python3-pyatspi
   dpkg-dev file lintian apt-utils gnupg gpgv
 )
 
