@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "common/TextConv.h"
+#include "controllers/ContactPanelController.h"
 #include "settings/AppSettings.h"
 #include "ui/contact/CAvatarImageLists.h"
 #include "ui/contact/CContactTreeCtrl.h"
@@ -35,18 +36,10 @@ constexpr int kMoodBrushColour[3] = {61, 187, 236};
 const QRect kOwnAvatarPaint(4, 4, 48, 48);
 const QRect kOwnAvatarClick(2, 2, 48, 48);
 
-ContactPanelContext WithMainWnd(ContactPanelContext context, IMainWnd* mainWnd) {
-    context.mainWnd = mainWnd;
-    return context;
-}
-
 }  // namespace
 
-CContactDlg::CContactDlg(QWidget* parent, IMainWnd* mainWnd, ContactPanelHooks hooks)
-    : QWidget(parent),
-      hooks_(std::move(hooks)),
-      messageBox_(hooks_.messageBox),
-      controller_(WithMainWnd(hooks_.context, mainWnd), *this) {
+CContactDlg::CContactDlg(QWidget* parent, ContactPanelHooks hooks)
+    : QWidget(parent), hooks_(std::move(hooks)), messageBox_(hooks_.messageBox) {
     setObjectName(QString::number(kPanel));
     setAutoFillBackground(true);
     setMouseTracking(true);
@@ -103,7 +96,7 @@ void CContactDlg::CreateControls() {
         }
     });
 
-    const CAvatarManage* avatars = hooks_.context.avatars;
+    const CAvatarManage* avatars = hooks_.avatars;
     onlineTree_ = new CContactTreeCtrl(this, avatars, hooks_.pictures);
     onlineTree_->setObjectName(QString::number(kOnlineTree));
     recentTree_ = new CLastChatTreeCtrl(this, avatars, hooks_.pictures);
@@ -123,16 +116,18 @@ void CContactDlg::CreateControls() {
         pagingButtons_[i] = MakeButton(pagingIds[i], pagingTexts[i], nullptr);
     }
     connect(pagingButtons_[0], &QPushButton::clicked, this,
-            [this] { controller_.ShowSearchPage(controller_.Page()); });
+            [this] { controller_->Online().ShowSearchPage(Page()); });
     connect(pagingButtons_[1], &QPushButton::clicked, this, [this] {
         if (hooks_.editSearchCondition && hooks_.editSearchCondition(this)) {
-            controller_.ShowSearchPage(controller_.Page());
+            controller_->Online().ShowSearchPage(Page());
         }
     });
     connect(pagingButtons_[2], &QPushButton::clicked, this,
-            [this] { controller_.ShowSearchPage(1); });
-    connect(pagingButtons_[3], &QPushButton::clicked, this, [this] { controller_.PreviousPage(); });
-    connect(pagingButtons_[4], &QPushButton::clicked, this, [this] { controller_.NextPage(); });
+            [this] { controller_->Online().ShowSearchPage(1); });
+    connect(pagingButtons_[3], &QPushButton::clicked, this,
+            [this] { controller_->Online().PreviousPage(); });
+    connect(pagingButtons_[4], &QPushButton::clicked, this,
+            [this] { controller_->Online().NextPage(); });
     CreateTabs();
     CreateToolRow();
 }
@@ -194,7 +189,7 @@ void CContactDlg::CreateToolRow() {
         {toolButtons_[5], TasksPageUrl}};
     for (const auto& [button, url] : pages) {
         connect(button, &QPushButton::clicked, this,
-                [this, url = url] { controller_.OpenPage(url()); });
+                [this, url = url] { controller_->OpenPage(url()); });
     }
 
     const int counterIds[4] = {kMailCount, kCartCount, kVisitorCount, kTaskCount};
@@ -301,14 +296,16 @@ void CContactDlg::ReshowSelectedPage() {
 // the first time its tab is shown, and only loads the page once the member is logged in.
 void CContactDlg::ShowNewsFeed() {
     if (newsFeedWidget_ == nullptr) {
-        newsFeed_ = LoadNewsFeedView(hooks_.pluginFolder, this, hooks_.context.openUrl);
+        newsFeed_ = LoadNewsFeedView(hooks_.pluginFolder, this, [this](const std::string& url) {
+            controller_->OpenPage(url);
+        });
         newsFeedWidget_ = newsFeed_ != nullptr
                               ? newsFeed_->Widget()
                               : new QLabel(QStringLiteral("无法加载动态页面"), this);
         newsFeedWidget_->setObjectName(QString::number(kNewsFeed));
         newsFeedWidget_->setGeometry(3, 84, width() - 7, height() - 118);
     }
-    if (newsFeedWanted_ && controller_.LoggedIn() && newsFeed_ != nullptr) {
+    if (newsFeedWanted_ && LoggedIn() && newsFeed_ != nullptr) {
         newsFeedWanted_ = false;
         newsFeed_->Navigate(NewsFeedUrl());
     }
@@ -320,15 +317,15 @@ void CContactDlg::ShowNewsFeed() {
 void CContactDlg::ResetToLoggedOut() {
     tabs_->setCurrentIndex(0);
     ShowPage(0);
-    controller_.ResetToLoggedOut();
+    controller_->ResetToLoggedOut();
 }
 
 void CContactDlg::OnLoginReady() {
     if (messageBox_ != nullptr) {
-        messageBox_->OnLoggedIn(hooks_.context.settings->memberId);
+        messageBox_->OnLoggedIn(hooks_.settings->memberId);
     }
     moodText_->show();
-    controller_.OnLoginReady();
+    controller_->OnLoginReady();
     newsFeedWanted_ = true;
     if (newsFeedWidget_ != nullptr && newsFeedWidget_->isVisible()) {
         ShowNewsFeed();
@@ -339,18 +336,30 @@ void CContactDlg::OnLoginLost() {
     if (messageBox_ != nullptr) {
         messageBox_->OnLoggedOut();
     }
-    controller_.OnLoginLost();
+    controller_->OnLoginLost();
     if (newsFeed_ != nullptr) {
         newsFeed_->Clear();
     }
     newsFeedWanted_ = false;
 }
 
-// ---- IContactPanelView -----------------------------------------------------------------
-
-void CContactDlg::RunOnGuiThread(std::function<void()> work) {
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+void CContactDlg::OnOwnProfile(const std::string& nickname) {
+    controller_->Own().OnOwnProfile(nickname);
 }
+
+void CContactDlg::OnRefreshTimer() {
+    controller_->OnRefreshTimer();
+}
+
+int CContactDlg::Page() const {
+    return controller_->Online().Page();
+}
+
+bool CContactDlg::LoggedIn() const {
+    return controller_->LoggedIn();
+}
+
+// ---- IContactPanelView -----------------------------------------------------------------
 
 void CContactDlg::RunLater(std::uint32_t ms, std::function<void()> work) {
     QTimer::singleShot(static_cast<int>(ms), this, std::move(work));
@@ -510,7 +519,7 @@ bool CContactDlg::ConfirmRemoveRecent(const std::string& name) {
 // ---- mood editor -----------------------------------------------------------------------
 
 bool CContactDlg::OnEditEnter(CInputEdit*) {
-    controller_.OnMoodFinished();
+    controller_->Own().OnMoodFinished();
     LeaveMoodEdit();
     return true;
 }
@@ -522,7 +531,7 @@ void CContactDlg::StartMoodEdit() {
         moodEdit_->show();
         moodEdit_->selectAll();
     }
-    if (moodEdit_->text() == QString::fromUtf8(ContactPanelController::kMoodPlaceholder)) {
+    if (moodEdit_->text() == QString::fromUtf8(OwnProfileController::kMoodPlaceholder)) {
         moodEdit_->clear();
     }
     moodEdit_->setFocus();
@@ -530,7 +539,7 @@ void CContactDlg::StartMoodEdit() {
 
 void CContactDlg::LeaveMoodEdit() {
     if (moodEdit_->text().trimmed().isEmpty()) {
-        ShowMoodText(Utf8ToAnsi(ContactPanelController::kMoodPlaceholder));
+        ShowMoodText(Utf8ToAnsi(OwnProfileController::kMoodPlaceholder));
     }
     const QString text = moodEdit_->text();
     moodEdit_->hide();
@@ -576,13 +585,13 @@ bool CContactDlg::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     if (kOwnAvatarClick.contains(local) || profileLine_->geometry().contains(local)) {
-        controller_.OpenOwnProfile();
+        controller_->OpenOwnProfile();
     }
     if (moodEdit_->geometry().contains(local)) {
         StartMoodEdit();
     } else {
         if (moodEdit_->hasFocus()) {
-            controller_.OnMoodFinished();
+            controller_->Own().OnMoodFinished();
         }
         if (moodEdit_->isVisible()) {
             LeaveMoodEdit();
@@ -637,17 +646,17 @@ void CContactDlg::OnMenuCommand(int id) {
     }
     switch (id) {
         case kCmdProfile:
-            controller_.OpenProfilePage(jid);
+            controller_->OpenProfilePage(jid);
             break;
         case kCmdReport:
-            controller_.OpenReportPage(jid);
+            controller_->OpenReportPage(jid);
             break;
         case kCmdRemark:
-            controller_.ChangeRemark(jid, tree->VisibleText(jid));
+            controller_->Members().ChangeRemark(jid, tree->VisibleText(jid));
             break;
         case kCmdRemoveRecent:
             if (menuSource_ == MemberList::Recent) {
-                controller_.RemoveRecent(jid);
+                controller_->Recent().Remove(jid);
             }
             break;
         default:
@@ -658,7 +667,7 @@ void CContactDlg::OnMenuCommand(int id) {
 void CContactDlg::OpenChat(MemberList list, QTreeWidgetItem* item) {
     const auto row = Tree(list)->FindRow(item);
     if (row) {
-        controller_.OpenChat(list, row->jid);
+        controller_->OpenChat(list, row->jid);
     }
 }
 
