@@ -2,17 +2,14 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QTimer>
 
-#include "common/TextConv.h"
 #include "controllers/ContactPanelController.h"
 #include "settings/AppSettings.h"
 #include "ui/contact/CAvatarImageLists.h"
@@ -21,8 +18,8 @@
 #include "ui/contact/CModifyRemarksDlg.h"
 #include "ui/contact/ContactIds.h"
 #include "ui/contact/ContactPictures.h"
+#include "ui/contact/MoodEditor.h"
 #include "ui/contact/NewsFeedPlugin.h"
-#include "ui/controls/CInputEdit.h"
 #include "ui/controls/QtText.h"
 #include "ui/notices/CMessageBoxDlg.h"
 #include "web/SiteLinks.h"
@@ -32,7 +29,6 @@ using namespace contact_ids;
 
 namespace {
 
-constexpr int kMoodBrushColour[3] = {61, 187, 236};
 const QRect kOwnAvatarPaint(4, 4, 48, 48);
 const QRect kOwnAvatarClick(2, 2, 48, 48);
 
@@ -74,27 +70,10 @@ void CContactDlg::CreateControls() {
     profileLine_ = new QLabel(this);
     profileLine_->setObjectName(QString::number(kProfileLine));
     profileLine_->setCursor(Qt::PointingHandCursor);
-    // The profile line and the mood come from the site: text, never markup.
+    // The profile line comes from the site: text, never markup.
     profileLine_->setTextFormat(Qt::PlainText);
-    moodEdit_ = new QLineEdit(this);
-    moodEdit_->setObjectName(QString::number(kMoodEdit));
-    moodEdit_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: rgb(%1,%2,%3); color: black; }")
-            .arg(kMoodBrushColour[0])
-            .arg(kMoodBrushColour[1])
-            .arg(kMoodBrushColour[2]));
-    moodEdit_->hide();
-    moodText_ = new QLabel(this);
-    moodText_->setObjectName(QString::number(kMoodText));
-    moodText_->setTextFormat(Qt::PlainText);
-    moodEdit_->setToolTip(QStringLiteral("我的签名"));
-    moodText_->setToolTip(QStringLiteral("我的签名"));
-    new CInputEdit(moodEdit_, this);
-    connect(moodEdit_, &QLineEdit::editingFinished, this, [this] {
-        if (!moodEdit_->hasFocus() && moodEdit_->isVisible()) {
-            LeaveMoodEdit();
-        }
-    });
+    mood_ = new MoodEditor(this, {[this] { controller_->Own().OnMoodFinished(); },
+                                  [this] { onlineTree_->setFocus(); }});
 
     const CAvatarManage* avatars = hooks_.avatars;
     onlineTree_ = new CContactTreeCtrl(this, avatars, hooks_.pictures);
@@ -206,9 +185,7 @@ void CContactDlg::LayoutControls(int cx, int cy) {
         return;
     }
     profileLine_->setGeometry(58, 6, cx - 63, 18);
-    const QRect mood(58, 28, cx - 5 - 58, 22);
-    moodEdit_->setGeometry(mood);
-    moodText_->setGeometry(mood);
+    mood_->SetGeometry(QRect(58, 28, cx - 5 - 58, 22));
 
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: 24px; padding: 0px; }")
                              .arg((cx - 4) / 4 - 2));
@@ -324,7 +301,7 @@ void CContactDlg::OnLoginReady() {
     if (messageBox_ != nullptr) {
         messageBox_->OnLoggedIn(hooks_.settings->memberId);
     }
-    moodText_->show();
+    mood_->ShowDisplay();
     controller_->OnLoginReady();
     newsFeedWanted_ = true;
     if (newsFeedWidget_ != nullptr && newsFeedWidget_->isVisible()) {
@@ -466,16 +443,15 @@ void CContactDlg::ShowCounters(const std::string& mail, const std::string& visit
 }
 
 std::string CContactDlg::MoodEditorText() const {
-    return FromQt(moodEdit_->text());
+    return mood_->Text();
 }
 
 bool CContactDlg::MoodEditorFocused() const {
-    return moodEdit_->hasFocus();
+    return mood_->Focused();
 }
 
 void CContactDlg::ShowMoodText(const std::string& text) {
-    moodEdit_->setText(ToQt(text));
-    moodText_->setText(ToQt(text));
+    mood_->Show(text);
 }
 
 void CContactDlg::ShowProfileLine(const std::string& line) {
@@ -516,44 +492,6 @@ bool CContactDlg::ConfirmRemoveRecent(const std::string& name) {
                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-// ---- mood editor -----------------------------------------------------------------------
-
-bool CContactDlg::OnEditEnter(CInputEdit*) {
-    controller_->Own().OnMoodFinished();
-    LeaveMoodEdit();
-    return true;
-}
-
-void CContactDlg::StartMoodEdit() {
-    if (moodEdit_->isHidden()) {
-        moodText_->hide();
-        moodEdit_->setText(moodText_->text());
-        moodEdit_->show();
-        moodEdit_->selectAll();
-    }
-    if (moodEdit_->text() == QString::fromUtf8(OwnProfileController::kMoodPlaceholder)) {
-        moodEdit_->clear();
-    }
-    moodEdit_->setFocus();
-}
-
-void CContactDlg::LeaveMoodEdit() {
-    if (moodEdit_->text().trimmed().isEmpty()) {
-        ShowMoodText(Utf8ToAnsi(OwnProfileController::kMoodPlaceholder));
-    }
-    const QString text = moodEdit_->text();
-    moodEdit_->hide();
-    moodText_->setText(text);
-    moodText_->show();
-    // Tooltips take any text that looks like markup for markup.
-    const QString tip = Qt::convertFromPlainText(text);
-    moodEdit_->setToolTip(tip);
-    moodText_->setToolTip(tip);
-    if (moodEdit_->hasFocus()) {
-        onlineTree_->setFocus();
-    }
-}
-
 // ---- mouse: double-click, context menus, own avatar, mood editor -----------------------
 
 bool CContactDlg::IsDescendant(QObject* object) const {
@@ -587,16 +525,7 @@ bool CContactDlg::eventFilter(QObject* watched, QEvent* event) {
     if (kOwnAvatarClick.contains(local) || profileLine_->geometry().contains(local)) {
         controller_->OpenOwnProfile();
     }
-    if (moodEdit_->geometry().contains(local)) {
-        StartMoodEdit();
-    } else {
-        if (moodEdit_->hasFocus()) {
-            controller_->Own().OnMoodFinished();
-        }
-        if (moodEdit_->isVisible()) {
-            LeaveMoodEdit();
-        }
-    }
+    mood_->OnPanelClick(local);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -14,7 +14,6 @@
 
 #include "controllers/windows/IContactPanelView.h"
 #include "ui/contact/IContactPanel.h"
-#include "ui/controls/IEditParentWnd.h"
 #include "ui/controls/ModalRunner.h"
 
 class AppSettings;
@@ -25,8 +24,8 @@ class CContactTreeCtrl;
 class CLastChatTreeCtrl;
 class CMemberTreeCtrl;
 class CMessageBoxDlg;
+class MoodEditor;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabBar;
@@ -51,10 +50,7 @@ struct ContactPanelHooks {
     std::string pluginFolder;
 };
 
-class CContactDlg : public QWidget,
-                    public IContactPanel,
-                    public IContactPanelView,
-                    public IEditParentWnd {
+class CContactDlg : public QWidget, public IContactPanel, public IContactPanelView {
     Q_OBJECT
 public:
     CContactDlg(QWidget* parent, ContactPanelHooks hooks);
@@ -140,18 +136,13 @@ private:
     void OpenChat(MemberList list, QTreeWidgetItem* item);
     bool ShowContextMenu(MemberList list, const QPoint& pos);
     void ShowNewsFeed();
-    // Return in the mood editor ends editing and sends the text.
-    bool OnEditEnter(CInputEdit* edit) override;
-    void StartMoodEdit();
-    void LeaveMoodEdit();
     void LoadOwnAvatar(const QImage& picture);
     bool IsDescendant(QObject* object) const;
 
     ContactPanelHooks hooks_;
 
     QLabel* profileLine_ = nullptr;
-    QLineEdit* moodEdit_ = nullptr;
-    QLabel* moodText_ = nullptr;
+    MoodEditor* mood_ = nullptr;
     QTabBar* tabs_ = nullptr;
     CContactTreeCtrl* onlineTree_ = nullptr;
     CLastChatTreeCtrl* recentTree_ = nullptr;
