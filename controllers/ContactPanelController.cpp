@@ -85,6 +85,23 @@ void ContactPanelController::OpenOwnProfile() {
     OpenPage(ProfilePageUrl(context_.settings->memberId));
 }
 
+void ContactPanelController::OpenSitePage(PanelSitePage page) {
+    switch (page) {
+        case PanelSitePage::Home:
+            return OpenPage(HomePageUrl());
+        case PanelSitePage::Collection:
+            return OpenPage(CollectionPageUrl());
+        case PanelSitePage::Visitors:
+            return OpenPage(VisitorsPageUrl());
+        case PanelSitePage::Tasks:
+            return OpenPage(TasksPageUrl());
+    }
+}
+
+std::string ContactPanelController::NewsFeedAddress() const {
+    return NewsFeedUrl();
+}
+
 void ContactPanelController::OpenPage(const std::string& url) {
     if (context_.openUrl) {
         context_.openUrl(url);

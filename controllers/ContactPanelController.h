@@ -20,6 +20,9 @@
 #include "controllers/RecentChatsController.h"
 #include "controllers/windows/IContactPanelView.h"
 
+// The member's pages of the site that the panel's tool row opens.
+enum class PanelSitePage { Home, Collection, Visitors, Tasks };
+
 class ContactPanelController {
 public:
     static constexpr std::uint64_t kRefreshPeriodMs = 30000;
@@ -40,7 +43,10 @@ public:
     void OpenProfilePage(const std::string& jid);
     void OpenReportPage(const std::string& jid);
     void OpenOwnProfile();
+    void OpenSitePage(PanelSitePage page);
     void OpenPage(const std::string& url);
+    // The news feed's page, signed for the member.
+    std::string NewsFeedAddress() const;
 
     bool LoggedIn() const { return loggedIn_; }
     PanelMembers& Members() { return members_; }

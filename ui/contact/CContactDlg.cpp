@@ -20,9 +20,10 @@
 #include "ui/contact/ContactPictures.h"
 #include "ui/contact/MoodEditor.h"
 #include "ui/contact/NewsFeedPlugin.h"
+#include "ui/contact/PanelButton.h"
+#include "ui/contact/PanelToolRow.h"
 #include "ui/controls/QtText.h"
 #include "ui/notices/CMessageBoxDlg.h"
-#include "web/SiteLinks.h"
 #include "widgets/DialogUnits.h"
 
 using namespace contact_ids;
@@ -92,7 +93,7 @@ void CContactDlg::CreateControls() {
     const int pagingIds[5] = {kRefresh, kSearchSettings, kFirstPage, kPreviousPage, kNextPage};
     const char* pagingTexts[5] = {"刷新", "设置", "首页", "上页", "下页"};
     for (int i = 0; i < 5; ++i) {
-        pagingButtons_[i] = MakeButton(pagingIds[i], pagingTexts[i], nullptr);
+        pagingButtons_[i] = MakePanelButton(this, pagingIds[i], pagingTexts[i]);
     }
     connect(pagingButtons_[0], &QPushButton::clicked, this,
             [this] { controller_->Online().ShowSearchPage(Page()); });
@@ -108,16 +109,9 @@ void CContactDlg::CreateControls() {
     connect(pagingButtons_[4], &QPushButton::clicked, this,
             [this] { controller_->Online().NextPage(); });
     CreateTabs();
-    CreateToolRow();
-}
-
-QPushButton* CContactDlg::MakeButton(int id, const char* text, const char* tip) {
-    auto* button = new QPushButton(QString::fromUtf8(text), this);
-    button->setObjectName(QString::number(id));
-    if (tip != nullptr) {
-        button->setToolTip(QString::fromUtf8(tip));
-    }
-    return button;
+    toolRow_ =
+        new PanelToolRow(this, {[this](int id) { emit command(id); },
+                                [this](PanelSitePage page) { controller_->OpenSitePage(page); }});
 }
 
 void CContactDlg::CreateTabs() {
@@ -131,53 +125,6 @@ void CContactDlg::CreateTabs() {
     }
     tabs_->setIconSize(QSize(16, 16));
     connect(tabs_, &QTabBar::currentChanged, this, &CContactDlg::ShowPage);
-}
-
-void CContactDlg::CreateToolRow() {
-    const int ids[6] = {kSettings, kHome, kMail, kCart, kVisitors, kTasks};
-    const char* texts[6] = {"设置", "主页", "邮件", "购物", "访客", "任务"};
-    const char* tips[6] = {"设置", "我的Veloria", "未读消息", "购物车", "新访客", "任务"};
-    for (int i = 0; i < 6; ++i) {
-        toolButtons_[i] = MakeButton(ids[i], texts[i], tips[i]);
-    }
-    toolButtons_[5]->hide();
-    settingsMenu_ = new QMenu(QStringLiteral("设置"), this);
-    settingsMenu_->setObjectName(QString::number(kSettingsMenu));
-    // The main window names the count; without a tray this is the way to waiting mail.
-    settingsMenu_
-        ->addAction(QStringLiteral("消息盒子"), this, [this] { emit command(kCmdMessageBox); })
-        ->setObjectName(QString::number(kCmdMessageBox));
-    settingsMenu_
-        ->addAction(QStringLiteral("查找聊天记录"), this,
-                    [this] { emit command(kCmdSearchHistory); })
-        ->setObjectName(QString::number(kCmdSearchHistory));
-    settingsMenu_->addAction(QStringLiteral("系统设置(&S)"), this,
-                             [this] { emit command(kCmdSystemSettings); });
-    settingsMenu_->addSeparator();
-    settingsMenu_->addAction(QStringLiteral("退出到登录界面"), this,
-                             [this] { emit command(kCmdLogout); });
-    settingsMenu_->addAction(QStringLiteral("退出程序"), this, [this] { emit command(kCmdExit); });
-    connect(toolButtons_[0], &QPushButton::clicked, this, [this] {
-        settingsMenu_->popup(toolButtons_[0]->mapToGlobal(toolButtons_[0]->rect().bottomLeft()));
-    });
-    const std::pair<QPushButton*, std::string (*)()> pages[] = {
-        {toolButtons_[1], HomePageUrl},
-        {toolButtons_[2], HomePageUrl},
-        {toolButtons_[3], CollectionPageUrl},
-        {toolButtons_[4], VisitorsPageUrl},
-        {toolButtons_[5], TasksPageUrl}};
-    for (const auto& [button, url] : pages) {
-        connect(button, &QPushButton::clicked, this,
-                [this, url = url] { controller_->OpenPage(url()); });
-    }
-
-    const int counterIds[4] = {kMailCount, kCartCount, kVisitorCount, kTaskCount};
-    for (int i = 0; i < 4; ++i) {
-        counters_[i] = new QLabel(QStringLiteral("0"), this);
-        counters_[i]->setTextFormat(Qt::PlainText);
-        counters_[i]->setObjectName(QString::number(counterIds[i]));
-    }
-    counters_[3]->hide();
 }
 
 void CContactDlg::LayoutControls(int cx, int cy) {
@@ -204,22 +151,7 @@ void CContactDlg::LayoutControls(int cx, int cy) {
     pagingButtons_[0]->setGeometry(8, pagingY, 40, 22);
     pagingButtons_[1]->setGeometry(58, pagingY, 40, 22);
     ShowPage(tabs_->currentIndex());
-
-    // The tool buttons' size is that of "主页" (the skin's button pictures).
-    const int w = 32;
-    const int h = 22;
-    const int toolY = cy - 24;
-    toolButtons_[0]->setGeometry(2, toolY, 2 * w, h);
-    toolButtons_[1]->setGeometry(88, toolY, w, h);
-    toolButtons_[2]->setGeometry(w + 104, toolY, w, h);
-    toolButtons_[3]->setGeometry(2 * w + 120, toolY, w, h);
-    toolButtons_[4]->setGeometry(3 * w + 136, toolY, w, h);
-    toolButtons_[5]->setGeometry(4 * w + 152, toolY, w, h);
-    const int counterY = cy - 18;
-    counters_[0]->setGeometry(2 * w + 104, counterY, 16, 14);
-    counters_[1]->setGeometry(3 * w + 120, counterY, 16, 14);
-    counters_[2]->setGeometry(4 * w + 136, counterY, 16, 14);
-    counters_[3]->setGeometry(5 * w + 152, counterY, 16, 14);
+    toolRow_->Layout(cy);
 }
 
 void CContactDlg::resizeEvent(QResizeEvent* event) {
@@ -284,7 +216,7 @@ void CContactDlg::ShowNewsFeed() {
     }
     if (newsFeedWanted_ && LoggedIn() && newsFeed_ != nullptr) {
         newsFeedWanted_ = false;
-        newsFeed_->Navigate(NewsFeedUrl());
+        newsFeed_->Navigate(controller_->NewsFeedAddress());
     }
     newsFeedWidget_->show();
 }
@@ -431,14 +363,12 @@ void CContactDlg::EnablePaging(bool enable) {
 }
 
 void CContactDlg::ShowCartCount(std::size_t count) {
-    counters_[1]->setText(QString::number(count));
+    toolRow_->ShowCartCount(count);
 }
 
 void CContactDlg::ShowCounters(const std::string& mail, const std::string& visitors,
                                const std::string& tasks) {
-    counters_[0]->setText(QString::fromStdString(mail));
-    counters_[2]->setText(QString::fromStdString(visitors));
-    counters_[3]->setText(QString::fromStdString(tasks));
+    toolRow_->ShowCounters(mail, visitors, tasks);
     update();
 }
 

@@ -25,6 +25,7 @@ class CLastChatTreeCtrl;
 class CMemberTreeCtrl;
 class CMessageBoxDlg;
 class MoodEditor;
+class PanelToolRow;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -127,8 +128,6 @@ protected:
 private:
     void CreateControls();
     void CreateTabs();
-    void CreateToolRow();
-    QPushButton* MakeButton(int id, const char* text, const char* tip);
     void LayoutControls(int cx, int cy);
     CMemberTreeCtrl* Tree(MemberList list) const;
     std::array<CMemberTreeCtrl*, 3> Trees() const;
@@ -150,9 +149,7 @@ private:
     INewsFeedView* newsFeed_ = nullptr;
     QWidget* newsFeedWidget_ = nullptr;
     QPushButton* pagingButtons_[5] = {};
-    QPushButton* toolButtons_[6] = {};
-    QLabel* counters_[4] = {};
-    QMenu* settingsMenu_ = nullptr;
+    PanelToolRow* toolRow_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     CMessageBoxDlg* messageBox_ = nullptr;
