@@ -12,19 +12,13 @@ CartController::CartController(const ContactPanelContext& context, IContactPanel
       view_(view),
       members_(members),
       answers_(*this, context.runOnGuiThread),
-      sink_(ObserverSink<IGetCollectionListObserver>::Make(this)),
       collection_([this] { RequestCollection(); },
                   std::bind_front(&IContactPanelView::RunLater, &view), context.tick) {}
 
-CartController::~CartController() {
-    sink_->Cancel();
-}
-
 void CartController::NewSession() {
-    sink_->Cancel();
+    sink_.Renew();
     answers_.Renew();
     collection_.DropWaiting();
-    sink_ = ObserverSink<IGetCollectionListObserver>::Make(this);
 }
 
 void CartController::OnLoginLost() {
@@ -33,7 +27,7 @@ void CartController::OnLoginLost() {
 }
 
 void CartController::RequestCollection() {
-    context_.site.collection(sink_);
+    context_.site.collection(sink_.Get());
 }
 
 void CartController::OnCollectionItem(const std::string& uid) {

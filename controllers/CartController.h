@@ -11,6 +11,7 @@
 #include "controllers/ContactPanelContext.h"
 #include "controllers/GuiPost.h"
 #include "controllers/RetriedRequest.h"
+#include "controllers/SessionSink.h"
 #include "controllers/windows/IContactPanelView.h"
 
 class PanelMembers;
@@ -19,7 +20,6 @@ class CartController : public IGetCollectionListObserver {
 public:
     CartController(const ContactPanelContext& context, IContactPanelView& view,
                    PanelMembers& members);
-    ~CartController() override;
     CartController(const CartController&) = delete;
     CartController& operator=(const CartController&) = delete;
 
@@ -41,6 +41,6 @@ private:
     PanelMembers& members_;
     std::set<std::string> jids_;
     GuiPost<CartController> answers_;
-    ObserverSinkPtr<IGetCollectionListObserver> sink_;
+    SessionSink<IGetCollectionListObserver> sink_{this};
     RetriedRequest collection_;
 };

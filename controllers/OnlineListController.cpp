@@ -13,19 +13,13 @@ OnlineListController::OnlineListController(const ContactPanelContext& context,
       view_(view),
       members_(members),
       answers_(*this, context.runOnGuiThread),
-      sink_(ObserverSink<ISearchUsersObserver>::Make(this)),
       search_([this] { RunSearch(); }, std::bind_front(&IContactPanelView::RunLater, &view),
               context.tick) {}
 
-OnlineListController::~OnlineListController() {
-    sink_->Cancel();
-}
-
 void OnlineListController::NewSession() {
-    sink_->Cancel();
+    sink_.Renew();
     answers_.Renew();
     search_.DropWaiting();
-    sink_ = ObserverSink<ISearchUsersObserver>::Make(this);
 }
 
 void OnlineListController::OnLoginReady() {
@@ -52,7 +46,7 @@ void OnlineListController::RunSearch() {
     query.heightMin = condition.MinHeight;
     query.heightMax = condition.MaxHeight;
     query.onlineOnly = condition.Online;
-    context_.site.search(query, sink_);
+    context_.site.search(query, sink_.Get());
 }
 
 void OnlineListController::ShowSearchPage(int page) {

@@ -12,6 +12,7 @@
 #include "controllers/ContactPanelContext.h"
 #include "controllers/GuiPost.h"
 #include "controllers/RetriedRequest.h"
+#include "controllers/SessionSink.h"
 #include "controllers/windows/IContactPanelView.h"
 
 class PanelMembers;
@@ -20,7 +21,6 @@ class OnlineListController : public ISearchUsersObserver {
 public:
     OnlineListController(const ContactPanelContext& context, IContactPanelView& view,
                          PanelMembers& members);
-    ~OnlineListController() override;
     OnlineListController(const OnlineListController&) = delete;
     OnlineListController& operator=(const OnlineListController&) = delete;
 
@@ -52,6 +52,6 @@ private:
     bool clearBeforeResults_ = false;
     std::set<std::string> jids_;
     GuiPost<OnlineListController> answers_;
-    ObserverSinkPtr<ISearchUsersObserver> sink_;
+    SessionSink<ISearchUsersObserver> sink_{this};
     RetriedRequest search_;
 };

@@ -36,9 +36,6 @@ OwnProfileController::OwnProfileController(const ContactPanelContext& context,
       view_(view),
       sessionAnswers_(*this, context.runOnGuiThread),
       updates_(*this, context.runOnGuiThread),
-      profileSink_(ObserverSink<IMyProfileObserver>::Make(this)),
-      blogSink_(ObserverSink<ISendBlogObserver>::Make(this)),
-      countersSink_(ObserverSink<ICountersObserver>::Make(this)),
       avatarSink_(ObserverSink<IAvatarWnd>::Make(this)),
       profileRequest_([this] { RequestProfile(); },
                       std::bind_front(&IContactPanelView::RunLater, &view), context.tick) {}
@@ -46,20 +43,14 @@ OwnProfileController::OwnProfileController(const ContactPanelContext& context,
 OwnProfileController::~OwnProfileController() {
     context_.avatars->SetSink(nullptr);
     avatarSink_->Cancel();
-    profileSink_->Cancel();
-    blogSink_->Cancel();
-    countersSink_->Cancel();
 }
 
 void OwnProfileController::NewSession() {
-    profileSink_->Cancel();
-    blogSink_->Cancel();
-    countersSink_->Cancel();
+    profileSink_.Renew();
+    blogSink_.Renew();
+    countersSink_.Renew();
     sessionAnswers_.Renew();
     profileRequest_.DropWaiting();
-    profileSink_ = ObserverSink<IMyProfileObserver>::Make(this);
-    blogSink_ = ObserverSink<ISendBlogObserver>::Make(this);
-    countersSink_ = ObserverSink<ICountersObserver>::Make(this);
 }
 
 void OwnProfileController::ResetToLoggedOut() {
@@ -104,12 +95,12 @@ void OwnProfileController::OnOwnProfile(const std::string& nickname) {
 }
 
 void OwnProfileController::RequestProfile() {
-    context_.site.myProfile(profileSink_);
+    context_.site.myProfile(profileSink_.Get());
 }
 
 void OwnProfileController::PollCounters() {
     if (!moodPending_ && !view_.MoodEditorFocused()) {
-        context_.site.startCounters(countersSink_);
+        context_.site.startCounters(countersSink_.Get());
     }
 }
 
@@ -180,6 +171,6 @@ void OwnProfileController::CommitMood() {
     }
     moodSending_ = true;
     lastSentMood_ = text;
-    context_.site.editProfile(text, blogSink_);
+    context_.site.editProfile(text, blogSink_.Get());
     moodChanged_ = context_.tick();
 }

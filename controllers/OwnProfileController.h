@@ -14,6 +14,7 @@
 #include "controllers/ContactPanelContext.h"
 #include "controllers/GuiPost.h"
 #include "controllers/RetriedRequest.h"
+#include "controllers/SessionSink.h"
 #include "controllers/windows/IContactPanelView.h"
 #include "web/IAvatarWnd.h"
 
@@ -77,9 +78,9 @@ private:
     // The profile's answers belong to one login; the others do not.
     GuiPost<OwnProfileController> sessionAnswers_;
     GuiPost<OwnProfileController> updates_;
-    ObserverSinkPtr<IMyProfileObserver> profileSink_;
-    ObserverSinkPtr<ISendBlogObserver> blogSink_;
-    ObserverSinkPtr<ICountersObserver> countersSink_;
+    SessionSink<IMyProfileObserver> profileSink_{this};
+    SessionSink<ISendBlogObserver> blogSink_{this};
+    SessionSink<ICountersObserver> countersSink_{this};
     ObserverSinkPtr<IAvatarWnd> avatarSink_;
     RetriedRequest profileRequest_;
 };

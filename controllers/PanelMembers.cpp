@@ -8,24 +8,13 @@
 #include "web/CAvatarManage.h"
 
 PanelMembers::PanelMembers(const ContactPanelContext& context, IContactPanelView& view)
-    : context_(context),
-      view_(view),
-      answers_(*this, context.runOnGuiThread),
-      infoSink_(ObserverSink<IUserInfoObserver>::Make(this)),
-      presenceSink_(ObserverSink<IUserPresenceObserver>::Make(this)) {}
-
-PanelMembers::~PanelMembers() {
-    infoSink_->Cancel();
-    presenceSink_->Cancel();
-}
+    : context_(context), view_(view), answers_(*this, context.runOnGuiThread) {}
 
 void PanelMembers::NewSession() {
-    infoSink_->Cancel();
-    presenceSink_->Cancel();
+    infoSink_.Renew();
+    presenceSink_.Renew();
     answers_.Renew();
     infoQueue_.clear();
-    infoSink_ = ObserverSink<IUserInfoObserver>::Make(this);
-    presenceSink_ = ObserverSink<IUserPresenceObserver>::Make(this);
 }
 
 void PanelMembers::AddRow(MemberList list, const std::string& jid, const std::string& label) {
@@ -52,7 +41,7 @@ void PanelMembers::FlushInfoRequests() {
         for (size_t i = first; i < std::min(infoQueue_.size(), first + kInfoIdsPerRequest); ++i) {
             uids += (uids.empty() ? "" : ",") + infoQueue_[i];
         }
-        context_.site.userInfo(uids, infoSink_);
+        context_.site.userInfo(uids, infoSink_.Get());
     }
     infoQueue_.clear();
 }
@@ -60,7 +49,7 @@ void PanelMembers::FlushInfoRequests() {
 void PanelMembers::CheckPresence() {
     const std::string members = context_.contacts->MemberIdList();
     if (!members.empty()) {
-        context_.site.checkOnline(members, presenceSink_);
+        context_.site.checkOnline(members, presenceSink_.Get());
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "controllers/ContactPanelContext.h"
 #include "controllers/GuiPost.h"
+#include "controllers/SessionSink.h"
 #include "controllers/windows/IContactPanelView.h"
 #include "store/IContactWnd.h"
 
@@ -22,7 +23,6 @@ public:
     static constexpr std::size_t kInfoIdsPerRequest = 100;
 
     PanelMembers(const ContactPanelContext& context, IContactPanelView& view);
-    ~PanelMembers() override;
     PanelMembers(const PanelMembers&) = delete;
     PanelMembers& operator=(const PanelMembers&) = delete;
 
@@ -56,6 +56,6 @@ private:
     IContactPanelView& view_;
     std::vector<std::string> infoQueue_;
     GuiPost<PanelMembers> answers_;
-    ObserverSinkPtr<IUserInfoObserver> infoSink_;
-    ObserverSinkPtr<IUserPresenceObserver> presenceSink_;
+    SessionSink<IUserInfoObserver> infoSink_{this};
+    SessionSink<IUserPresenceObserver> presenceSink_{this};
 };

@@ -18,7 +18,6 @@ RecentChatsController::RecentChatsController(const ContactPanelContext& context,
       view_(view),
       members_(members),
       answers_(*this, context.runOnGuiThread),
-      sink_(ObserverSink<IChatListObserver>::Make(this)),
       chatList_([this] { RequestChatList(); }, std::bind_front(&IContactPanelView::RunLater, &view),
                 context.tick) {
     if (context_.chatActivity != nullptr) {
@@ -31,14 +30,12 @@ RecentChatsController::~RecentChatsController() {
     if (context_.chatActivity != nullptr) {
         context_.chatActivity->SetPeerHandler(nullptr);
     }
-    sink_->Cancel();
 }
 
 void RecentChatsController::NewSession() {
-    sink_->Cancel();
+    sink_.Renew();
     answers_.Renew();
     chatList_.DropWaiting();
-    sink_ = ObserverSink<IChatListObserver>::Make(this);
 }
 
 void RecentChatsController::OnLoginReady() {
@@ -70,7 +67,7 @@ void RecentChatsController::ServePendingOpenChat() {
 }
 
 void RecentChatsController::RequestChatList() {
-    context_.site.chatList(sink_);
+    context_.site.chatList(sink_.Get());
 }
 
 void RecentChatsController::Add(const std::string& jid, bool first) {

@@ -14,6 +14,7 @@
 #include "controllers/ContactPanelContext.h"
 #include "controllers/GuiPost.h"
 #include "controllers/RetriedRequest.h"
+#include "controllers/SessionSink.h"
 #include "controllers/windows/IContactPanelView.h"
 
 class PanelMembers;
@@ -54,6 +55,6 @@ private:
     std::set<std::string> jids_;
     std::optional<std::string> pendingOpenChat_;
     GuiPost<RecentChatsController> answers_;
-    ObserverSinkPtr<IChatListObserver> sink_;
+    SessionSink<IChatListObserver> sink_{this};
     RetriedRequest chatList_;
 };
