@@ -69,7 +69,9 @@ void ClientParts::Attach(CMainDlg& window, NoticeDesktop desktop) {
     windows.notices = &*notices_;
     windows.chatAlerts = &*notices_;
     windows.bossKeyHidden = [&window] { return window.BossKeyHidden(); };
-    windows.runOnGuiThread = PostToGuiThread;
+    windows.runOnGuiThread = [](std::function<void()> call) {
+        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+    };
     session_.AttachWindows(std::move(windows));
     // The notices that waited while the boss key hid the client come out.
     unhidden_ = QObject::connect(&window, &CMainDlg::unhidden,
