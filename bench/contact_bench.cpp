@@ -105,10 +105,11 @@ void BM_PanelLogin(benchmark::State& state) {
     // The program's session over this store, without the message pipeline's loops.
     ClientSession session(settings, store);
     ClientParts parts(session, std::make_shared<CAvatarImageLists>(), ChatViewHooks{});
-    ContactPanelHooks hooks = parts.PanelHooks({});
-    hooks.context.openUrl = [](const std::string&) {};
+    ContactPanelHooks hooks = parts.PanelHooks();
     hooks.runTimers = false;
     NoMainWnd mainWnd;
+    ContactPanelContext context = parts.PanelContext(&mainWnd, {});
+    context.openUrl = [](const std::string&) {};
     // Before the first panel: the stand-in (in this process), Qt and the application.
     const long baselineKb = ResidentKb();
     double filledMs = 0;
@@ -116,7 +117,9 @@ void BM_PanelLogin(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove_all(settings.avatarFolder);
         std::filesystem::create_directories(settings.avatarFolder);
-        CContactDlg panel(nullptr, &mainWnd, hooks);
+        CContactDlg panel(nullptr, hooks);
+        ContactPanelController controller(context, panel);
+        panel.Attach(controller);
         panel.resize(282, 465);
         panel.ResetToLoggedOut();
         panel.show();

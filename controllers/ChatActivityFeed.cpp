@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "controllers/ContactPanelController.h"
-
 void ChatActivityFeed::SetGuiPoster(GuiPoster post) {
     std::lock_guard lock(mutex_);
     post_ = std::move(post);
@@ -11,8 +9,8 @@ void ChatActivityFeed::SetGuiPoster(GuiPoster post) {
     scheduled_ = false;
 }
 
-void ChatActivityFeed::SetPanel(ContactPanelController* panel) {
-    panel_ = panel;
+void ChatActivityFeed::SetPeerHandler(PeerHandler handler) {
+    handler_ = std::move(handler);
 }
 
 void ChatActivityFeed::PostChatActivity(const std::string& jid) {
@@ -45,7 +43,7 @@ void ChatActivityFeed::MovePeersUp() {
             latestLast.push_back(*peer);
         }
     }
-    for (auto peer = latestLast.rbegin(); peer != latestLast.rend() && panel_ != nullptr; ++peer) {
-        panel_->OnChatActivity(*peer);
+    for (auto peer = latestLast.rbegin(); peer != latestLast.rend() && handler_; ++peer) {
+        handler_(*peer);
     }
 }

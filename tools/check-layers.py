@@ -45,10 +45,8 @@ UI_BELOW_CONTROLLERS = {
     "ui/chat/CSearchHistoryDlg.h": "store/HistorySearch.h",
     "ui/chat/CSearchHistoryDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
     "ui/chat/SearchHitsModel.h": "store/DbRecords.h",
-    # The site's page addresses the login panel and the contact panel open (register,
-    # lost password, profile and report pages).
+    # The site's page addresses the login panel opens (register, lost password).
     "ui/mainwindow/CLoginDlg.cpp": "web/SiteLinks.h",
-    "ui/contact/CContactDlg.cpp": "web/SiteLinks.h",
     # The rows show the site's user record as it comes.
     "ui/contact/CMemberTreeCtrl.h": "web/SiteUser.h",
     # The avatar cache draws into these lists from its download thread.

@@ -193,8 +193,8 @@ UiContext ContextFor(ClientSession& session, ClientParts& parts, ILoginSession& 
     context.ended = [] { QCoreApplication::exit(0); };
     CIM& im = *session.Im();
     context.makeContactPanel = [&im, &parts](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-        return new CContactDlg(parent, mainWnd,
-                               parts.PanelHooks([&im] { im.SendPresence(kPresenceChat, ""); }));
+        return parts.MakeContactPanel(parent, mainWnd,
+                                      [&im] { im.SendPresence(kPresenceChat, ""); });
     };
     context.openHistorySearch = [&parts](QWidget* parent) { parts.OpenHistorySearch(parent); };
     return context;

@@ -260,10 +260,10 @@ TEST_F(ContactPanelControllerTest, PagingAsksForThePageAndItsResultsReplaceTheLi
     h.LogIn();
     AnswerSearch({"10002", "10003"});
     EXPECT_TRUE(View().pagingEnabled);
-    Panel().PreviousPage();  // page 1: nothing
+    Panel().Online().PreviousPage();  // page 1: nothing
     EXPECT_EQ(Site().searches.size(), 1u);
 
-    Panel().NextPage();
+    Panel().Online().NextPage();
     EXPECT_EQ(Site().searches.back().first.page, 2);
     EXPECT_EQ(View().searchPage, 2);
     EXPECT_FALSE(View().pagingEnabled);
@@ -273,10 +273,10 @@ TEST_F(ContactPanelControllerTest, PagingAsksForThePageAndItsResultsReplaceTheLi
     EXPECT_TRUE(View().pagingEnabled);
 
     // An empty page past the last one leaves the list empty; "首页" goes back to 1.
-    Panel().NextPage();
+    Panel().Online().NextPage();
     AnswerSearch({});
     EXPECT_TRUE(Rows(MemberList::Online).empty());
-    Panel().ShowSearchPage(1);
+    Panel().Online().ShowSearchPage(1);
     EXPECT_EQ(Site().searches.back().first.page, 1);
     EXPECT_EQ(View().searchPage, 1);
 }
@@ -299,7 +299,7 @@ TEST_F(ContactPanelControllerTest, TheMoodTextIsSentTwoToSevenSecondsAfterEditin
     for (const Case& c : cases) {
         View().moodEditor = Utf8ToAnsi(c.text);
         const size_t before = Site().moods.size();
-        Panel().OnMoodFinished();
+        Panel().Own().OnMoodFinished();
         h.Advance(1500);
         EXPECT_EQ(Site().moods.size(), before) << c.text;
         h.Advance(1000);
@@ -313,10 +313,10 @@ TEST_F(ContactPanelControllerTest, TheMoodTextIsSentTwoToSevenSecondsAfterEditin
 
     // While a send is under way nothing else is sent.
     View().moodEditor = "third";
-    Panel().OnMoodFinished();
+    Panel().Own().OnMoodFinished();
     h.Advance(2500);
     View().moodEditor = "fourth";
-    Panel().OnMoodFinished();
+    Panel().Own().OnMoodFinished();
     h.Advance(2500);
     EXPECT_EQ(Site().moods.back().first, "third");
     // For 30 s after a send the counters leave the member's own text shown.
@@ -327,11 +327,11 @@ TEST_F(ContactPanelControllerTest, TheMoodTextIsSentTwoToSevenSecondsAfterEditin
 
 TEST_F(ContactPanelControllerTest, ChatsOpenAllowedOnlyForRecentPartnersOrVerifiedMembers) {
     h.LogIn();
-    Panel().OnChatActivity(MakeJid("10009"));
+    Panel().Recent().OnChatActivity(MakeJid("10009"));
     EXPECT_EQ(Site().chatListChanges, (std::vector<std::pair<std::string, int>>{{"10009", 1}}));
     EXPECT_EQ(Rows(MemberList::Recent).front(), MakeJid("10009"));
-    Panel().OnChatActivity(MakeJid("8888"));
-    Panel().OnChatActivity(IM_HOST);
+    Panel().Recent().OnChatActivity(MakeJid("8888"));
+    Panel().Recent().OnChatActivity(IM_HOST);
     EXPECT_EQ(Rows(MemberList::Recent).size(), 1u);
 
     Panel().OpenChat(MemberList::Online, MakeJid("10009"));  // a recent partner
@@ -361,23 +361,23 @@ TEST_F(ContactPanelControllerTest, AnOpenChatRequestThatWaitedIsServedOnceThePan
 
 TEST_F(ContactPanelControllerTest, RemarksAreStoredAndARemovedRecentChatLeavesTheSite) {
     h.LogIn();
-    Panel().OnChatActivity(MakeJid("10009"));
+    Panel().Recent().OnChatActivity(MakeJid("10009"));
     View().remarkAnswer = "老同学";
-    Panel().ChangeRemark(MakeJid("10009"), "row text");
+    Panel().Members().ChangeRemark(MakeJid("10009"), "row text");
     EXPECT_EQ(View().askedRemarkFor, "row text");
     EXPECT_EQ(View().remarks[MakeJid("10009")], "老同学");
     EXPECT_EQ(h.contacts.DisplayNameOf(MakeJid("10009")), "老同学");
     View().remarkAnswer = "";
-    Panel().ChangeRemark(MakeJid("10009"), "老同学");
+    Panel().Members().ChangeRemark(MakeJid("10009"), "老同学");
     EXPECT_EQ(View().remarks[MakeJid("10009")], "");
 
     View().confirmAnswer = false;
-    Panel().RemoveRecent(MakeJid("10009"));
+    Panel().Recent().Remove(MakeJid("10009"));
     EXPECT_EQ(Rows(MemberList::Recent).size(), 1u);
     View().confirmAnswer = true;
-    Panel().RemoveRecent(MakeJid("10009"));
+    Panel().Recent().Remove(MakeJid("10009"));
     EXPECT_TRUE(Rows(MemberList::Recent).empty());
-    EXPECT_FALSE(Panel().HasRecent(MakeJid("10009")));
+    EXPECT_FALSE(Panel().Recent().Has(MakeJid("10009")));
     EXPECT_EQ(Site().chatListChanges.back(), std::make_pair(std::string("10009"), 2));
 }
 
@@ -420,7 +420,7 @@ TEST_F(ContactPanelControllerTest, TheProfileLineShowsNickSexAndDetailsAndGoesTo
         {"阿明", "阿明(女)"},  // no "," and no sex: the line still closes
     };
     for (const Case& c : cases) {
-        Panel().OnOwnProfile(Utf8ToAnsi(c.nickname));
+        Panel().Own().OnOwnProfile(Utf8ToAnsi(c.nickname));
         EXPECT_EQ(AnsiToUtf8(View().profileLine), c.line);
         EXPECT_EQ(AnsiToUtf8(h.mainWnd.tip), std::string("10001 ") + c.line);
     }

@@ -1,9 +1,9 @@
 #pragma once
-// A contact-panel controller over a recording view, recorded site requests, real shared
-// parts (contact list, avatar cache without downloads, block list, queue) and a real
+// The contact panel's controllers over a recording view, recorded site requests, real
+// shared parts (contact list, avatar cache without downloads, block list, queue) and a real
 // message store in a temporary folder. The test thread plays the GUI thread: Pump() runs
-// what was handed to it, FireTimers() the retries that came due; site results are given
-// to the controller through the very sinks its requests were started with.
+// what was posted to it, FireTimers() the retries that came due; site results are given to
+// the controllers through the very sinks their requests were started with.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,7 +31,8 @@
 
 class RecordingPanelView : public IContactPanelView {
 public:
-    void RunOnGuiThread(std::function<void()> work) override { queued.push_back(std::move(work)); }
+    // The GUI thread's queue.
+    void Post(std::function<void()> work) { queued.push_back(std::move(work)); }
     void RunLater(std::uint32_t ms, std::function<void()> work) override {
         timers.emplace_back(ms, std::move(work));
     }
@@ -195,7 +196,16 @@ public:
         flowContext.startPipeline = [this] { pipelineLog.push_back("start"); };
         flowContext.stopPipeline = [this] { pipelineLog.push_back("stop"); };
         flow = std::make_unique<LoginFlow>(flowContext);
+        controller = std::make_unique<ContactPanelController>(Context(), view);
+        controller->ResetToLoggedOut();
+    }
+    ~ContactPanelHarness() {
+        controller.reset();
+        avatars.StopAvatarCache();
+    }
 
+    // What the controllers are given: the parts below, the recorders and the view's queue.
+    ContactPanelContext Context() {
         ContactPanelContext context;
         context.settings = &settings;
         context.store = &store;
@@ -204,6 +214,7 @@ public:
         context.loginFlow = flow.get();
         context.mainWnd = &mainWnd;
         context.site = site.Starters();
+        context.runOnGuiThread = [this](std::function<void()> work) { view.Post(std::move(work)); };
         context.tick = [this] { return tick; };
         context.now = [this] { return now; };
         context.openUrl = [this](const std::string& url) { opened.push_back(url); };
@@ -214,12 +225,7 @@ public:
         };
         context.openChat = [this](const std::string& memberId) { openedChats.push_back(memberId); };
         context.chatActivity = &chatActivity;
-        controller = std::make_unique<ContactPanelController>(context, view);
-        controller->ResetToLoggedOut();
-    }
-    ~ContactPanelHarness() {
-        controller.reset();
-        avatars.StopAvatarCache();
+        return context;
     }
 
     // The session's result as the main window passes it on; then the requests it

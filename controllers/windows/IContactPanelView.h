@@ -1,7 +1,7 @@
 #pragma once
-// The contact panel's window as its controller drives it: three member lists, the
+// The contact panel's window as its controllers drive it: three member lists, the
 // paging row, the counters, the mood text, the profile line, the own avatar and the two
-// questions the member answers. Every call but RunOnGuiThread is made on the GUI thread.
+// questions the member answers. Every call is made on the GUI thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,9 +17,7 @@ class IContactPanelView {
 public:
     virtual ~IContactPanelView() = default;
 
-    // From any thread: runs work on the GUI thread later, never once the view is gone.
-    virtual void RunOnGuiThread(std::function<void()> work) = 0;
-    // GUI thread: runs work there after ms milliseconds, never once the view is gone.
+    // Runs work on the GUI thread after ms milliseconds, never once the view is gone.
     virtual void RunLater(std::uint32_t ms, std::function<void()> work) = 0;
 
     // A row showing the jid, appended to the online list or the cart under the label.

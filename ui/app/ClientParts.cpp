@@ -15,6 +15,10 @@
 
 namespace {
 
+void PostToGuiThread(std::function<void()> work) {
+    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
+
 MessageBoxHooks BoxHooks(ClientSession& session) {
     MessageBoxHooks hooks;
     hooks.nameOf = [&session](const std::string& jid) {
@@ -52,6 +56,7 @@ ClientParts::ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLis
 
 ClientParts::~ClientParts() {
     QObject::disconnect(unhidden_);
+    QObject::disconnect(panelGone_);
     session_.DetachWindows();
 }
 
@@ -73,16 +78,31 @@ void ClientParts::Attach(CMainDlg& window, NoticeDesktop desktop) {
                                  [this] { session_.Pipeline().ClientShown(); });
 }
 
-ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
-    ContactPanelHooks hooks;
-    ContactPanelContext& context = hooks.context;
+IContactPanel* ClientParts::MakeContactPanel(QWidget* parent, IMainWnd* mainWnd,
+                                             std::function<void()> sendPresence) {
+    auto* window = new CContactDlg(parent, PanelHooks());
+    QObject::disconnect(panelGone_);
+    panel_ = std::make_unique<ContactPanelController>(
+        PanelContext(mainWnd, std::move(sendPresence)), *window);
+    window->Attach(*panel_);
+    // When the window is destroyed its own part has gone already: the controllers call
+    // nothing of it on their way out, and they post their answers to the application.
+    panelGone_ = QObject::connect(window, &QObject::destroyed, [this] { panel_.reset(); });
+    return window;
+}
+
+ContactPanelContext ClientParts::PanelContext(IMainWnd* mainWnd,
+                                              std::function<void()> sendPresence) {
+    ContactPanelContext context;
     context.settings = &session_.Settings();
     context.store = &session_.Store();
     context.contacts = &session_.Contacts();
     context.avatars = &session_.Avatars();
     context.loginFlow = &session_.Flow();
     context.chatActivity = &session_.ChatActivity();
+    context.mainWnd = mainWnd;
     context.site = ContactPanelSite::Rest(session_.SharedBlockList());
+    context.runOnGuiThread = PostToGuiThread;
     context.tick = [] { return TickCount(); };
     context.now = UnixSeconds;
     context.openUrl = [](const std::string& url) { OpenSitePage(url); };
@@ -97,6 +117,13 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
     context.openChat = [&pipeline](const std::string& memberId) {
         pipeline.RequestOpenChat(memberId);
     };
+    return context;
+}
+
+ContactPanelHooks ClientParts::PanelHooks() {
+    ContactPanelHooks hooks;
+    hooks.settings = &session_.Settings();
+    hooks.avatars = &session_.Avatars();
     hooks.editSearchCondition = [this](QWidget* parent) {
         CSearchUsersDlg dialog(parent, session_.Store().Search(),
                                session_.Settings().programFolder);

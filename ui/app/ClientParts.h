@@ -1,7 +1,8 @@
 #pragma once
 // The windows' side of the session, made once by the program's start-up: the message box
 // that the pipeline parks messages in, the chat windows' factory, the notice pop-ups with
-// the desktop's notifications, and the contact panel's hooks over the session's parts.
+// the desktop's notifications, and the contact panel with its controllers over the
+// session's parts.
 // Attach hands them to the session with the main window; the destructor takes them back
 // before the windows go.
 #include <QMetaObject>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "controllers/ContactPanelController.h"
 #include "ui/chat/CSearchHistoryDlg.h"
 #include "ui/chat/ChatViewFactory.h"
 #include "ui/contact/CContactDlg.h"
@@ -32,8 +34,14 @@ public:
 
     // The session's pipeline reaches the windows from here on.
     void Attach(CMainDlg& window, NoticeDesktop desktop = {});
-    // The contact panel's hooks; sendPresence sends the presence "chat" on the session.
-    ContactPanelHooks PanelHooks(std::function<void()> sendPresence);
+    // The contact panel's window, made beside its controllers, which go with the window;
+    // sendPresence sends the presence "chat" on the session. One panel at a time.
+    IContactPanel* MakeContactPanel(QWidget* parent, IMainWnd* mainWnd,
+                                    std::function<void()> sendPresence);
+    // What the panel's window is given.
+    ContactPanelHooks PanelHooks();
+    // What the panel's controllers are given.
+    ContactPanelContext PanelContext(IMainWnd* mainWnd, std::function<void()> sendPresence);
     CMessageBoxDlg& MessageBox() { return messageBox_; }
     ChatViewFactory& ChatViews() { return chatViews_; }
     NoticePopups* Notices() { return notices_ ? &*notices_ : nullptr; }
@@ -48,4 +56,6 @@ private:
     std::optional<NoticePopups> notices_;
     QPointer<CSearchHistoryDlg> historySearch_;
     QMetaObject::Connection unhidden_;
+    std::unique_ptr<ContactPanelController> panel_;
+    QMetaObject::Connection panelGone_;
 };

@@ -2,17 +2,15 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QTimer>
 
-#include "common/TextConv.h"
+#include "controllers/ContactPanelController.h"
 #include "settings/AppSettings.h"
 #include "ui/contact/CAvatarImageLists.h"
 #include "ui/contact/CContactTreeCtrl.h"
@@ -20,33 +18,25 @@
 #include "ui/contact/CModifyRemarksDlg.h"
 #include "ui/contact/ContactIds.h"
 #include "ui/contact/ContactPictures.h"
+#include "ui/contact/MoodEditor.h"
 #include "ui/contact/NewsFeedPlugin.h"
-#include "ui/controls/CInputEdit.h"
+#include "ui/contact/PanelButton.h"
+#include "ui/contact/PanelToolRow.h"
 #include "ui/controls/QtText.h"
 #include "ui/notices/CMessageBoxDlg.h"
-#include "web/SiteLinks.h"
 #include "widgets/DialogUnits.h"
 
 using namespace contact_ids;
 
 namespace {
 
-constexpr int kMoodBrushColour[3] = {61, 187, 236};
 const QRect kOwnAvatarPaint(4, 4, 48, 48);
 const QRect kOwnAvatarClick(2, 2, 48, 48);
 
-ContactPanelContext WithMainWnd(ContactPanelContext context, IMainWnd* mainWnd) {
-    context.mainWnd = mainWnd;
-    return context;
-}
-
 }  // namespace
 
-CContactDlg::CContactDlg(QWidget* parent, IMainWnd* mainWnd, ContactPanelHooks hooks)
-    : QWidget(parent),
-      hooks_(std::move(hooks)),
-      messageBox_(hooks_.messageBox),
-      controller_(WithMainWnd(hooks_.context, mainWnd), *this) {
+CContactDlg::CContactDlg(QWidget* parent, ContactPanelHooks hooks)
+    : QWidget(parent), hooks_(std::move(hooks)), messageBox_(hooks_.messageBox) {
     setObjectName(QString::number(kPanel));
     setAutoFillBackground(true);
     setMouseTracking(true);
@@ -81,29 +71,12 @@ void CContactDlg::CreateControls() {
     profileLine_ = new QLabel(this);
     profileLine_->setObjectName(QString::number(kProfileLine));
     profileLine_->setCursor(Qt::PointingHandCursor);
-    // The profile line and the mood come from the site: text, never markup.
+    // The profile line comes from the site: text, never markup.
     profileLine_->setTextFormat(Qt::PlainText);
-    moodEdit_ = new QLineEdit(this);
-    moodEdit_->setObjectName(QString::number(kMoodEdit));
-    moodEdit_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: rgb(%1,%2,%3); color: black; }")
-            .arg(kMoodBrushColour[0])
-            .arg(kMoodBrushColour[1])
-            .arg(kMoodBrushColour[2]));
-    moodEdit_->hide();
-    moodText_ = new QLabel(this);
-    moodText_->setObjectName(QString::number(kMoodText));
-    moodText_->setTextFormat(Qt::PlainText);
-    moodEdit_->setToolTip(QStringLiteral("我的签名"));
-    moodText_->setToolTip(QStringLiteral("我的签名"));
-    new CInputEdit(moodEdit_, this);
-    connect(moodEdit_, &QLineEdit::editingFinished, this, [this] {
-        if (!moodEdit_->hasFocus() && moodEdit_->isVisible()) {
-            LeaveMoodEdit();
-        }
-    });
+    mood_ = new MoodEditor(this, {[this] { controller_->Own().OnMoodFinished(); },
+                                  [this] { onlineTree_->setFocus(); }});
 
-    const CAvatarManage* avatars = hooks_.context.avatars;
+    const CAvatarManage* avatars = hooks_.avatars;
     onlineTree_ = new CContactTreeCtrl(this, avatars, hooks_.pictures);
     onlineTree_->setObjectName(QString::number(kOnlineTree));
     recentTree_ = new CLastChatTreeCtrl(this, avatars, hooks_.pictures);
@@ -120,30 +93,25 @@ void CContactDlg::CreateControls() {
     const int pagingIds[5] = {kRefresh, kSearchSettings, kFirstPage, kPreviousPage, kNextPage};
     const char* pagingTexts[5] = {"刷新", "设置", "首页", "上页", "下页"};
     for (int i = 0; i < 5; ++i) {
-        pagingButtons_[i] = MakeButton(pagingIds[i], pagingTexts[i], nullptr);
+        pagingButtons_[i] = MakePanelButton(this, pagingIds[i], pagingTexts[i]);
     }
     connect(pagingButtons_[0], &QPushButton::clicked, this,
-            [this] { controller_.ShowSearchPage(controller_.Page()); });
+            [this] { controller_->Online().ShowSearchPage(Page()); });
     connect(pagingButtons_[1], &QPushButton::clicked, this, [this] {
         if (hooks_.editSearchCondition && hooks_.editSearchCondition(this)) {
-            controller_.ShowSearchPage(controller_.Page());
+            controller_->Online().ShowSearchPage(Page());
         }
     });
     connect(pagingButtons_[2], &QPushButton::clicked, this,
-            [this] { controller_.ShowSearchPage(1); });
-    connect(pagingButtons_[3], &QPushButton::clicked, this, [this] { controller_.PreviousPage(); });
-    connect(pagingButtons_[4], &QPushButton::clicked, this, [this] { controller_.NextPage(); });
+            [this] { controller_->Online().ShowSearchPage(1); });
+    connect(pagingButtons_[3], &QPushButton::clicked, this,
+            [this] { controller_->Online().PreviousPage(); });
+    connect(pagingButtons_[4], &QPushButton::clicked, this,
+            [this] { controller_->Online().NextPage(); });
     CreateTabs();
-    CreateToolRow();
-}
-
-QPushButton* CContactDlg::MakeButton(int id, const char* text, const char* tip) {
-    auto* button = new QPushButton(QString::fromUtf8(text), this);
-    button->setObjectName(QString::number(id));
-    if (tip != nullptr) {
-        button->setToolTip(QString::fromUtf8(tip));
-    }
-    return button;
+    toolRow_ =
+        new PanelToolRow(this, {[this](int id) { emit command(id); },
+                                [this](PanelSitePage page) { controller_->OpenSitePage(page); }});
 }
 
 void CContactDlg::CreateTabs() {
@@ -159,61 +127,12 @@ void CContactDlg::CreateTabs() {
     connect(tabs_, &QTabBar::currentChanged, this, &CContactDlg::ShowPage);
 }
 
-void CContactDlg::CreateToolRow() {
-    const int ids[6] = {kSettings, kHome, kMail, kCart, kVisitors, kTasks};
-    const char* texts[6] = {"设置", "主页", "邮件", "购物", "访客", "任务"};
-    const char* tips[6] = {"设置", "我的Veloria", "未读消息", "购物车", "新访客", "任务"};
-    for (int i = 0; i < 6; ++i) {
-        toolButtons_[i] = MakeButton(ids[i], texts[i], tips[i]);
-    }
-    toolButtons_[5]->hide();
-    settingsMenu_ = new QMenu(QStringLiteral("设置"), this);
-    settingsMenu_->setObjectName(QString::number(kSettingsMenu));
-    // The main window names the count; without a tray this is the way to waiting mail.
-    settingsMenu_
-        ->addAction(QStringLiteral("消息盒子"), this, [this] { emit command(kCmdMessageBox); })
-        ->setObjectName(QString::number(kCmdMessageBox));
-    settingsMenu_
-        ->addAction(QStringLiteral("查找聊天记录"), this,
-                    [this] { emit command(kCmdSearchHistory); })
-        ->setObjectName(QString::number(kCmdSearchHistory));
-    settingsMenu_->addAction(QStringLiteral("系统设置(&S)"), this,
-                             [this] { emit command(kCmdSystemSettings); });
-    settingsMenu_->addSeparator();
-    settingsMenu_->addAction(QStringLiteral("退出到登录界面"), this,
-                             [this] { emit command(kCmdLogout); });
-    settingsMenu_->addAction(QStringLiteral("退出程序"), this, [this] { emit command(kCmdExit); });
-    connect(toolButtons_[0], &QPushButton::clicked, this, [this] {
-        settingsMenu_->popup(toolButtons_[0]->mapToGlobal(toolButtons_[0]->rect().bottomLeft()));
-    });
-    const std::pair<QPushButton*, std::string (*)()> pages[] = {
-        {toolButtons_[1], HomePageUrl},
-        {toolButtons_[2], HomePageUrl},
-        {toolButtons_[3], CollectionPageUrl},
-        {toolButtons_[4], VisitorsPageUrl},
-        {toolButtons_[5], TasksPageUrl}};
-    for (const auto& [button, url] : pages) {
-        connect(button, &QPushButton::clicked, this,
-                [this, url = url] { controller_.OpenPage(url()); });
-    }
-
-    const int counterIds[4] = {kMailCount, kCartCount, kVisitorCount, kTaskCount};
-    for (int i = 0; i < 4; ++i) {
-        counters_[i] = new QLabel(QStringLiteral("0"), this);
-        counters_[i]->setTextFormat(Qt::PlainText);
-        counters_[i]->setObjectName(QString::number(counterIds[i]));
-    }
-    counters_[3]->hide();
-}
-
 void CContactDlg::LayoutControls(int cx, int cy) {
     if (!alive_) {
         return;
     }
     profileLine_->setGeometry(58, 6, cx - 63, 18);
-    const QRect mood(58, 28, cx - 5 - 58, 22);
-    moodEdit_->setGeometry(mood);
-    moodText_->setGeometry(mood);
+    mood_->SetGeometry(QRect(58, 28, cx - 5 - 58, 22));
 
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: 24px; padding: 0px; }")
                              .arg((cx - 4) / 4 - 2));
@@ -232,22 +151,7 @@ void CContactDlg::LayoutControls(int cx, int cy) {
     pagingButtons_[0]->setGeometry(8, pagingY, 40, 22);
     pagingButtons_[1]->setGeometry(58, pagingY, 40, 22);
     ShowPage(tabs_->currentIndex());
-
-    // The tool buttons' size is that of "主页" (the skin's button pictures).
-    const int w = 32;
-    const int h = 22;
-    const int toolY = cy - 24;
-    toolButtons_[0]->setGeometry(2, toolY, 2 * w, h);
-    toolButtons_[1]->setGeometry(88, toolY, w, h);
-    toolButtons_[2]->setGeometry(w + 104, toolY, w, h);
-    toolButtons_[3]->setGeometry(2 * w + 120, toolY, w, h);
-    toolButtons_[4]->setGeometry(3 * w + 136, toolY, w, h);
-    toolButtons_[5]->setGeometry(4 * w + 152, toolY, w, h);
-    const int counterY = cy - 18;
-    counters_[0]->setGeometry(2 * w + 104, counterY, 16, 14);
-    counters_[1]->setGeometry(3 * w + 120, counterY, 16, 14);
-    counters_[2]->setGeometry(4 * w + 136, counterY, 16, 14);
-    counters_[3]->setGeometry(5 * w + 152, counterY, 16, 14);
+    toolRow_->Layout(cy);
 }
 
 void CContactDlg::resizeEvent(QResizeEvent* event) {
@@ -301,16 +205,18 @@ void CContactDlg::ReshowSelectedPage() {
 // the first time its tab is shown, and only loads the page once the member is logged in.
 void CContactDlg::ShowNewsFeed() {
     if (newsFeedWidget_ == nullptr) {
-        newsFeed_ = LoadNewsFeedView(hooks_.pluginFolder, this, hooks_.context.openUrl);
+        newsFeed_ = LoadNewsFeedView(hooks_.pluginFolder, this, [this](const std::string& url) {
+            controller_->OpenPage(url);
+        });
         newsFeedWidget_ = newsFeed_ != nullptr
                               ? newsFeed_->Widget()
                               : new QLabel(QStringLiteral("无法加载动态页面"), this);
         newsFeedWidget_->setObjectName(QString::number(kNewsFeed));
         newsFeedWidget_->setGeometry(3, 84, width() - 7, height() - 118);
     }
-    if (newsFeedWanted_ && controller_.LoggedIn() && newsFeed_ != nullptr) {
+    if (newsFeedWanted_ && LoggedIn() && newsFeed_ != nullptr) {
         newsFeedWanted_ = false;
-        newsFeed_->Navigate(NewsFeedUrl());
+        newsFeed_->Navigate(controller_->NewsFeedAddress());
     }
     newsFeedWidget_->show();
 }
@@ -320,15 +226,15 @@ void CContactDlg::ShowNewsFeed() {
 void CContactDlg::ResetToLoggedOut() {
     tabs_->setCurrentIndex(0);
     ShowPage(0);
-    controller_.ResetToLoggedOut();
+    controller_->ResetToLoggedOut();
 }
 
 void CContactDlg::OnLoginReady() {
     if (messageBox_ != nullptr) {
-        messageBox_->OnLoggedIn(hooks_.context.settings->memberId);
+        messageBox_->OnLoggedIn(hooks_.settings->memberId);
     }
-    moodText_->show();
-    controller_.OnLoginReady();
+    mood_->ShowDisplay();
+    controller_->OnLoginReady();
     newsFeedWanted_ = true;
     if (newsFeedWidget_ != nullptr && newsFeedWidget_->isVisible()) {
         ShowNewsFeed();
@@ -339,18 +245,30 @@ void CContactDlg::OnLoginLost() {
     if (messageBox_ != nullptr) {
         messageBox_->OnLoggedOut();
     }
-    controller_.OnLoginLost();
+    controller_->OnLoginLost();
     if (newsFeed_ != nullptr) {
         newsFeed_->Clear();
     }
     newsFeedWanted_ = false;
 }
 
-// ---- IContactPanelView -----------------------------------------------------------------
-
-void CContactDlg::RunOnGuiThread(std::function<void()> work) {
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+void CContactDlg::OnOwnProfile(const std::string& nickname) {
+    controller_->Own().OnOwnProfile(nickname);
 }
+
+void CContactDlg::OnRefreshTimer() {
+    controller_->OnRefreshTimer();
+}
+
+int CContactDlg::Page() const {
+    return controller_->Online().Page();
+}
+
+bool CContactDlg::LoggedIn() const {
+    return controller_->LoggedIn();
+}
+
+// ---- IContactPanelView -----------------------------------------------------------------
 
 void CContactDlg::RunLater(std::uint32_t ms, std::function<void()> work) {
     QTimer::singleShot(static_cast<int>(ms), this, std::move(work));
@@ -445,28 +363,25 @@ void CContactDlg::EnablePaging(bool enable) {
 }
 
 void CContactDlg::ShowCartCount(std::size_t count) {
-    counters_[1]->setText(QString::number(count));
+    toolRow_->ShowCartCount(count);
 }
 
 void CContactDlg::ShowCounters(const std::string& mail, const std::string& visitors,
                                const std::string& tasks) {
-    counters_[0]->setText(QString::fromStdString(mail));
-    counters_[2]->setText(QString::fromStdString(visitors));
-    counters_[3]->setText(QString::fromStdString(tasks));
+    toolRow_->ShowCounters(mail, visitors, tasks);
     update();
 }
 
 std::string CContactDlg::MoodEditorText() const {
-    return FromQt(moodEdit_->text());
+    return mood_->Text();
 }
 
 bool CContactDlg::MoodEditorFocused() const {
-    return moodEdit_->hasFocus();
+    return mood_->Focused();
 }
 
 void CContactDlg::ShowMoodText(const std::string& text) {
-    moodEdit_->setText(ToQt(text));
-    moodText_->setText(ToQt(text));
+    mood_->Show(text);
 }
 
 void CContactDlg::ShowProfileLine(const std::string& line) {
@@ -507,44 +422,6 @@ bool CContactDlg::ConfirmRemoveRecent(const std::string& name) {
                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-// ---- mood editor -----------------------------------------------------------------------
-
-bool CContactDlg::OnEditEnter(CInputEdit*) {
-    controller_.OnMoodFinished();
-    LeaveMoodEdit();
-    return true;
-}
-
-void CContactDlg::StartMoodEdit() {
-    if (moodEdit_->isHidden()) {
-        moodText_->hide();
-        moodEdit_->setText(moodText_->text());
-        moodEdit_->show();
-        moodEdit_->selectAll();
-    }
-    if (moodEdit_->text() == QString::fromUtf8(ContactPanelController::kMoodPlaceholder)) {
-        moodEdit_->clear();
-    }
-    moodEdit_->setFocus();
-}
-
-void CContactDlg::LeaveMoodEdit() {
-    if (moodEdit_->text().trimmed().isEmpty()) {
-        ShowMoodText(Utf8ToAnsi(ContactPanelController::kMoodPlaceholder));
-    }
-    const QString text = moodEdit_->text();
-    moodEdit_->hide();
-    moodText_->setText(text);
-    moodText_->show();
-    // Tooltips take any text that looks like markup for markup.
-    const QString tip = Qt::convertFromPlainText(text);
-    moodEdit_->setToolTip(tip);
-    moodText_->setToolTip(tip);
-    if (moodEdit_->hasFocus()) {
-        onlineTree_->setFocus();
-    }
-}
-
 // ---- mouse: double-click, context menus, own avatar, mood editor -----------------------
 
 bool CContactDlg::IsDescendant(QObject* object) const {
@@ -576,18 +453,9 @@ bool CContactDlg::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     if (kOwnAvatarClick.contains(local) || profileLine_->geometry().contains(local)) {
-        controller_.OpenOwnProfile();
+        controller_->OpenOwnProfile();
     }
-    if (moodEdit_->geometry().contains(local)) {
-        StartMoodEdit();
-    } else {
-        if (moodEdit_->hasFocus()) {
-            controller_.OnMoodFinished();
-        }
-        if (moodEdit_->isVisible()) {
-            LeaveMoodEdit();
-        }
-    }
+    mood_->OnPanelClick(local);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -637,17 +505,17 @@ void CContactDlg::OnMenuCommand(int id) {
     }
     switch (id) {
         case kCmdProfile:
-            controller_.OpenProfilePage(jid);
+            controller_->OpenProfilePage(jid);
             break;
         case kCmdReport:
-            controller_.OpenReportPage(jid);
+            controller_->OpenReportPage(jid);
             break;
         case kCmdRemark:
-            controller_.ChangeRemark(jid, tree->VisibleText(jid));
+            controller_->Members().ChangeRemark(jid, tree->VisibleText(jid));
             break;
         case kCmdRemoveRecent:
             if (menuSource_ == MemberList::Recent) {
-                controller_.RemoveRecent(jid);
+                controller_->Recent().Remove(jid);
             }
             break;
         default:
@@ -658,7 +526,7 @@ void CContactDlg::OnMenuCommand(int id) {
 void CContactDlg::OpenChat(MemberList list, QTreeWidgetItem* item) {
     const auto row = Tree(list)->FindRow(item);
     if (row) {
-        controller_.OpenChat(list, row->jid);
+        controller_->OpenChat(list, row->jid);
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The logged-in panel's window: the member's own avatar, profile line and mood text; four
 // pages (online search, recent chats, shopping cart, news feed); tool buttons that open the
-// member's pages of the site and the site's counters. What it does lives in its
-// ContactPanelController; the panel draws, keeps the widgets and shows what the controller
-// tells it (IContactPanelView), on the GUI thread.
+// member's pages of the site and the site's counters. What it does lives in the contact
+// panel's controllers, made beside it and attached to it; the panel draws, keeps the
+// widgets, hands the member's commands to the controllers and shows what they tell it
+// (IContactPanelView), on the GUI thread.
 #include <QImage>
 #include <QWidget>
 #include <array>
@@ -11,20 +12,21 @@
 #include <functional>
 #include <string>
 
-#include "controllers/ContactPanelController.h"
 #include "controllers/windows/IContactPanelView.h"
 #include "ui/contact/IContactPanel.h"
-#include "ui/controls/IEditParentWnd.h"
 #include "ui/controls/ModalRunner.h"
 
+class AppSettings;
 class CAvatarImageLists;
+class CAvatarManage;
+class ContactPanelController;
 class CContactTreeCtrl;
 class CLastChatTreeCtrl;
 class CMemberTreeCtrl;
 class CMessageBoxDlg;
-class IMainWnd;
+class MoodEditor;
+class PanelToolRow;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabBar;
@@ -32,10 +34,11 @@ class QTimer;
 class QTreeWidgetItem;
 class INewsFeedView;
 
-// What the panel is given: its controller's context (the panel fills in the main window),
-// the message box and the avatar pictures the program made, and the Qt seams tests replace.
+// What the panel is given: the settings, the message box and the avatars the program
+// made, and the Qt seams tests replace.
 struct ContactPanelHooks {
-    ContactPanelContext context;
+    const AppSettings* settings = nullptr;
+    const CAvatarManage* avatars = nullptr;
     // The box of waiting messages; outlives the panel. None in tests that need no box.
     CMessageBoxDlg* messageBox = nullptr;
     const CAvatarImageLists* pictures = nullptr;
@@ -48,14 +51,13 @@ struct ContactPanelHooks {
     std::string pluginFolder;
 };
 
-class CContactDlg : public QWidget,
-                    public IContactPanel,
-                    public IContactPanelView,
-                    public IEditParentWnd {
+class CContactDlg : public QWidget, public IContactPanel, public IContactPanelView {
     Q_OBJECT
 public:
-    CContactDlg(QWidget* parent, IMainWnd* mainWnd, ContactPanelHooks hooks);
+    CContactDlg(QWidget* parent, ContactPanelHooks hooks);
     ~CContactDlg() override;
+    // The controllers made over this panel; they outlive what the member does in it.
+    void Attach(ContactPanelController& controller) { controller_ = &controller; }
 
     // IContactPanel
     QWidget* Widget() override { return this; }
@@ -63,12 +65,11 @@ public:
     void OnLoginLost() override;
     void ResetToLoggedOut() override;
     void ReshowSelectedPage() override;
-    void OnOwnProfile(const std::string& nickname) override { controller_.OnOwnProfile(nickname); }
+    void OnOwnProfile(const std::string& nickname) override;
     bool MessageBoxVisible() const override;
     void OpenMessageBox() override;
 
     // IContactPanelView
-    void RunOnGuiThread(std::function<void()> work) override;
     void RunLater(std::uint32_t ms, std::function<void()> work) override;
     void AddMemberRow(MemberList list, const std::string& jid,
                       const std::string& groupLabel) override;
@@ -97,13 +98,12 @@ public:
     bool ConfirmRemoveRecent(const std::string& name) override;
 
     // Timer 101: the 30-second refresh and the mood commit.
-    void OnRefreshTimer() { controller_.OnRefreshTimer(); }
+    void OnRefreshTimer();
     // A menu command of 217 or 218 on the selected row of the tree that opened it.
     void OnMenuCommand(int id);
     // The tab page shown.
     void ShowPage(int index);
 
-    ContactPanelController& Controller() { return controller_; }
     CMessageBoxDlg* MessageBox() const { return messageBox_; }
     CContactTreeCtrl* OnlineTree() const { return onlineTree_; }
     CLastChatTreeCtrl* RecentTree() const { return recentTree_; }
@@ -111,10 +111,9 @@ public:
     // The news feed's web view, or a note in its place when its plugin does not load.
     QWidget* NewsFeed() const { return newsFeedWidget_; }
     QMenu* ContextMenu() const { return contextMenu_; }
-    int Page() const { return controller_.Page(); }
-    bool LoggedIn() const { return controller_.LoggedIn(); }
-    MyProfile Profile() const { return controller_.Profile(); }
     const QImage& OwnAvatar() const { return ownAvatar_; }
+    int Page() const;
+    bool LoggedIn() const;
 
 signals:
     // A command of menu 132; the main window carries it out.
@@ -129,8 +128,6 @@ protected:
 private:
     void CreateControls();
     void CreateTabs();
-    void CreateToolRow();
-    QPushButton* MakeButton(int id, const char* text, const char* tip);
     void LayoutControls(int cx, int cy);
     CMemberTreeCtrl* Tree(MemberList list) const;
     std::array<CMemberTreeCtrl*, 3> Trees() const;
@@ -138,18 +135,13 @@ private:
     void OpenChat(MemberList list, QTreeWidgetItem* item);
     bool ShowContextMenu(MemberList list, const QPoint& pos);
     void ShowNewsFeed();
-    // Return in the mood editor ends editing and sends the text.
-    bool OnEditEnter(CInputEdit* edit) override;
-    void StartMoodEdit();
-    void LeaveMoodEdit();
     void LoadOwnAvatar(const QImage& picture);
     bool IsDescendant(QObject* object) const;
 
     ContactPanelHooks hooks_;
 
     QLabel* profileLine_ = nullptr;
-    QLineEdit* moodEdit_ = nullptr;
-    QLabel* moodText_ = nullptr;
+    MoodEditor* mood_ = nullptr;
     QTabBar* tabs_ = nullptr;
     CContactTreeCtrl* onlineTree_ = nullptr;
     CLastChatTreeCtrl* recentTree_ = nullptr;
@@ -157,9 +149,7 @@ private:
     INewsFeedView* newsFeed_ = nullptr;
     QWidget* newsFeedWidget_ = nullptr;
     QPushButton* pagingButtons_[5] = {};
-    QPushButton* toolButtons_[6] = {};
-    QLabel* counters_[4] = {};
-    QMenu* settingsMenu_ = nullptr;
+    PanelToolRow* toolRow_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     CMessageBoxDlg* messageBox_ = nullptr;
@@ -169,6 +159,5 @@ private:
     MemberList menuSource_ = MemberList::Online;
     int searchPage_ = 1;
     bool newsFeedWanted_ = false;
-    // Declared last: it goes first, so its sinks are cancelled while the widgets live.
-    ContactPanelController controller_;
+    ContactPanelController* controller_ = nullptr;
 };

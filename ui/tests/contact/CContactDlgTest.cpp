@@ -22,7 +22,7 @@
 #include "common/TextConv.h"
 #include "controllers/ChatController.h"
 #include "controllers/ClientSession.h"
-#include "controllers/ContactPanelResults.h"
+#include "controllers/ContactPanelController.h"
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/windows/IMainWnd.h"
 #include "devsite/MemberSeeder.h"
@@ -97,8 +97,9 @@ protected:
         SessionWindows windows;
         windows.chatViews = &parts_->ChatViews();
         session_->AttachWindows(windows);
-        hooks_ = parts_->PanelHooks([this] { ++presences_; });
-        ContactPanelContext& context = hooks_.context;
+        hooks_ = parts_->PanelHooks();
+        context_ = parts_->PanelContext(&mainWnd_, [this] { ++presences_; });
+        ContactPanelContext& context = context_;
         context.tick = [this] { return tick_.load(); };
         context.now = [this] { return now_++; };
         context.openUrl = [this](const std::string& url) { opened_.push_back(url); };
@@ -112,6 +113,7 @@ protected:
     void TearDown() override {
         session_->Contacts().ClearContacts();
         panel_.reset();
+        controller_.reset();
         EXPECT_TRUE(RestCall::WaitUntilIdle(5s));
         session_->Avatars().StopAvatarCache();
         parts_.reset();
@@ -121,8 +123,14 @@ protected:
     }
 
     // The panel shown and told of the login; its lists are being asked for.
+    // The panel's window and its controllers, as the program makes them.
+    void MakePanel() {
+        panel_ = std::make_unique<CContactDlg>(nullptr, hooks_);
+        controller_ = std::make_unique<ContactPanelController>(context_, *panel_);
+        panel_->Attach(*controller_);
+    }
     void StartLogIn() {
-        panel_ = std::make_unique<CContactDlg>(nullptr, &mainWnd_, hooks_);
+        MakePanel();
         panel_->resize(282, 465);
         panel_->ResetToLoggedOut();
         panel_->show();
@@ -164,6 +172,7 @@ protected:
     std::unique_ptr<ClientSession> session_;
     std::unique_ptr<ClientParts> parts_;
     ContactPanelHooks hooks_;
+    ContactPanelContext context_;
     FakeMainWnd mainWnd_;
     std::atomic<std::uint64_t> tick_{100000};
     std::int64_t now_ = 1700000000;
@@ -171,6 +180,7 @@ protected:
     int presences_ = 0;
     std::vector<std::pair<std::string, bool>> focused_;
     std::unique_ptr<CContactDlg> panel_;
+    std::unique_ptr<ContactPanelController> controller_;
 };
 
 TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
@@ -311,8 +321,8 @@ TEST_F(ContactPanelTest, RemarksReplaceTheNameAndSurviveUserInfo) {
     EXPECT_EQ(ToQt(session_->Contacts().DisplayNameOf(target)), typed);
 
     // Later user info does not change the visible text.
-    ContactPanelResults results(panel_->Controller());
-    RequestUserInfo(UserPart(target), ObserverSink<IUserInfoObserver>::Make(&results));
+    RequestUserInfo(UserPart(target),
+                    ObserverSink<IUserInfoObserver>::Make(&controller_->Members()));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
     QTest::qWait(50);
     EXPECT_EQ(ToQt(recent->VisibleText(target)), typed);
@@ -327,18 +337,18 @@ TEST_F(ContactPanelTest, ChatActivityMovesPartnersToTheTop) {
     LogIn();
     CLastChatTreeCtrl* recent = panel_->RecentTree();
     const std::string last = recent->JidsInOrder().back();
-    panel_->Controller().OnChatActivity(last);
+    controller_->Recent().OnChatActivity(last);
     EXPECT_EQ(recent->JidsInOrder().front(), last);
     const std::string stranger = MakeJid("10033");
     ASSERT_FALSE(recent->FindRow(stranger));
-    panel_->Controller().OnChatActivity(stranger);
+    controller_->Recent().OnChatActivity(stranger);
     EXPECT_EQ(recent->JidsInOrder().front(), stranger);
     EXPECT_TRUE(WaitFor(
         [&] { return ToQt(recent->VisibleText(stranger)) == Expected(SeededMember(stranger)); }));
     // The system account and the server never enter the list.
     const size_t rows = recent->Rows().size();
-    panel_->Controller().OnChatActivity(MakeJid("8888"));
-    panel_->Controller().OnChatActivity(IM_HOST);
+    controller_->Recent().OnChatActivity(MakeJid("8888"));
+    controller_->Recent().OnChatActivity(IM_HOST);
     EXPECT_EQ(recent->Rows().size(), rows);
 
     // A double click on a recent chat opens the chat as allowed.
@@ -507,7 +517,7 @@ TEST_F(ContactPanelTest, TextsOfTheSiteShowAsTheyStand) {
         asked.push_back(DisplayedText(box.textFormat(), box.text()));
         return static_cast<int>(QMessageBox::No);
     };
-    panel_ = std::make_unique<CContactDlg>(nullptr, &mainWnd_, hooks_);
+    MakePanel();
     panel_->show();
     const QString nick = QStringLiteral("<b>x</b><img src=/etc/passwd>");
     QLabel* line = panel_->findChild<QLabel*>(QString::number(kProfileLine));

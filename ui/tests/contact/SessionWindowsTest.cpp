@@ -77,7 +77,7 @@ protected:
         context.session = session_.get();
         context.loginFlow = &client_->Flow();
         context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
-            return new CContactDlg(parent, mainWnd, parts_->PanelHooks({}));
+            return parts_->MakeContactPanel(parent, mainWnd, {});
         };
         context.runModal = [](QDialog&) { return 0; };
         context.releaseOnExit = [this] { client_->ReleaseOnExit(); };

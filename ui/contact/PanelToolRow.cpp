@@ -1,0 +1,87 @@
+#include "ui/contact/PanelToolRow.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "ui/contact/ContactIds.h"
+#include "ui/contact/PanelButton.h"
+
+using namespace contact_ids;
+
+PanelToolRow::PanelToolRow(QWidget* panel, Hooks hooks) : QObject(panel), hooks_(std::move(hooks)) {
+    const int ids[6] = {kSettings, kHome, kMail, kCart, kVisitors, kTasks};
+    const char* texts[6] = {"设置", "主页", "邮件", "购物", "访客", "任务"};
+    const char* tips[6] = {"设置", "我的Veloria", "未读消息", "购物车", "新访客", "任务"};
+    for (int i = 0; i < 6; ++i) {
+        buttons_[i] = MakePanelButton(panel, ids[i], texts[i], tips[i]);
+    }
+    buttons_[5]->hide();
+    CreateSettingsMenu(panel);
+    const std::pair<QPushButton*, PanelSitePage> pages[] = {
+        {buttons_[1], PanelSitePage::Home},
+        {buttons_[2], PanelSitePage::Home},
+        {buttons_[3], PanelSitePage::Collection},
+        {buttons_[4], PanelSitePage::Visitors},
+        {buttons_[5], PanelSitePage::Tasks}};
+    for (const auto& [button, page] : pages) {
+        connect(button, &QPushButton::clicked, this,
+                [this, page = page] { hooks_.openPage(page); });
+    }
+
+    const int counterIds[4] = {kMailCount, kCartCount, kVisitorCount, kTaskCount};
+    for (int i = 0; i < 4; ++i) {
+        counters_[i] = new QLabel(QStringLiteral("0"), panel);
+        counters_[i]->setTextFormat(Qt::PlainText);
+        counters_[i]->setObjectName(QString::number(counterIds[i]));
+    }
+    counters_[3]->hide();
+}
+
+void PanelToolRow::CreateSettingsMenu(QWidget* panel) {
+    settingsMenu_ = new QMenu(QStringLiteral("设置"), panel);
+    settingsMenu_->setObjectName(QString::number(kSettingsMenu));
+    const auto add = [this](const QString& text, int id) {
+        return settingsMenu_->addAction(text, this, [this, id] { hooks_.command(id); });
+    };
+    // The main window names the count; without a tray this is the way to waiting mail.
+    add(QStringLiteral("消息盒子"), kCmdMessageBox)->setObjectName(QString::number(kCmdMessageBox));
+    add(QStringLiteral("查找聊天记录"), kCmdSearchHistory)
+        ->setObjectName(QString::number(kCmdSearchHistory));
+    add(QStringLiteral("系统设置(&S)"), kCmdSystemSettings);
+    settingsMenu_->addSeparator();
+    add(QStringLiteral("退出到登录界面"), kCmdLogout);
+    add(QStringLiteral("退出程序"), kCmdExit);
+    connect(buttons_[0], &QPushButton::clicked, this, [this] {
+        settingsMenu_->popup(buttons_[0]->mapToGlobal(buttons_[0]->rect().bottomLeft()));
+    });
+}
+
+void PanelToolRow::Layout(int cy) {
+    // The tool buttons' size is that of "主页" (the skin's button pictures).
+    const int w = 32;
+    const int h = 22;
+    const int toolY = cy - 24;
+    buttons_[0]->setGeometry(2, toolY, 2 * w, h);
+    buttons_[1]->setGeometry(88, toolY, w, h);
+    buttons_[2]->setGeometry(w + 104, toolY, w, h);
+    buttons_[3]->setGeometry(2 * w + 120, toolY, w, h);
+    buttons_[4]->setGeometry(3 * w + 136, toolY, w, h);
+    buttons_[5]->setGeometry(4 * w + 152, toolY, w, h);
+    const int counterY = cy - 18;
+    counters_[0]->setGeometry(2 * w + 104, counterY, 16, 14);
+    counters_[1]->setGeometry(3 * w + 120, counterY, 16, 14);
+    counters_[2]->setGeometry(4 * w + 136, counterY, 16, 14);
+    counters_[3]->setGeometry(5 * w + 152, counterY, 16, 14);
+}
+
+void PanelToolRow::ShowCartCount(std::size_t count) {
+    counters_[1]->setText(QString::number(count));
+}
+
+void PanelToolRow::ShowCounters(const std::string& mail, const std::string& visitors,
+                                const std::string& tasks) {
+    counters_[0]->setText(QString::fromStdString(mail));
+    counters_[2]->setText(QString::fromStdString(visitors));
+    counters_[3]->setText(QString::fromStdString(tasks));
+}
