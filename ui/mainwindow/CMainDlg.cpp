@@ -65,7 +65,8 @@ CMainDlg::CMainDlg(const UiContext& context)
 
     tray_ = new TrayPresence(this, context_.trayAvailable);
     unreadFlash_ = std::make_unique<UnreadFlash>(*this, *tray_, WindowTitle());
-    ConnectTray();
+    connect(tray_, &TrayPresence::command, this, &CMainDlg::OnCommand);
+    connect(tray_->Icon(), &CTrayIcon::leftButtonDown, this, &CMainDlg::OnTrayLeftButton);
     setWindowIcon(ResourceIcon(ids::kIconMain));
 
     RestorePosition();
@@ -94,17 +95,6 @@ CMainDlg::~CMainDlg() {
 
 void CMainDlg::OnPanelCommand(int id) {
     OnCommand(id);
-}
-
-void CMainDlg::ConnectTray() {
-    connect(tray_, &TrayPresence::command, this, &CMainDlg::OnCommand);
-    CTrayIcon* icon = tray_->Icon();
-    connect(icon, &CTrayIcon::leftButtonDown, this, &CMainDlg::OnTrayLeftButton);
-    connect(icon, &CTrayIcon::doubleClicked, this, [this] {
-        activateWindow();
-        OnCommand(ids::kCmdOpenPanel);
-    });
-    connect(icon, &CTrayIcon::menuRequested, this, [this] { activateWindow(); });
 }
 
 CTrayIcon* CMainDlg::Tray() const {
@@ -137,14 +127,6 @@ void CMainDlg::RegisterBossKey() {
 }
 
 // ---- ILoginView and IMainWnd --------------------------------------------------------
-
-void CMainDlg::PostToGuiThread(std::function<void()> call) {
-    if (QThread::currentThread() == thread()) {
-        call();
-        return;
-    }
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
 
 void CMainDlg::ShowLoginResult(LoginChange change, const LoginOutcome& outcome) {
     switch (change) {
@@ -179,7 +161,10 @@ void CMainDlg::ShowOwnProfile(const std::string& nickname) {
 void CMainDlg::UpdateTrayTip(std::string userId, std::string profileText) {
     const std::string nick = profileText.substr(0, profileText.find('('));
     const QString member = ToQt(nick) + QStringLiteral("(") + ToQt(userId) + QStringLiteral(")");
-    PostToGuiThread([this, member] { tray_->SetMember(member, unreadFlash_->Count()); });
+    // From any thread: queued to the window, which a GUI-thread call reaches as well.
+    QMetaObject::invokeMethod(
+        this, [this, member] { tray_->SetMember(member, unreadFlash_->Count()); },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
 void CMainDlg::AddUnread() {
@@ -431,16 +416,15 @@ void CMainDlg::ExitProgram() {
     s.height = height();
     timer_->stop();
     bossKey_.Unregister();
-    context_.releaseOnExit([this] { ClosePanels(); });
+    // The panels go once the IM session no longer reports to them.
+    context_.releaseOnExit([this] {
+        delete contactPanel_->Widget();
+        contactPanel_ = nullptr;
+        delete loginPanel_;
+        loginPanel_ = nullptr;
+    });
     hide();
     if (context_.ended) {
         context_.ended();
     }
-}
-
-void CMainDlg::ClosePanels() {
-    delete contactPanel_->Widget();
-    contactPanel_ = nullptr;
-    delete loginPanel_;
-    loginPanel_ = nullptr;
 }

@@ -80,7 +80,6 @@ private slots:
     void OnPanelCommand(int id);
 
 private:
-    void ConnectTray();
     void RestorePosition();
     void ShowLoginPanel();
     void ShowContactPanel();
@@ -98,10 +97,6 @@ private:
     void OpenMessageBox();
     // The count in the message box's menu entry, the tip and (without a tray) the title.
     void ShowUnread();
-    // The panels go, at exit, once the IM session no longer reports to them.
-    void ClosePanels();
-    // Runs call on the GUI thread later (or now, on the GUI thread).
-    void PostToGuiThread(std::function<void()> call);
 
     UiContext context_;
     BossKey bossKey_;

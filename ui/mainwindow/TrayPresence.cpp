@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWidget>
 #include <utility>
 
 #include "ui/controls/UiResources.h"
@@ -34,6 +35,11 @@ TrayPresence::TrayPresence(QWidget* window, std::function<bool()> trayAvailable)
     icon_ = new CTrayIcon(this);
     hostSeen_ = trayAvailable_();
     icon_->Create(Picture(), PictureId(), menu_, hostSeen_);
+    connect(icon_, &CTrayIcon::doubleClicked, this, [this, window] {
+        window->activateWindow();
+        emit command(ids::kCmdOpenPanel);
+    });
+    connect(icon_, &CTrayIcon::menuRequested, window, &QWidget::activateWindow);
 }
 
 void TrayPresence::BuildMenu(QWidget* window) {

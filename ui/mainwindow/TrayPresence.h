@@ -1,8 +1,8 @@
 #pragma once
 // The main window's place in the notification area: the icon with its menu (open panel,
-// settings, logout, exit), its two pictures and its tip, and the tray host watched once a
-// second: a host that comes (back) gets the icon again, one that goes away is reported, so
-// the window does not stay hidden where nothing can bring it back.
+// settings, logout, exit; a double click opens the panel), its two pictures and its tip, and the
+// tray host watched once a second: a host that comes (back) gets the icon again, one that goes away
+// is reported, so the window does not stay hidden where nothing can bring it back.
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -33,7 +33,7 @@ public:
     bool HostGone();
 
 signals:
-    // An entry of the menu was chosen.
+    // An entry of the menu was chosen, or the icon double-clicked (open the panel).
     void command(int id);
 
 private:
