@@ -19,6 +19,7 @@
 #include "controllers/CrashHandler.h"
 #include "im/CIM.h"
 #include "im/GlooxCodes.h"
+#include "im/ProxyTest.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
@@ -178,6 +179,10 @@ UiContext ContextFor(ClientSession& session, ClientParts& parts, IGlobalHotKey& 
     UiContext context = DefaultUiContext(session.Settings());
     context.loginFlow = &session.Flow();
     context.hotKey = &hotKey;
+    context.startProxyTest = [](const ProxySettings& proxy, std::function<void(bool)> report) {
+        StartProxyTest(proxy.type, std::move(report), proxy.port, proxy.password, proxy.user,
+                       proxy.server);
+    };
     context.saveSettings = [&session](const AppSettings& settings) {
         return SaveSettings(settings, false, &session.Passwords());
     };

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "im/ProxyTest.h"
 #include "settings/AppSettings.h"
+#include "settings/ProxySettings.h"
 #include "settings/SavedPasswords.h"
 #include "ui/controls/ModalRunner.h"
 
@@ -58,5 +58,5 @@ struct UiContext {
 bool PlatformPlacesWindows();
 
 // The context of the real program over its settings; the login flow, hot key, clean-up,
-// end and the contact panel's factory are filled in by the start-up.
+// end, the proxy test and the contact panel's factory are filled in by the start-up.
 UiContext DefaultUiContext(AppSettings& settings);
