@@ -50,8 +50,8 @@ public:
     // The IM session the logins go to, once the first instance has made it.
     void SetSession(ILoginSession* session) { session_ = session; }
     // GUI thread. The view shows the session's reports from now on; post carries a call to
-    // the GUI thread. A view that detaches stops every report reaching it and every login
-    // thread waiting for it; detaching a view that is not the current one does nothing.
+    // the GUI thread. Once the view detaches no report reaches it and no login thread
+    // waits for it; detaching a view that is not the current one does nothing.
     void AttachView(ILoginView* view, SyncGuiCalls::Poster post);
     void DetachView(ILoginView* view);
 
