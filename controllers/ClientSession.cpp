@@ -12,6 +12,13 @@
 #include "web/RestCall.h"
 #include "web/RestCalls.h"
 
+namespace {
+
+// How long the exit waits for the login thread to end.
+constexpr int kLoginThreadWaitMs = 1000;
+
+}  // namespace
+
 ClientSession::ClientSession(AppSettings& settings, UserStore& store, ChatContext site)
     : settings_(settings),
       store_(store),
@@ -76,6 +83,7 @@ void ClientSession::Start(bool logProtocol) {
     pipeline_.Context().filter.LoadFilterList(settings_.filterFile);
     im_ = std::make_unique<CIM>(ClientLoginStepsFor(settings_),
                                 logProtocol ? settings_.logFile : std::string());
+    flow_.SetSession(im_.get());
     passwords_.Start(settings_);
 }
 
@@ -113,7 +121,11 @@ void ClientSession::PlaceWindows(SessionWindows windows) {
     chats_.SetViews(windows.chatViews);
 }
 
-void ClientSession::ReleaseOnExit() {
+void ClientSession::ReleaseOnExit(const std::function<void()>& closeWindows) {
+    flow_.EndForExit(kLoginThreadWaitMs);
+    if (closeWindows) {
+        closeWindows();
+    }
     // Calls still on their way read the settings and the store released below; a call that
     // hangs longer is left behind rather than holding up the exit.
     RestCall::WaitUntilIdle(std::chrono::seconds(2));

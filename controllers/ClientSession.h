@@ -62,10 +62,12 @@ public:
     void AttachWindows(SessionWindows windows);
     void DetachWindows();
 
-    // The end of the program: after the XMPP session has logged out, what the member
-    // leaves is saved and released (settings with the clean-exit mark, contacts, waiting
-    // messages, the store, the avatar cache, the instance lock).
-    void ReleaseOnExit();
+    // The end of the program: the XMPP session stops reporting to the windows and logs a
+    // logged-in member out (its login thread has a second to end), the windows close
+    // (closeWindows), then what the member leaves is saved and released (settings with the
+    // clean-exit mark, contacts, waiting messages, the store, the avatar cache, the
+    // instance lock).
+    void ReleaseOnExit(const std::function<void()>& closeWindows = {});
 
     AppSettings& Settings() const { return settings_; }
     UserStore& Store() const { return store_; }

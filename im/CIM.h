@@ -26,6 +26,7 @@
 #include <string>
 
 #include "im/ClientLoginSteps.h"
+#include "im/ILoginSession.h"
 #include "im/IMessageIntake.h"
 #include "im/IUiWnd.h"
 #include "im/LoginAttempt.h"
@@ -58,7 +59,8 @@ struct CimOptions {
     ProxyTestOptions proxyTest;
 };
 
-class CIM : public gloox::RosterListener,
+class CIM : public ILoginSession,
+            public gloox::RosterListener,
             public gloox::MessageHandler,
             public gloox::ConnectionListener,
             public gloox::VCardHandler,
@@ -76,24 +78,24 @@ public:
     CIM& operator=(const CIM&) = delete;
 
     // Stops a running login thread and starts a new one; true when it was started.
-    bool StartLogin(const std::string& userName, IUiWnd* ui, const std::string& password);
+    bool StartLogin(const std::string& userName, IUiWnd* ui, const std::string& password) override;
     // The login panel's cancel: nothing in the first cancelGraceMs of a login; then asks
     // the connection to end and, at most once per cancelRepeatMs, stops the login thread
     // (true).
-    bool CancelLogin();
+    bool CancelLogin() override;
     // Asks the connection to end (reported with 17); false when there is nothing to end.
-    bool Logout();
+    bool Logout() override;
     // Stops the login thread, if one is recorded: it reports nothing any more.
     void KillLoginThread();
     // Sends the presence (kPresenceChat …) on the connection when it is logged in. The
     // status text is not sent. Always true.
     bool SendPresence(int presence, const std::string& status);
 
-    // The window to report to; the main window clears it at exit.
-    void SetUi(IUiWnd* ui);
+    // Where the session reports; the login flow clears it at exit.
+    void SetUi(IUiWnd* ui) override;
     void SetMessageIntake(IMessageIntake* intake);
     // Waits at most timeoutMs for the login threads to end; true when none runs.
-    bool WaitForLoginThread(int timeoutMs);
+    bool WaitForLoginThread(int timeoutMs) override;
     // The member's vCard nickname, in the program's 8-bit text.
     std::string OwnNickname() const;
 

@@ -7,19 +7,7 @@
 #include <string_view>
 
 #include "im/ProxySocket.h"
-
-inline constexpr int kProxyTypeHttp = 0;
-inline constexpr int kProxyTypeSocks5 = 1;
-
-// The proxy values of the settings, as the login thread copies them.
-struct ProxySettings {
-    int useProxy = 0;
-    int type = kProxyTypeHttp;
-    std::string server;
-    int port = 0;
-    std::string user;
-    std::string password;
-};
+#include "settings/ProxySettings.h"
 
 // True without any traffic when no proxy is used.
 bool TestProxy(const ProxySettings& settings, const ProxyTestOptions& options = {});

@@ -19,14 +19,13 @@
 #include "controllers/CrashHandler.h"
 #include "im/CIM.h"
 #include "im/GlooxCodes.h"
-#include "im/UiWndGate.h"
+#include "im/ProxyTest.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
 #include "store/UserStore.h"
-#include "ui/app/CimLoginSession.h"
 #include "ui/app/ClientOptions.h"
 #include "ui/app/ClientParts.h"
 #include "ui/app/HotKeyEventFilter.h"
@@ -176,19 +175,23 @@ StartupOptions StartupFor(ClientSession& session) {
     return startup;
 }
 
-UiContext ContextFor(ClientSession& session, ClientParts& parts, ILoginSession& login,
-                     IGlobalHotKey& hotKey) {
+UiContext ContextFor(ClientSession& session, ClientParts& parts, IGlobalHotKey& hotKey) {
     UiContext context = DefaultUiContext(session.Settings());
-    context.session = &login;
     context.loginFlow = &session.Flow();
     context.hotKey = &hotKey;
+    context.startProxyTest = [](const ProxySettings& proxy, std::function<void(bool)> report) {
+        StartProxyTest(proxy.type, std::move(report), proxy.port, proxy.password, proxy.user,
+                       proxy.server);
+    };
     context.saveSettings = [&session](const AppSettings& settings) {
         return SaveSettings(settings, false, &session.Passwords());
     };
     context.whenPasswordsLoaded = [&session](std::function<void(const LoadedPasswords&)> done) {
         session.Passwords().WhenLoaded(std::move(done));
     };
-    context.releaseOnExit = [&session] { session.ReleaseOnExit(); };
+    context.releaseOnExit = [&session](const std::function<void()>& closeWindows) {
+        session.ReleaseOnExit(closeWindows);
+    };
     // exit, not quit: quit asks every window first, and a notice pop-up refuses to close.
     context.ended = [] { QCoreApplication::exit(0); };
     CIM& im = *session.Im();
@@ -235,15 +238,13 @@ int main(int argc, char** argv) {
     if (!StartClient(startup)) {
         return 0;
     }
-    CIM& im = *clientSession.Im();
     InstallCrashHandler();
 
     // A saved account logs in at once, while the windows are still being built; what the
-    // login reports waits in the gate until the main window is there to take it.
-    UiWndGate earlyReports;
+    // login reports waits in the login flow until the main window is there to take it.
     const bool loginStarted =
-        settings.LogsInAtStart() && im.StartLogin(std::string(settings.userName), &earlyReports,
-                                                  std::string(settings.password));
+        settings.LogsInAtStart() && clientSession.Flow().StartLogin(std::string(settings.userName),
+                                                                    std::string(settings.password));
 
     // What the desktop calls the program: the tray item's title where the panel lists tray
     // items by name (StatusNotifierItem), as the menu entry has it, not the executable's.
@@ -259,7 +260,6 @@ int main(int argc, char** argv) {
     LoadEmoticons(settings.emoticonListFile, settings.emoticonFolder);
 
     ClientParts parts(clientSession, std::make_shared<CAvatarImageLists>(), ChatViewHooks{});
-    CimLoginSession session(im);
     CMainDlg* window = nullptr;
     const auto bossKeyPressed = [&window](int id) {
         if (window) {
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     }
     IGlobalHotKey& hotKey = portalHotKey ? static_cast<IGlobalHotKey&>(*portalHotKey) : xHotKey;
 
-    const UiContext context = ContextFor(clientSession, parts, session, hotKey);
+    const UiContext context = ContextFor(clientSession, parts, hotKey);
     parts.ChatViews().SetPlacesWindows(context.placesWindows);
     CMainDlg mainDlg(context);
     window = &mainDlg;
@@ -296,7 +296,6 @@ int main(int argc, char** argv) {
     if (loginStarted) {
         mainDlg.LoginPanel()->AdoptRunningLogin();
     }
-    earlyReports.Open(&mainDlg);
 
     TerminationSignals termination(&app);
     EndWithTheDesktop(app, termination, mainDlg);

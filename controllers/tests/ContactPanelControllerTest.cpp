@@ -350,7 +350,7 @@ TEST_F(ContactPanelControllerTest, ChatsOpenAllowedOnlyForRecentPartnersOrVerifi
 
 TEST_F(ContactPanelControllerTest, AnOpenChatRequestThatWaitedIsServedOnceThePanelIsUp) {
     h.pendingOpenChat.Set("10020");
-    h.flow->OnLoginResult(true);
+    h.flow->TakeResult(true, kConnLoggedIn);
     h.controller->OnLoginReady();
     EXPECT_TRUE(h.openedChats.empty());
     EXPECT_FALSE(h.pendingOpenChat.Pending());

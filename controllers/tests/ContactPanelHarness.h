@@ -23,6 +23,7 @@
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/IContactPanelView.h"
 #include "controllers/windows/IMainWnd.h"
+#include "im/ErrorText.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
@@ -231,12 +232,12 @@ public:
     // The session's result as the main window passes it on; then the requests it
     // started have been handed over.
     void LogIn() {
-        flow->OnLoginResult(true);
+        flow->TakeResult(true, kConnLoggedIn);
         controller->OnLoginReady();
         view.Pump();
     }
     void LoseLogin() {
-        flow->OnLoginResult(false);
+        flow->TakeResult(false, kConnUserDisconnected);
         controller->OnLoginLost();
     }
     void Advance(std::uint64_t ms) {

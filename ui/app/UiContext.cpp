@@ -17,10 +17,6 @@ UiContext DefaultUiContext(AppSettings& settings) {
     UiContext context;
     context.settings = &settings;
     context.tick = [] { return TickCount(); };
-    context.startProxyTest = [](const ProxySettings& proxy, std::function<void(bool)> report) {
-        StartProxyTest(proxy.type, std::move(report), proxy.port, proxy.password, proxy.user,
-                       proxy.server);
-    };
     context.cursorPos = [] { return QCursor::pos(); };
     context.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     context.placesWindows = PlatformPlacesWindows();

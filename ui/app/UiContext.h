@@ -1,5 +1,5 @@
 #pragma once
-// What the client's windows are given by their owner: the settings record, the session,
+// What the client's windows are given by their owner: the settings record, the login flow,
 // the boss-key service and the few seams that tests replace (clock, modal runner, proxy
 // test, cursor, tray availability, beep, timers).
 #include <QPoint>
@@ -7,12 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "im/ProxyTest.h"
 #include "settings/AppSettings.h"
+#include "settings/ProxySettings.h"
 #include "settings/SavedPasswords.h"
 #include "ui/controls/ModalRunner.h"
 
-class ILoginSession;
 class LoginFlow;
 class IGlobalHotKey;
 class IContactPanel;
@@ -25,8 +24,7 @@ using ContactPanelFactory = std::function<IContactPanel*(QWidget* parent, IMainW
 
 struct UiContext {
     AppSettings* settings = nullptr;
-    ILoginSession* session = nullptr;
-    // What a login and a logout change beyond the windows; the windows show its changes.
+    // Starts and ends logins and tells the windows what the IM session reports.
     LoginFlow* loginFlow = nullptr;
     IGlobalHotKey* hotKey = nullptr;
     // Milliseconds of a monotonic clock.
@@ -42,9 +40,10 @@ struct UiContext {
     std::function<bool(const AppSettings&)> saveSettings;
     // Hands done, on any thread, what the desktop's keyring gave at start-up (empty: none).
     std::function<void(std::function<void(const LoadedPasswords&)> done)> whenPasswordsLoaded;
-    // The application clean-up at exit (saves with the clean-exit mark, releases shared
-    // state); then the program ends with ended.
-    std::function<void()> releaseOnExit;
+    // The session's exit (ClientSession::ReleaseOnExit): it ends the IM session, has the
+    // windows close their panels (the function it is handed), saves with the clean-exit
+    // mark and releases shared state; then the program ends with ended.
+    std::function<void(const std::function<void()>& closeWindows)> releaseOnExit;
     std::function<void()> ended;
     ContactPanelFactory makeContactPanel;
     // Opens (or brings forward) the history search window "查找聊天记录".
@@ -53,13 +52,11 @@ struct UiContext {
     std::function<void()> beep;
     // false: the windows' one-second timers do not run; tests call their steps.
     bool runTimers = true;
-    // How long the exit waits for the login thread.
-    int loginThreadWaitMs = 1000;
 };
 
 // Whether the platform of the application lets a client place its own top-level windows.
 bool PlatformPlacesWindows();
 
-// The context of the real program over its settings; the session, hot key, clean-up, end
-// and the contact panel's factory are filled in by the start-up.
+// The context of the real program over its settings; the login flow, hot key, clean-up,
+// end, the proxy test and the contact panel's factory are filled in by the start-up.
 UiContext DefaultUiContext(AppSettings& settings);

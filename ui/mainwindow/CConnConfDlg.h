@@ -3,7 +3,7 @@
 // is accepted only after a test passed with exactly the values then in the fields.
 #include <QDialog>
 
-#include "im/ProxyTest.h"
+#include "settings/ProxySettings.h"
 #include "ui/app/UiContext.h"
 
 class QCheckBox;

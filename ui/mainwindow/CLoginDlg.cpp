@@ -10,11 +10,9 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "im/ErrorText.h"
-#include "im/IUiWnd.h"
+#include "controllers/LoginFlow.h"
 #include "platform/DebugOutput.h"
 #include "settings/AppSettings.h"
-#include "ui/app/ILoginSession.h"
 #include "ui/controls/CHyperLink.h"
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
@@ -36,19 +34,14 @@ constexpr int kLinksMinHeight = 445;
 constexpr int kBalloonMs = 5000;
 const char* const kSpinner[] = {"/", "—", "\\", "|"};
 
-// Codes after which the panel does not reconnect by itself and keeps the status line.
-bool EndsQuietly(int code) {
-    return code == 3 || code == kConnAuthenticationFailed || code == kConnUserDisconnected;
-}
-
 void CentreHorizontally(QWidget* control, int width) {
     control->move((width - control->width()) / 2, control->y());
 }
 
 }  // namespace
 
-CLoginDlg::CLoginDlg(QWidget* parent, IUiWnd* ui, const UiContext& context)
-    : QWidget(parent), ui_(ui), context_(context) {
+CLoginDlg::CLoginDlg(QWidget* parent, const UiContext& context)
+    : QWidget(parent), context_(context) {
     setObjectName(QString::number(ids::kLoginDlg));
     resize(DluSize(187, 310));
     BuildControls();
@@ -183,9 +176,9 @@ void CLoginDlg::Login() {
         return;
     }
     status_->clear();
-    // The timer never logs in while replaced, so this is the member's own choice.
-    replaced_ = false;
-    context_.session->StartLogin(account, ui_, password);
+    // The timer never logs in while it waits for the member, so this is the member's own choice.
+    waitsForMember_ = false;
+    context_.loginFlow->StartLogin(account, password);
     AdoptRunningLogin();
 }
 
@@ -217,7 +210,7 @@ void CLoginDlg::TakeSavedPasswords(const LoadedPasswords& loaded) {
 }
 
 void CLoginDlg::Cancel() {
-    if (context_.session->CancelLogin()) {
+    if (context_.loginFlow->CancelLogin()) {
         ShowIdleLook();
     }
 }
@@ -233,7 +226,7 @@ void CLoginDlg::OnTimer() {
                                    : QStringLiteral("取消"));
         return;
     }
-    if (state_ == kIdle && !replaced_ && context_.settings->ConnectsByItself()) {
+    if (state_ == kIdle && !waitsForMember_ && context_.settings->ConnectsByItself()) {
         const uint64_t elapsed = now - lastFailure_;
         if (!failedBefore_ || elapsed > kReconnectAfterMs) {
             Login();
@@ -244,32 +237,25 @@ void CLoginDlg::OnTimer() {
     }
 }
 
-void CLoginDlg::OnLoginResult(bool succeeded, int code) {
-    if (succeeded) {
+void CLoginDlg::OnLoginResult(const LoginOutcome& outcome) {
+    if (outcome.statusText) {
+        status_->setText(ToQt(*outcome.statusText));
+    }
+    loginState_.Close();
+    if (outcome.succeeded) {
         state_ = kLoggedIn;
-        status_->clear();
         context_.saveSettings(*context_.settings);
-        context_.settings->run = 0;
-        loginState_.Close();
         loginState_.Create(kLoginStateMutexName);
     } else {
         state_ = kIdle;
         lastFailure_ = context_.tick();
         failedBefore_ = true;
-        // Two places logging in by themselves would take the account from each other
-        // forever: the replaced one waits for its member, whatever StartAutoConnect says.
-        replaced_ = code == kConnReplaced;
-        if (EndsQuietly(code)) {
-            context_.settings->run = 0;
-        } else {
-            context_.settings->run = replaced_ ? 0 : 1;
-            status_->setText(ToQt(ErrorText(code)));
-        }
-        loginState_.Close();
+        waitsForMember_ = !outcome.reconnects;
     }
+    context_.settings->run = outcome.runMark;
     ShowIdleLook();
     // Once the account edit is back on screen: a tip over a hidden edit is never seen.
-    if (!succeeded && code == kConnAuthenticationFailed) {
+    if (outcome.accountHint) {
         ShowAccountBalloon();
     }
 }

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "controllers/LoginOutcome.h"
 #include "controllers/SingleInstance.h"
 #include "platform/NamedMutex.h"
 #include "ui/app/UiContext.h"
 
-class IUiWnd;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,7 +23,7 @@ class CHyperLink;
 // The design's ILoginWnd.
 class ILoginWnd {
 public:
-    virtual void OnLoginResult(bool succeeded, int code) = 0;
+    virtual void OnLoginResult(const LoginOutcome& outcome) = 0;
     virtual void ShowStatus(const std::string& text) = 0;
 
 protected:
@@ -38,11 +38,11 @@ public:
     static constexpr int kLoggingIn = -1;
     static constexpr int kLoggedIn = 1;
 
-    CLoginDlg(QWidget* parent, IUiWnd* ui, const UiContext& context);
+    CLoginDlg(QWidget* parent, const UiContext& context);
     ~CLoginDlg() override;
 
-    // Runs on the GUI thread (the main window brings the session's calls there).
-    void OnLoginResult(bool succeeded, int code) override;
+    // GUI thread: what the login flow decided about a result of the session.
+    void OnLoginResult(const LoginOutcome& outcome) override;
     void ShowStatus(const std::string& text) override;
 
     // Timer 102, once a second: spinner, cancel text, reconnect countdown. The first step
@@ -71,14 +71,13 @@ private:
     void ShowAccountBalloon();
     void TakeSavedPasswords(const LoadedPasswords& loaded);
 
-    IUiWnd* ui_;
     UiContext context_;
     int state_ = kIdle;
     uint64_t lastFailure_ = 0;
     bool failedBefore_ = false;
-    // The account logged in elsewhere and took the session: no login by the timer until
-    // the member logs in by hand.
-    bool replaced_ = false;
+    // No login by the timer until the member logs in by hand (the account logged in
+    // elsewhere and took the session).
+    bool waitsForMember_ = false;
     uint64_t loginStarted_ = 0;
     int spinnerIndex_ = 0;
     NamedMutex loginState_;

@@ -1,7 +1,6 @@
 #include "ui/mainwindow/CMainDlg.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,12 +8,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-#include <chrono>
-#include <future>
 
 #include "controllers/LoginFlow.h"
-#include "platform/GlobalHotKey.h"
-#include "ui/app/ILoginSession.h"
 #include "ui/contact/IContactPanel.h"
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
@@ -24,39 +19,17 @@
 #include "ui/mainwindow/CConfigDlg.h"
 #include "ui/mainwindow/CLoginDlg.h"
 #include "ui/mainwindow/CTrayIcon.h"
-#include "ui/mainwindow/HotKeyValue.h"
 #include "ui/mainwindow/MainWindowPlacement.h"
+#include "ui/mainwindow/TrayPresence.h"
 #include "ui/res/ids.h"
 
 namespace {
 
 constexpr int kMinWidth = 282;
 constexpr int kMinHeight = 380;
-constexpr int kDockTrigger = 10;  // a top above this docks the window
-constexpr int kDockStrip = 5;     // what stays on screen while docked
-constexpr auto kDetachPoll = std::chrono::milliseconds(20);
 
 QString WindowTitle() {
     return QStringLiteral("Veloria网桌面 %1").arg(QString::fromLatin1(kClientVersion));
-}
-
-// The program's name with the count of unread messages while there are any, then the
-// member. The first line is the client's own text: tips that begin with markup are drawn
-// as markup, and the nickname is the member's own.
-QString TrayTip(const QString& member, int unread) {
-    QString tip = QStringLiteral("Veloria网桌面");
-    if (unread > 0) {
-        tip += QStringLiteral(" - %1 条未读消息").arg(unread);
-    }
-    if (!member.isEmpty()) {
-        tip += QStringLiteral("\n") + member;
-    }
-    return tip;
-}
-
-unsigned HotKeyModifiers(const HotKeyParts& parts) {
-    return (parts.ctrl ? kHotKeyModControl : 0u) | (parts.alt ? kHotKeyModAlt : 0u) |
-           (parts.shift ? kHotKeyModShift : 0u);
 }
 
 }  // namespace
@@ -64,8 +37,8 @@ unsigned HotKeyModifiers(const HotKeyParts& parts) {
 CMainDlg::CMainDlg(const UiContext& context)
     : QWidget(nullptr),
       context_(context),
-      mainIcon_(ResourceIcon(ids::kIconMain)),
-      alternateIcon_(ResourceIcon(ids::kIconAlternate)) {
+      bossKey_(context_.hotKey),
+      docking_(*this, context_.cursorPos) {
     setObjectName(QString::number(ids::kMainDlg));
     // The system menu's About entry: Linux desktops have no system menu to extend, so it
     // is the window's own context menu.
@@ -83,25 +56,18 @@ CMainDlg::CMainDlg(const UiContext& context)
     hiddenStatic_ = new QLabel(this);
     hiddenStatic_->setObjectName(QString::number(ids::kMainHiddenStatic));
     hiddenStatic_->hide();
-    loginPanel_ = new CLoginDlg(this, this, context_);
+    loginPanel_ = new CLoginDlg(this, context_);
     contactPanel_ = context_.makeContactPanel(this, this);
     QWidget* panel = contactPanel_->Widget();
     if (panel->metaObject()->indexOfSignal("command(int)") >= 0) {
         connect(panel, SIGNAL(command(int)), this, SLOT(OnPanelCommand(int)));
     }
 
-    BuildTrayMenu();
-    tray_ = new CTrayIcon(this);
-    trayHostSeen_ = context_.trayAvailable();
-    tray_->Create(mainIcon_, ids::kIconMain, trayMenu_, trayHostSeen_);
-    mainIconShown_ = true;
-    connect(tray_, &CTrayIcon::leftButtonDown, this, &CMainDlg::OnTrayLeftButton);
-    connect(tray_, &CTrayIcon::doubleClicked, this, [this] {
-        activateWindow();
-        OnCommand(ids::kCmdOpenPanel);
-    });
-    connect(tray_, &CTrayIcon::menuRequested, this, [this] { activateWindow(); });
-    setWindowIcon(mainIcon_);
+    tray_ = new TrayPresence(this, context_.trayAvailable);
+    unreadFlash_ = std::make_unique<UnreadFlash>(*this, *tray_, WindowTitle());
+    connect(tray_, &TrayPresence::command, this, &CMainDlg::OnCommand);
+    connect(tray_->Icon(), &CTrayIcon::leftButtonDown, this, &CMainDlg::OnTrayLeftButton);
+    setWindowIcon(ResourceIcon(ids::kIconMain));
 
     RestorePosition();
     ShowLoginPanel();
@@ -116,38 +82,27 @@ CMainDlg::CMainDlg(const UiContext& context)
     hiddenStatic_->setGeometry(rect());
     loginPanel_->setGeometry(rect());
     panel->setGeometry(rect());
+    // Last: a login that started before the window reports from now on.
+    context_.loginFlow->AttachView(this, [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    });
 }
 
 CMainDlg::~CMainDlg() {
-    detached_ = true;
+    context_.loginFlow->DetachView(this);
     panelsReady_ = false;
-    if (hotKeyRegistered_ && context_.hotKey) {
-        context_.hotKey->Unregister(kBossHotKeyId);
-    }
 }
 
 void CMainDlg::OnPanelCommand(int id) {
     OnCommand(id);
 }
 
-void CMainDlg::BuildTrayMenu() {
-    trayMenu_ = new QMenu(this);
-    trayMenu_->setObjectName(QString::number(ids::kTrayMenu));
-    const std::pair<int, const char*> items[] = {{ids::kCmdOpenPanel, "打开面板"},
-                                                 {ids::kCmdSettings, "系统设置"},
-                                                 {0, nullptr},
-                                                 {ids::kCmdLogout, "退出到登录界面"},
-                                                 {ids::kCmdExit, "退出程序(&X)"}};
-    for (const auto& [id, text] : items) {
-        if (id == 0) {
-            trayMenu_->addSeparator();
-            continue;
-        }
-        QAction* action = trayMenu_->addAction(QString::fromUtf8(text));
-        action->setObjectName(QString::number(id));
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
-    }
-    trayMenu_->setDefaultAction(trayMenu_->actions().first());
+CTrayIcon* CMainDlg::Tray() const {
+    return tray_->Icon();
+}
+
+QMenu* CMainDlg::TrayMenu() const {
+    return tray_->Menu();
 }
 
 void CMainDlg::RestorePosition() {
@@ -164,77 +119,22 @@ void CMainDlg::RestorePosition() {
 }
 
 void CMainDlg::RegisterBossKey() {
-    IGlobalHotKey* hotKey = context_.hotKey;
-    if (!hotKey) {
-        return;
-    }
-    if (hotKeyRegistered_) {
-        hotKey->Unregister(kBossHotKeyId);
-    }
-    const unsigned value = context_.settings->mainWndHotKey;
-    // A desktop without system-wide keys: the settings dialog says so instead of a box at
-    // every start.
-    if (value == 0 || !hotKey->Available()) {
-        hotKey->Unregister(kBossHotKeyId);
-        hotKeyRegistered_ = false;
-        return;
-    }
-    const HotKeyParts parts = UnpackHotKey(value);
-    const int error = hotKey->Register(kBossHotKeyId, HotKeyModifiers(parts), parts.virtualKey);
-    hotKeyRegistered_ = error == 0;
+    const int error = bossKey_.Register(context_.settings->mainWndHotKey);
     if (error != 0) {
         ShowMessageBox(context_.runModal, this, windowTitle(),
                        QStringLiteral("注册热键失败,代码:%1").arg(error), QMessageBox::Critical);
     }
 }
 
-// ---- IUiWnd and IMainWnd ------------------------------------------------------------
+// ---- ILoginView and IMainWnd --------------------------------------------------------
 
-void CMainDlg::CallOnGuiThread(const std::function<void()>& call) {
-    if (detached_) {
-        return;
-    }
-    if (QThread::currentThread() == thread()) {
-        call();
-        return;
-    }
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    QMetaObject::invokeMethod(
-        this,
-        [this, call, done] {
-            if (!detached_) {
-                call();
-            }
-            done->set_value();
-        },
-        Qt::QueuedConnection);
-    while (finished.wait_for(kDetachPoll) != std::future_status::ready) {
-        if (detached_) {
-            return;
-        }
-    }
-}
-
-void CMainDlg::PostToGuiThread(std::function<void()> call) {
-    if (QThread::currentThread() == thread()) {
-        call();
-        return;
-    }
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
-void CMainDlg::OnLoginResult(bool succeeded, int code) {
-    CallOnGuiThread([this, succeeded, code] { HandleLoginResult(succeeded, code); });
-}
-
-void CMainDlg::HandleLoginResult(bool succeeded, int code) {
-    switch (context_.loginFlow->OnLoginResult(succeeded)) {
+void CMainDlg::ShowLoginResult(LoginChange change, const LoginOutcome& outcome) {
+    switch (change) {
         case LoginChange::LoggedIn:
             UpdateTrayTip(context_.settings->memberId, std::string());
             ShowContactPanel();
             contactPanel_->OnLoginReady();
-            loginPanel_->OnLoginResult(true, code);
+            loginPanel_->OnLoginResult(outcome);
             break;
         case LoginChange::Reconnected:
             contactPanel_->OnLoginReady();
@@ -242,51 +142,40 @@ void CMainDlg::HandleLoginResult(bool succeeded, int code) {
         case LoginChange::Lost:
             contactPanel_->OnLoginLost();
             ShowLoginPanel();
-            loginPanel_->OnLoginResult(false, code);
+            loginPanel_->OnLoginResult(outcome);
             break;
         case LoginChange::Failed:
-            loginPanel_->OnLoginResult(false, code);
+            loginPanel_->OnLoginResult(outcome);
             break;
     }
 }
 
 void CMainDlg::ShowLoginStatus(const std::string& text) {
-    CallOnGuiThread([this, text] {
-        if (loginPanel_) {
-            loginPanel_->ShowStatus(text);
-        }
-    });
+    loginPanel_->ShowStatus(text);
 }
 
-void CMainDlg::OnOwnProfile(const std::string& nickname) {
-    CallOnGuiThread([this, nickname] {
-        if (contactPanel_) {
-            contactPanel_->OnOwnProfile(nickname);
-        }
-    });
+void CMainDlg::ShowOwnProfile(const std::string& nickname) {
+    contactPanel_->OnOwnProfile(nickname);
 }
 
 void CMainDlg::UpdateTrayTip(std::string userId, std::string profileText) {
     const std::string nick = profileText.substr(0, profileText.find('('));
     const QString member = ToQt(nick) + QStringLiteral("(") + ToQt(userId) + QStringLiteral(")");
-    PostToGuiThread([this, member] {
-        trayMember_ = member;
-        tray_->SetTip(TrayTip(trayMember_, unread_.load()));
-    });
+    // From any thread: queued to the window, which a GUI-thread call reaches as well.
+    QMetaObject::invokeMethod(
+        this, [this, member] { tray_->SetMember(member, unreadFlash_->Count()); },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
 void CMainDlg::AddUnread() {
     if (contactPanel_ && contactPanel_->MessageBoxVisible()) {
         return;
     }
-    ++unread_;
+    unreadFlash_->Add();
 }
 
-// Never below zero: the tray may have reset the count while these messages waited.
 void CMainDlg::RemoveUnread() {
-    int count = unread_.load();
-    while (count > 0 && !unread_.compare_exchange_weak(count, count - 1)) {
-    }
+    unreadFlash_->Remove();
 }
 
 // ---- Panels -------------------------------------------------------------------------
@@ -296,7 +185,7 @@ void CMainDlg::ShowLoginPanel() {
     loginPanel_->show();
     contactPanel_->Widget()->hide();
     contactPanel_->ResetToLoggedOut();
-    trayMenu_->findChild<QAction*>(QString::number(ids::kCmdSettings))->setEnabled(false);
+    TrayMenu()->findChild<QAction*>(QString::number(ids::kCmdSettings))->setEnabled(false);
     emit panelChanged(false);
 }
 
@@ -304,7 +193,7 @@ void CMainDlg::ShowContactPanel() {
     loginPanelShown_ = false;
     loginPanel_->hide();
     contactPanel_->Widget()->show();
-    trayMenu_->findChild<QAction*>(QString::number(ids::kCmdSettings))->setEnabled(true);
+    TrayMenu()->findChild<QAction*>(QString::number(ids::kCmdSettings))->setEnabled(true);
     emit panelChanged(true);
 }
 
@@ -355,14 +244,15 @@ void CMainDlg::TogglePanel() {
         HideToTray();
         return;
     }
-    showNormal();
-    if (docked_) {
-        move(frameGeometry().left(), kDockTrigger);
-        docked_ = false;
-    }
+    ComeForward();
     if (!loginPanelShown_) {
         contactPanel_->ReshowSelectedPage();
     }
+}
+
+void CMainDlg::ComeForward() {
+    showNormal();
+    docking_.Undock();
     raise();
     activateWindow();
 }
@@ -384,11 +274,7 @@ void CMainDlg::Logout() {
     if (isMinimized()) {
         showNormal();
     }
-    // The session answers a requested disconnect with OnLoginResult(false, 17), which
-    // switches the panels; without a connection there is nothing to wait for.
-    if (!context_.session->Logout()) {
-        HandleLoginResult(false, 17);
-    }
+    context_.loginFlow->Logout();
 }
 
 void CMainDlg::OpenAbout() {
@@ -396,13 +282,9 @@ void CMainDlg::OpenAbout() {
     context_.runModal(dialog);
 }
 
-bool CMainDlg::TrayUsable() const {
-    return tray_->Created() && context_.trayAvailable();
-}
-
 // Without a tray nothing could bring a hidden window back: it goes to the task bar.
 void CMainDlg::HideToTray() {
-    if (TrayUsable()) {
+    if (tray_->Usable()) {
         hide();
     } else if (!isMinimized()) {
         showMinimized();
@@ -415,17 +297,9 @@ void CMainDlg::BringForward(const std::string& activationToken) {
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     }
     if (bossKeyHidden_) {
-        tray_->AddAgain();
-        bossKeyHidden_ = false;
-        emit unhidden();
+        Unhide();
     }
-    showNormal();
-    if (docked_) {
-        move(frameGeometry().left(), kDockTrigger);
-        docked_ = false;
-    }
-    raise();
-    activateWindow();
+    ComeForward();
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event) {
@@ -466,20 +340,24 @@ void CMainDlg::OnHotKey(int id) {
     }
     if (isVisible()) {
         hide();
-        tray_->Remove();
+        tray_->Icon()->Remove();
         bossKeyHidden_ = true;
     } else {
         showNormal();
         raise();
         activateWindow();
-        tray_->AddAgain();
-        bossKeyHidden_ = false;
-        emit unhidden();
+        Unhide();
     }
 }
 
+void CMainDlg::Unhide() {
+    tray_->Icon()->AddAgain();
+    bossKeyHidden_ = false;
+    emit unhidden();
+}
+
 void CMainDlg::OnTrayLeftButton() {
-    if (unread_ > 0) {
+    if (unreadFlash_->Count() > 0) {
         OpenMessageBox();
     }
 }
@@ -487,86 +365,36 @@ void CMainDlg::OnTrayLeftButton() {
 void CMainDlg::OpenMessageBox() {
     if (contactPanel_) {
         contactPanel_->OpenMessageBox();
-        unread_ = 0;
-        ShowUnreadInWindow();
+        unreadFlash_->Clear();
+        ShowUnread();
     }
 }
 
 // ---- Timer 103 ----------------------------------------------------------------------
 
 void CMainDlg::OnTimer() {
-    Flash();
-    ShowUnreadInWindow();
+    unreadFlash_->Flash();
+    ShowUnread();
     if (context_.placesWindows) {
-        Dock();
-    }
-    const bool trayHost = context_.trayAvailable();
-    if (trayHost && !trayHostSeen_) {
-        ReAddTrayIcon();
+        docking_.Follow();
     }
     // The tray went away with the window hidden in it: the window comes back to the task
     // bar. One the boss key hid stays hidden; the key brings it back.
-    if (!trayHost && trayHostSeen_ && !isVisible() && !bossKeyHidden_ && !exiting_) {
+    if (tray_->HostGone() && !isVisible() && !bossKeyHidden_ && !exiting_) {
         showMinimized();
     }
-    trayHostSeen_ = trayHost;
 }
 
-void CMainDlg::ShowUnreadInWindow() {
-    const int unread = unread_.load();
+void CMainDlg::ShowUnread() {
     if (contactPanel_ != nullptr) {
         if (auto* entry = contactPanel_->Widget()->findChild<QAction*>(
                 QString::number(ids::kCmdMessageBox))) {
+            const int unread = unreadFlash_->Count();
             entry->setText(unread > 0 ? QStringLiteral("消息盒子(%1)").arg(unread)
                                       : QStringLiteral("消息盒子"));
         }
     }
-    tray_->SetTip(TrayTip(trayMember_, unread));
-    const int inTitle = TrayUsable() ? 0 : unread;
-    if (inTitle == unreadShown_) {
-        return;
-    }
-    // Where no tray icon can flash, the desktop marks the window as asking for attention.
-    if (inTitle > unreadShown_ && inTitle > 0) {
-        QApplication::alert(this);
-    }
-    unreadShown_ = inTitle;
-    setWindowTitle(inTitle > 0 ? QStringLiteral("(%1) ").arg(inTitle) + WindowTitle()
-                               : WindowTitle());
-}
-
-void CMainDlg::Flash() {
-    if (unread_ > 0) {
-        mainIconShown_ = !mainIconShown_;
-        tray_->SetIcon(mainIconShown_ ? mainIcon_ : alternateIcon_,
-                       mainIconShown_ ? ids::kIconMain : ids::kIconAlternate);
-    } else if (!mainIconShown_) {
-        mainIconShown_ = true;
-        tray_->SetIcon(mainIcon_, ids::kIconMain);
-    }
-}
-
-void CMainDlg::Dock() {
-    const QRect frame = frameGeometry();
-    const bool cursorInside = frame.contains(context_.cursorPos());
-    if (docked_ && cursorInside) {
-        move(frame.left(), 0);
-        docked_ = false;
-    } else if (!docked_ && frame.top() < kDockTrigger && !cursorInside && !isMinimized()) {
-        move(frame.left(), kDockStrip - frame.height());
-        docked_ = true;
-    }
-}
-
-// A tray host that came (back): the icon is added again, also one the boss key removed.
-void CMainDlg::ReAddTrayIcon() {
-    if (!tray_->Created()) {
-        tray_->Create(mainIconShown_ ? mainIcon_ : alternateIcon_,
-                      mainIconShown_ ? ids::kIconMain : ids::kIconAlternate, trayMenu_, true);
-        return;
-    }
-    tray_->Remove();
-    tray_->AddAgain();
+    unreadFlash_->Show();
 }
 
 // ---- Exit ---------------------------------------------------------------------------
@@ -577,33 +405,24 @@ void CMainDlg::ExitProgram() {
     }
     exiting_ = true;
     panelsReady_ = false;
-    tray_->Delete();
-    // Detached first, so no session call can wait on this thread from now on; a
-    // logged-in session is then asked to end.
-    detached_ = true;
-    context_.session->Detach();
-    if (context_.loginFlow->LoggedIn()) {
-        context_.session->Logout();
-    }
+    tray_->Icon()->Delete();
+    // First, so no session call waits on this thread from now on.
+    context_.loginFlow->DetachView(this);
     AppSettings& s = *context_.settings;
     const QRect frame = frameGeometry();
     s.x = frame.left();
     s.y = frame.top();
     s.width = width();
     s.height = height();
-    context_.session->WaitForLoginThread(context_.loginThreadWaitMs);
     timer_->stop();
-    if (hotKeyRegistered_ && context_.hotKey) {
-        context_.hotKey->Unregister(kBossHotKeyId);
-        hotKeyRegistered_ = false;
-    }
-    delete contactPanel_->Widget();
-    contactPanel_ = nullptr;
-    delete loginPanel_;
-    loginPanel_ = nullptr;
-    if (context_.releaseOnExit) {
-        context_.releaseOnExit();
-    }
+    bossKey_.Unregister();
+    // The panels go once the IM session no longer reports to them.
+    context_.releaseOnExit([this] {
+        delete contactPanel_->Widget();
+        contactPanel_ = nullptr;
+        delete loginPanel_;
+        loginPanel_ = nullptr;
+    });
     hide();
     if (context_.ended) {
         context_.ended();

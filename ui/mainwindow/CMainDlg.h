@@ -1,43 +1,39 @@
 #pragma once
 // The client's one top-level window. It hosts the login panel and the logged-in panel
-// (exactly one shown), and keeps the tray icon with its menu, the boss key, the flashing
-// while messages wait, the docking at the top screen edge, the saved position, and the
-// close and exit logic. It is the UI end of IUiWnd (the IM session) and IMainWnd (the
-// message pipeline and chat windows).
-//
-// IUiWnd calls arrive on the login thread. Those the design makes synchronous run on the
-// GUI thread while the calling thread waits; once the window has detached from the
-// session at exit, a waiting caller gives up instead of waiting on a GUI thread that is
-// shutting down.
-#include <QIcon>
+// (exactly one shown) and assembles the tray icon (TrayPresence), the signal of unread
+// messages (UnreadFlash), the docking at the top screen edge (EdgeDocking), the boss key,
+// the saved position, and the close and exit commands. It is the login flow's view
+// (ILoginView) and the main window of IMainWnd (the message pipeline and chat windows).
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "controllers/windows/ILoginView.h"
 #include "controllers/windows/IMainWnd.h"
-#include "im/IUiWnd.h"
 #include "ui/app/UiContext.h"
+#include "ui/mainwindow/BossKey.h"
+#include "ui/mainwindow/EdgeDocking.h"
+#include "ui/mainwindow/UnreadFlash.h"
 
 class CLoginDlg;
 class CTrayIcon;
 class IContactPanel;
 class QMenu;
 class QTimer;
+class TrayPresence;
 
-// The identifier under which the boss key is registered.
-inline constexpr int kBossHotKeyId = 112233;
-
-class CMainDlg : public QWidget, public IUiWnd, public IMainWnd {
+class CMainDlg : public QWidget, public ILoginView, public IMainWnd {
     Q_OBJECT
 public:
     explicit CMainDlg(const UiContext& context);
     ~CMainDlg() override;
 
-    // IUiWnd (any thread).
-    void OnLoginResult(bool succeeded, int code) override;
+    // ILoginView (GUI thread).
+    void ShowLoginResult(LoginChange change, const LoginOutcome& outcome) override;
     void ShowLoginStatus(const std::string& text) override;
-    void OnOwnProfile(const std::string& nickname) override;
+    void ShowOwnProfile(const std::string& nickname) override;
 
     // IMainWnd (any thread).
     void UpdateTrayTip(std::string userId, std::string profileText) override;
@@ -51,8 +47,6 @@ public:
     void OnHotKey(int id);
     // Timer 103, once a second: flashing, docking, a tray host that came back.
     void OnTimer();
-    // The tray icon's left button while messages wait.
-    void OnTrayLeftButton();
     // Registers the boss key from MainWndHotKey (also after the settings dialog).
     void RegisterBossKey();
     // 32790, the close button with CloseMode 1, SIGTERM and the end of the desktop session.
@@ -62,13 +56,13 @@ public:
     void BringForward(const std::string& activationToken);
 
     bool LoginPanelShown() const { return loginPanelShown_; }
-    bool Docked() const { return docked_; }
+    bool Docked() const { return docking_.Docked(); }
     bool BossKeyHidden() const { return bossKeyHidden_.load(); }
-    int UnreadCount() const { return unread_.load(); }
+    int UnreadCount() const { return unreadFlash_->Count(); }
     CLoginDlg* LoginPanel() const { return loginPanel_; }
     IContactPanel* ContactPanel() const { return contactPanel_; }
-    CTrayIcon* Tray() const { return tray_; }
-    QMenu* TrayMenu() const { return trayMenu_; }
+    CTrayIcon* Tray() const;
+    QMenu* TrayMenu() const;
 
 signals:
     // The panels were swapped: true when the logged-in panel is now the one shown.
@@ -86,51 +80,36 @@ private slots:
     void OnPanelCommand(int id);
 
 private:
-    void BuildTrayMenu();
     void RestorePosition();
     void ShowLoginPanel();
     void ShowContactPanel();
-    void HandleLoginResult(bool succeeded, int code);
     void TogglePanel();
     void OpenSettings();
     void Logout();
     void OpenAbout();
     void OnClose();
     void HideToTray();
-    // A tray icon is there to bring a hidden window back.
-    bool TrayUsable() const;
+    // Shown again (tray, boss key, a second start): raised, below the screen edge.
+    void ComeForward();
+    // The boss key's hiding ends: the tray icon is back, the waiting notices come out.
+    void Unhide();
+    void OnTrayLeftButton();
     void OpenMessageBox();
-    // Without a tray: the count in the title, the desktop's urgency hint, the menu entry.
-    void ShowUnreadInWindow();
-    void Flash();
-    void Dock();
-    void ReAddTrayIcon();
-    // Runs call on the GUI thread; from another thread waits for it unless detached.
-    void CallOnGuiThread(const std::function<void()>& call);
-    // Runs call on the GUI thread later (or now, on the GUI thread).
-    void PostToGuiThread(std::function<void()> call);
+    // The count in the message box's menu entry, the tip and (without a tray) the title.
+    void ShowUnread();
 
     UiContext context_;
-    QIcon mainIcon_;
-    QIcon alternateIcon_;
-    CTrayIcon* tray_ = nullptr;
-    QMenu* trayMenu_ = nullptr;
+    BossKey bossKey_;
+    TrayPresence* tray_ = nullptr;
+    std::unique_ptr<UnreadFlash> unreadFlash_;
+    EdgeDocking docking_;
     QTimer* timer_ = nullptr;
     CLoginDlg* loginPanel_ = nullptr;
     IContactPanel* contactPanel_ = nullptr;
     QWidget* hiddenStatic_ = nullptr;
-    bool mainIconShown_ = true;
     bool panelsReady_ = false;
     bool loginPanelShown_ = true;
-    bool docked_ = false;
-    bool hotKeyRegistered_ = false;
     bool settingsOpen_ = false;
     bool exiting_ = false;
-    bool trayHostSeen_ = false;
-    int unreadShown_ = -1;
-    // The tray tip's line of the member: nickname and member id.
-    QString trayMember_;
-    std::atomic<int> unread_{0};
     std::atomic<bool> bossKeyHidden_{false};
-    std::atomic<bool> detached_{false};
 };

@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         bed.settings.userName.clear();
         bed.settings.password.clear();
-        panel = std::make_unique<CLoginDlg>(nullptr, nullptr, bed.Context());
+        panel = std::make_unique<CLoginDlg>(nullptr, bed.Context());
         panel->resize(280, 465);
         panel->show();
     }
@@ -123,7 +123,7 @@ TEST_F(LoginPanelTest, LoginSwitchesToTheLoggingInLookAndCancelFollowsTheSession
 TEST_F(LoginPanelTest, ARefusedConnectionCountsDownFrom20AndLogsInAgain) {
     Type("demo@veloria.com", "demo1234");
     panel->Login();
-    panel->OnLoginResult(false, kConnRefused);
+    panel->OnLoginResult(LoginOutcomeFor(false, kConnRefused));
     EXPECT_EQ(Control<QLabel>(ids::kLoginStatus)->text(), ToQt(ErrorText(kConnRefused)));
     EXPECT_EQ(bed.settings.run, 1);
 
@@ -147,7 +147,7 @@ TEST_F(LoginPanelTest, AWrongPasswordShowsTheBalloonAndDoesNotReconnect) {
     Type("demo@veloria.com", "wrong");
     panel->Login();
     panel->ShowStatus(FromQt(QStringLiteral("无效的用户名!")));
-    panel->OnLoginResult(false, kConnAuthenticationFailed);
+    panel->OnLoginResult(LoginOutcomeFor(false, kConnAuthenticationFailed));
     EXPECT_EQ(Control<QLabel>(ids::kLoginStatus)->text(), QStringLiteral("无效的用户名!"));
     EXPECT_TRUE(panel->BalloonText().startsWith(QStringLiteral("如果您使用的非Veloria网注册帐号")));
     // On the account edit, which is on screen again by then.
@@ -166,7 +166,7 @@ TEST_F(LoginPanelTest, QuietCodesKeepTheStatusLineAndStopReconnecting) {
     for (int code : {3, kConnUserDisconnected}) {
         bed.settings.run = 1;
         panel->ShowStatus("kept");
-        panel->OnLoginResult(false, code);
+        panel->OnLoginResult(LoginOutcomeFor(false, code));
         EXPECT_EQ(Control<QLabel>(ids::kLoginStatus)->text(), QStringLiteral("kept")) << code;
         EXPECT_EQ(bed.settings.run, 0) << code;
         EXPECT_TRUE(panel->BalloonText().isEmpty()) << code;
@@ -189,7 +189,7 @@ TEST_F(LoginPanelTest, AnAdoptedLoginRunsOnWithoutASecondStartAndEndsAsItsOwn) {
     EXPECT_EQ(panel->State(), CLoginDlg::kLoggingIn);
     EXPECT_TRUE(Control(ids::kLoginAccount)->isHidden());
     EXPECT_FALSE(Control(ids::kLoginCancel)->isHidden());
-    panel->OnLoginResult(true, 1);
+    panel->OnLoginResult(LoginOutcomeFor(true, 1));
     EXPECT_EQ(panel->State(), CLoginDlg::kLoggedIn);
 }
 
@@ -199,12 +199,12 @@ TEST_F(LoginPanelTest, SuccessTakesTheLoginStateMutexAndSavesTheAccount) {
     panel->Login();
     bed.settings.userName = "demo@veloria.com";  // the session stores what it was given
     bed.settings.run = 1;
-    panel->OnLoginResult(true, 1);
+    panel->OnLoginResult(LoginOutcomeFor(true, 1));
     EXPECT_EQ(panel->State(), CLoginDlg::kLoggedIn);
     EXPECT_TRUE(NamedMutex::Exists(kLoginStateMutexName));
     EXPECT_EQ(bed.settings.run, 0);
     EXPECT_EQ(IniValue(bed.SetupIni(), "user", "name"), "demo@veloria.com");
-    panel->OnLoginResult(false, kConnUserDisconnected);
+    panel->OnLoginResult(LoginOutcomeFor(false, kConnUserDisconnected));
     EXPECT_FALSE(NamedMutex::Exists(kLoginStateMutexName));
 }
 
@@ -284,7 +284,7 @@ TEST(LoginPanelKeyringTest, TheKeyringsAnswerFillsOnlyWhatTheMemberLeftEmpty) {
         std::function<void(const LoadedPasswords&)> answer;
         UiContext context = bed.Context();
         context.whenPasswordsLoaded = [&answer](auto done) { answer = std::move(done); };
-        CLoginDlg panel(nullptr, nullptr, context);
+        CLoginDlg panel(nullptr, context);
         ASSERT_TRUE(answer);
         auto* account = FindControl<QLineEdit>(&panel, ids::kLoginAccount);
         auto* password = FindControl<QLineEdit>(&panel, ids::kLoginPassword);
@@ -311,7 +311,7 @@ TEST(LoginPanelKeyringTest, AnAccountThatConnectsByItselfLogsInWithTheKeyringsPa
     bed.settings.startAutoConnect = 1;
     UiContext context = bed.Context();
     context.whenPasswordsLoaded = [](auto done) { done(LoadedPasswords{"from-keyring", {}}); };
-    CLoginDlg panel(nullptr, nullptr, context);
+    CLoginDlg panel(nullptr, context);
     panel.OnTimer();  // the first tick: no password yet, nothing starts
     EXPECT_TRUE(bed.session.logins.empty());
     ASSERT_TRUE(WaitUntil([&] { return bed.settings.password == "from-keyring"; }, 5000));

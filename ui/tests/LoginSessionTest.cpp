@@ -15,7 +15,6 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
 #include "tests/integration/DevSiteSuite.h"
-#include "ui/app/CimLoginSession.h"
 #include "ui/contact/IContactPanel.h"
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
@@ -28,6 +27,8 @@
 namespace {
 
 constexpr int kLoginWaitMs = 15000;
+// What the program's exit gives the login thread.
+constexpr int kLoginThreadWaitMs = 1000;
 
 class LoginSessionTest : public DevSiteSuite {
 protected:
@@ -37,12 +38,11 @@ protected:
         settings = AppSettings();
         LoadSettings(settings, site_->Folder());
         im_ = std::make_unique<CIM>(ClientLoginStepsFor(AppSettings::Instance()));
-        session_ = std::make_unique<CimLoginSession>(*im_);
+        bed_.shared.flow.SetSession(im_.get());
         context_ = bed_.Context();
         context_.settings = &settings;
-        context_.session = session_.get();
         context_.saveSettings = [](const AppSettings& s) { return SaveSettings(s, false); };
-        context_.releaseOnExit = [] { SaveSettings(AppSettings::Instance(), true); };
+        context_.releaseOnExit = ExitOver(bed_.shared.flow, settings, kLoginThreadWaitMs);
         context_.makeContactPanel = [](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
             return new FakeContactPanel(parent, mainWnd, AppSettings::Instance());
         };
@@ -54,7 +54,6 @@ protected:
             window_->ExitProgram();
         }
         window_.reset();
-        session_.reset();
         im_.reset();
     }
 
@@ -72,7 +71,6 @@ protected:
     WindowTestBed bed_;
     UiContext context_;
     std::unique_ptr<CIM> im_;
-    std::unique_ptr<CimLoginSession> session_;
     std::unique_ptr<CMainDlg> window_;
 };
 
@@ -141,9 +139,10 @@ TEST_F(LoginSessionTest, AnAccountTakenElsewhereStaysOutUntilLoggedInByHand) {
 
     WindowTestBed otherBed;
     CIM otherIm(ClientLoginStepsFor(otherBed.settings));
-    CimLoginSession otherSession(otherIm);
+    otherBed.shared.flow.SetSession(&otherIm);
     UiContext otherContext = otherBed.Context();
-    otherContext.session = &otherSession;
+    otherContext.releaseOnExit =
+        ExitOver(otherBed.shared.flow, otherBed.settings, kLoginThreadWaitMs);
     CMainDlg other(otherContext);
     other.show();
     CLoginDlg* otherPanel = other.LoginPanel();

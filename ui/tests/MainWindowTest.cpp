@@ -31,7 +31,7 @@ protected:
     }
     void LogIn() {
         bed.settings.memberId = "10001";
-        window->OnLoginResult(true, 1);
+        bed.shared.flow.OnLoginResult(true, 1);
     }
     QAction* TrayAction(int id) {
         return window->TrayMenu()->findChild<QAction*>(QString::number(id));
@@ -79,10 +79,10 @@ TEST_F(MainWindowTest, LoginSwapsThePanelsAndALostSessionSwapsThemBack) {
     EXPECT_TRUE(w.LoginPanel()->isHidden());
     EXPECT_FALSE(w.ContactPanel()->Widget()->isHidden());
     EXPECT_TRUE(TrayAction(ids::kCmdSettings)->isEnabled());
-    w.OnOwnProfile("nick");
+    bed.shared.flow.OnOwnProfile("nick");
     SaveScreenshot(w, "main-window-logged-in");
 
-    w.OnLoginResult(false, 9);
+    bed.shared.flow.OnLoginResult(false, 9);
     EXPECT_TRUE(w.LoginPanelShown());
     EXPECT_FALSE(w.LoginPanel()->isHidden());
     EXPECT_EQ(FindControl<QLabel>(w.LoginPanel(), ids::kLoginStatus)->text(),
@@ -325,7 +325,7 @@ TEST_F(MainWindowTest, ExitDetachesLogsOutAndWritesTheCleanExitMark) {
     EXPECT_EQ(IniValue(bed.SetupIni(), "setup", "width"), "282");
     EXPECT_EQ(w.LoginPanel(), nullptr);
     // A late session call after the exit reaches nothing.
-    w.OnLoginResult(false, 17);
+    bed.shared.flow.OnLoginResult(false, 17);
 }
 
 TEST_F(MainWindowTest, SettingsAndAboutOpenTheirDialogs) {

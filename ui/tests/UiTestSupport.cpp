@@ -82,23 +82,6 @@ std::string IniValue(const std::string& file, const std::string& section, const 
     return {};
 }
 
-bool FakeSession::StartLogin(const std::string& userName, IUiWnd* window,
-                             const std::string& password) {
-    logins.emplace_back(userName, password);
-    ui = window;
-    return true;
-}
-
-bool FakeSession::CancelLogin() {
-    ++cancels;
-    return cancelResult;
-}
-
-bool FakeSession::Logout() {
-    ++logouts;
-    return logoutResult;
-}
-
 int FakeHotKey::Register(int id, unsigned modifiers, unsigned virtualKey) {
     if (failWith != 0) {
         return failWith;
@@ -127,8 +110,18 @@ TestSharedState::~TestSharedState() {
     avatars.StopAvatarCache();
 }
 
+std::function<void(const std::function<void()>&)> ExitOver(LoginFlow& flow, AppSettings& settings,
+                                                           int loginThreadWaitMs) {
+    return [&flow, &settings, loginThreadWaitMs](const std::function<void()>& closeWindows) {
+        flow.EndForExit(loginThreadWaitMs);
+        closeWindows();
+        SaveSettings(settings, true);
+    };
+}
+
 WindowTestBed::WindowTestBed() {
     LoadSettings(settings, folder_.Path());
+    shared.flow.SetSession(&session);
 }
 
 WindowTestBed::~WindowTestBed() = default;
@@ -136,7 +129,6 @@ WindowTestBed::~WindowTestBed() = default;
 UiContext WindowTestBed::Context() {
     UiContext context;
     context.settings = &settings;
-    context.session = &session;
     context.loginFlow = &shared.flow;
     context.hotKey = &hotKey;
     context.tick = [this] { return now; };
@@ -153,7 +145,7 @@ UiContext WindowTestBed::Context() {
     context.cursorPos = [this] { return cursor; };
     context.trayAvailable = [this] { return trayAvailable; };
     context.saveSettings = [](const AppSettings& s) { return SaveSettings(s, false); };
-    context.releaseOnExit = [this] { SaveSettings(settings, true); };
+    context.releaseOnExit = ExitOver(shared.flow, settings, 0);
     context.ended = [this] { ended = true; };
     context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
         return new FakeContactPanel(parent, mainWnd, settings);

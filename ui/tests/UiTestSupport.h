@@ -19,10 +19,10 @@
 #include "controllers/LoginFlow.h"
 #include "controllers/PendingOpenChat.h"
 #include "controllers/UnreadQueue.h"
+#include "controllers/tests/FakeLoginSession.h"
 #include "platform/GlobalHotKey.h"
 #include "settings/AppSettings.h"
 #include "tests/support/TempFolder.h"
-#include "ui/app/ILoginSession.h"
 #include "ui/app/UiContext.h"
 #include "ui/tests/QtWait.h"
 #include "web/CAvatarManage.h"
@@ -35,23 +35,6 @@ class QWidget;
 void SaveScreenshot(QWidget& widget, const std::string& name);
 // The text of a setup.ini key as the file holds it ("" when missing).
 std::string IniValue(const std::string& file, const std::string& section, const std::string& key);
-
-class FakeSession : public ILoginSession {
-public:
-    bool StartLogin(const std::string& userName, IUiWnd* ui, const std::string& password) override;
-    bool CancelLogin() override;
-    bool Logout() override;
-    void Detach() override { detached = true; }
-    bool WaitForLoginThread(int) override { return true; }
-
-    std::vector<std::pair<std::string, std::string>> logins;
-    IUiWnd* ui = nullptr;
-    int cancels = 0;
-    bool cancelResult = false;
-    int logouts = 0;
-    bool logoutResult = true;
-    bool detached = false;
-};
 
 class FakeHotKey : public IGlobalHotKey {
 public:
@@ -78,7 +61,14 @@ struct TestSharedState {
     LoginFlow flow;
 };
 
-// A settings record in a temporary program folder, a fake clock and the fakes above.
+// The session's exit over a test's own login flow and settings, in the order of
+// ClientSession::ReleaseOnExit: the IM session ends, the windows close, the settings are
+// saved with the clean-exit mark.
+std::function<void(const std::function<void()>&)> ExitOver(LoginFlow& flow, AppSettings& settings,
+                                                           int loginThreadWaitMs);
+
+// A settings record in a temporary program folder, a fake clock and the fakes above; the
+// login flow drives the fake session.
 class WindowTestBed {
 public:
     WindowTestBed();
@@ -89,7 +79,7 @@ public:
 
     AppSettings settings;
     TestSharedState shared;
-    FakeSession session;
+    FakeLoginSession session;
     FakeHotKey hotKey;
     uint64_t now = 5'000'000;
     bool trayAvailable = true;

@@ -26,6 +26,7 @@
 #include "controllers/SiteEnvironmentFor.h"
 #include "controllers/windows/IMainWnd.h"
 #include "devsite/MemberSeeder.h"
+#include "im/ErrorText.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/integration/DevSiteSuite.h"
@@ -136,7 +137,7 @@ protected:
         panel_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
         // As the main window passes the session's result on.
-        session_->Flow().OnLoginResult(true);
+        session_->Flow().TakeResult(true, kConnLoggedIn);
         panel_->OnLoginReady();
     }
     void LogIn() {
@@ -263,7 +264,7 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     panel_->ContextMenu()->hide();
 
     // Logging out empties everything and stops the avatar cache.
-    session_->Flow().OnLoginResult(false);
+    session_->Flow().TakeResult(false, kConnUserDisconnected);
     panel_->OnLoginLost();
     EXPECT_EQ(panel_->RecentTree()->topLevelItemCount(), 0);
     EXPECT_EQ(session_->Avatars().EntryCount(), 0u);

@@ -26,7 +26,6 @@
 #include "settings/SettingsFile.h"
 #include "store/UserStore.h"
 #include "tests/integration/DevSiteSuite.h"
-#include "ui/app/CimLoginSession.h"
 #include "ui/app/ClientParts.h"
 #include "ui/chat/CMessageDlg.h"
 #include "ui/contact/CAvatarImageLists.h"
@@ -70,17 +69,17 @@ protected:
         InstallSiteEnvironment(settings);
         client_ = std::make_unique<ClientSession>(settings, TheUserStore());
         client_->Start(false);
-        session_ = std::make_unique<CimLoginSession>(*client_->Im());
         parts_ = std::make_unique<ClientParts>(*client_, std::make_shared<CAvatarImageLists>(),
                                                ChatViewHooks{});
         UiContext context = DefaultUiContext(settings);
-        context.session = session_.get();
         context.loginFlow = &client_->Flow();
         context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
             return parts_->MakeContactPanel(parent, mainWnd, {});
         };
         context.runModal = [](QDialog&) { return 0; };
-        context.releaseOnExit = [this] { client_->ReleaseOnExit(); };
+        context.releaseOnExit = [this](const std::function<void()>& closeWindows) {
+            client_->ReleaseOnExit(closeWindows);
+        };
         context.ended = [] {};
         window_ = std::make_unique<CMainDlg>(context);
         parts_->Attach(*window_);
@@ -93,7 +92,6 @@ protected:
         client_->DetachWindows();
         window_.reset();
         parts_.reset();
-        session_.reset();
         client_.reset();
     }
 
@@ -108,7 +106,6 @@ protected:
     }
 
     std::unique_ptr<ClientSession> client_;
-    std::unique_ptr<CimLoginSession> session_;
     std::unique_ptr<CMainDlg> window_;
     std::unique_ptr<ClientParts> parts_;
 };
