@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     receiver.store.Open("10002");
     receiver.UseSiteFetch();
     ChatSideWindows receiverWindows(receiver);
-    receiverWindows.Attach(receiver);
+    receiverWindows.Attach();
 
     SignIn("10002");
     receiver.pipeline->Login();

@@ -48,7 +48,7 @@ struct Side {
     explicit Side(const std::string& id) : memberId(id) {
         harness.store.Open(id);
         harness.UseSiteFetch();
-        windows.Attach(harness);
+        windows.Attach();
     }
     // The windows go before their factory.
     ~Side() {
