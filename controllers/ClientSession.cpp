@@ -16,24 +16,7 @@ ClientSession::ClientSession(AppSettings& settings, UserStore& store, ChatContex
     : settings_(settings),
       store_(store),
       pipeline_(MakePipelineContext()),
-      chats_(contacts_,
-             [&] {
-                 ChatContext context = std::move(site);
-                 context.settings = &settings_;
-                 context.blockList = blockList_.get();
-                 context.queue = &queue_;
-                 context.store = &store_;
-                 context.filter = &pipeline_.Context().filter;
-                 context.drafts = &drafts_;
-                 context.makeRead = [this](const std::string& uid) {
-                     pipeline_.RequestMarkRead(uid);
-                 };
-                 context.windowClosed = [this] { pipeline_.Processor().PostReleaseClosed(); };
-                 context.chatActivity = [this](const std::string& jid) {
-                     chatActivity_.PostChatActivity(jid);
-                 };
-                 return context;
-             }()),
+      chats_(contacts_, MakeChatContext(std::move(site))),
       flow_(MakeFlowContext()) {
     pipeline_.Context().conversations = &chats_;
 }
@@ -54,6 +37,20 @@ PipelineContext ClientSession::MakePipelineContext() {
     context.fetchMail = RequestMail;
     context.makeRead = RequestMakeRead;
     context.now = UnixSeconds;
+    return context;
+}
+
+ChatContext ClientSession::MakeChatContext(ChatContext site) {
+    ChatContext context = std::move(site);
+    context.settings = &settings_;
+    context.blockList = blockList_.get();
+    context.queue = &queue_;
+    context.store = &store_;
+    context.filter = &pipeline_.Context().filter;
+    context.drafts = &drafts_;
+    context.makeRead = [this](const std::string& uid) { pipeline_.RequestMarkRead(uid); };
+    context.windowClosed = [this] { pipeline_.Processor().PostReleaseClosed(); };
+    context.chatActivity = [this](const std::string& jid) { chatActivity_.PostChatActivity(jid); };
     return context;
 }
 

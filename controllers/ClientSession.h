@@ -86,6 +86,8 @@ private:
     // The pipeline's, the chat activity's and the conversations' window ends.
     void PlaceWindows(SessionWindows windows);
     PipelineContext MakePipelineContext();
+    // The site's calls with the session's parts.
+    ChatContext MakeChatContext(ChatContext site);
     LoginFlowContext MakeFlowContext();
 
     AppSettings& settings_;

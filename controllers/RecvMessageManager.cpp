@@ -123,6 +123,7 @@ void RecvMessageManager::RetryAfter(std::uint32_t delayMs) {
         return;
     }
     // The previous repeat is done, or stops waiting: this one takes its place.
+    std::lock_guard lock(retryMutex_);
     retry_ = std::jthread();
     retry_ = std::jthread([this, delayMs](std::stop_token stop) {
         t_repeating = this;

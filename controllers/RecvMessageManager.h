@@ -74,6 +74,8 @@ private:
     // The pause before the repeat thread tries again when its own fetch failed before
     // it returned (a fetch that finishes on the thread that starts it); that thread's own.
     std::uint32_t retryAgainMs_ = 0;
-    // Replaced where a failed fetch ends, one fetch at a time; ends (and is joined) first.
+    // Replaced where a failed fetch ends (under retryMutex_: two fetches, one started as the
+    // other ended, may fail together); ends (and is joined) first.
+    std::mutex retryMutex_;
     std::jthread retry_;
 };
