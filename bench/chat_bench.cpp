@@ -63,14 +63,16 @@ int main(int argc, char** argv) {
     receiver.store.Open("10002");
     receiver.UseSiteFetch();
     ChatSideWindows receiverWindows(receiver);
-    receiverWindows.Attach(receiver);
+    receiverWindows.Attach();
 
     SignIn("10002");
     receiver.pipeline->Login();
     receiver.WaitForFetches(1, 10s);
     receiver.Pump();
 
-    auto window = senderWindows.CreateChatWindow({MakeJid("10002"), "10002", "10002", -1, 1, true});
+    sender.contacts.RegisterContact(MakeJid("10002"), "10002");
+    sender.contacts.SetPresence(MakeJid("10002"), 1);
+    senderWindows.Chats().Open(MakeJid("10002"));
     CMessageDlg* dialog = senderWindows.made.back();
     dialog->show();
     std::vector<double> latencies;
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
         FindControl<QPushButton>(dialog, CMessageDlg::kSendId)->click();
         RestCall::WaitUntilIdle(5s);
         SignIn("10002");
-        receiver.pipeline->RequestMailFetch();
+        receiver.NotifyNewMail();
         receiver.WaitForFetches(static_cast<size_t>(i) + 2, 10s);
         receiver.Pump();
         QApplication::processEvents();
@@ -92,14 +94,14 @@ int main(int argc, char** argv) {
     std::printf("send click -> drawn in the other window: median %.1f ms, max %.1f ms (20)\n",
                 Median(latencies), *std::max_element(latencies.begin(), latencies.end()));
 
-    // The windows are the contact list's, so the messages below reach them.
+    // The conversations are those the pipeline delivers to, so the messages below reach them.
     const long before = ResidentKb();
     std::vector<IChatWnd*> windows;
     for (int w = 0; w < 20; ++w) {
         const std::string jid = MakeJid(std::to_string(30000 + w));
         receiver.contacts.RegisterContact(jid, jid);
-        windows.push_back(receiver.contacts.OpenChatWindow(jid, true));
-        windows.back()->Show();
+        windows.push_back(receiverWindows.Chats().Open(jid));
+        windows.back()->Present(Attention::ToFront);
         for (int m = 0; m < 100; ++m) {
             windows.back()->ShowReceivedMessage(1'790'000'000 + m, jid,
                                                 "hello /微笑 message " + std::to_string(m), false);
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
     std::printf("200 messages across the windows: longest GUI stall %lld ms\n",
                 static_cast<long long>(longest));
     receiver.pipeline->Context().runOnGuiThread = nullptr;
-    window.reset();
+    senderWindows.Chats().CloseAll();
     receiver.pipeline->Logout();
     receiver.contacts.ClearContacts();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

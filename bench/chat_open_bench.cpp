@@ -14,7 +14,8 @@
 
 #include "bench/HistoryFill.h"
 #include "common/Jid.h"
-#include "controllers/ChatControllerFactory.h"
+#include "controllers/ContactList.h"
+#include "controllers/Conversations.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "ui/chat/ChatViewFactory.h"
@@ -61,18 +62,19 @@ int main(int argc, char** argv) {
     hooks.view = {{}, kEmoticons};
     hooks.runTimer = false;
     ChatViewFactory views(hooks);
-    ChatControllerFactory chats(context);
+    ContactList contacts;
+    Conversations chats(contacts, context);
     chats.SetViews(&views);
 
     std::vector<double> ms;
-    std::vector<std::unique_ptr<IChatWnd>> open;
+    std::vector<IChatWnd*> open;
     for (int i = 0; i < kWindows; ++i) {
         const std::string jid = MakeJid(BenchPeerUid(i % kPeers));
         QElapsedTimer clock;
         clock.start();
-        open.push_back(chats.CreateChatWindow({jid, jid, jid, -1, 1, true}));
-        open.back()->Show();
-        auto* window = dynamic_cast<QWidget*>(static_cast<ChatController&>(*open.back()).View());
+        open.push_back(chats.Open(jid));
+        open.back()->Present(Attention::ToFront);
+        auto* window = dynamic_cast<QWidget*>(static_cast<ChatController*>(open.back())->View());
         if (!QTest::qWaitForWindowExposed(window)) {
             std::fprintf(stderr, "the window was not shown\n");
             return 1;
@@ -82,16 +84,14 @@ int main(int argc, char** argv) {
         ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     const auto* shown =
-        dynamic_cast<CMessageDlg*>(static_cast<ChatController&>(*open.back()).View());
+        dynamic_cast<CMessageDlg*>(static_cast<ChatController*>(open.back())->View());
     const int lines = shown->View()->document()->blockCount();
     std::printf(
         "open -> drawn with the recent lines (%d windows, %d blocks in the last): median "
         "%.1f ms, p95 %.1f ms, max %.1f ms\n",
         kWindows, lines, Percentile(ms, 0.5), Percentile(ms, 0.95),
         *std::max_element(ms.begin(), ms.end()));
-    for (auto& chat : open) {
-        DisposeChatWindow(std::move(chat));
-    }
+    chats.CloseAll();
     store.Close();
     fs::remove_all(folder);
     return 0;

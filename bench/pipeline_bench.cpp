@@ -49,7 +49,7 @@ void BM_FetchedNotesStoredQueuedAndShown(benchmark::State& state) {
         }
         h.Pump();
         state.PauseTiming();
-        if (h.log.Count("own message ") != static_cast<size_t>(count)) {
+        if (h.log.Count("chat message ") != static_cast<size_t>(count)) {
             state.SkipWithError("not every note was shown");
         }
         state.ResumeTiming();
@@ -62,18 +62,13 @@ BENCHMARK(BM_FetchedNotesStoredQueuedAndShown)
     ->UseRealTime();
 
 // Records when each message reached a window.
-class StepClock : public INoticePopupFactory, public IChatWndFactory {
+class StepClock : public INoticePopupFactory {
 public:
     bool ShowNotice(const std::string&, std::function<void()>) override {
         times.push_back(Clock::now());
         return true;
     }
-    std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) override {
-        return inner.CreateChatWindow(init);
-    }
     std::vector<Clock::time_point> times;
-    WindowLog log;
-    FakeChatFactory inner{log, "contact"};
 };
 
 void BM_BurstLongestLoopStep(benchmark::State& state) {

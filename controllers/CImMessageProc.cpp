@@ -7,10 +7,10 @@
 #include "common/Hosts.h"
 #include "common/Jid.h"
 #include "controllers/ContactList.h"
+#include "controllers/Conversations.h"
 #include "controllers/PipelineContext.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/IChatAlert.h"
-#include "controllers/windows/IChatWndFactory.h"
 #include "controllers/windows/IMainWnd.h"
 #include "controllers/windows/IMessageBoxWnd.h"
 #include "controllers/windows/INoticePopupFactory.h"
@@ -21,16 +21,10 @@ CImMessageProc::CImMessageProc(const PipelineContext& context) : context_(contex
 
 CImMessageProc::~CImMessageProc() {
     loop_.Quit();
-    ownWindows_.clear();
 }
 
 bool CImMessageProc::Start() {
-    const bool started = loop_.StartHosted([this] { ScheduleDispatch(); });
-    if (started) {
-        ownWindows_.clear();
-        ownListExists_ = true;
-    }
-    return started;
+    return loop_.StartHosted([this] { ScheduleDispatch(); });
 }
 
 // One slice at a time is scheduled, whatever the number of posts: 2,000 mails at login are
@@ -51,7 +45,6 @@ void CImMessageProc::ScheduleDispatch() {
 void CImMessageProc::Stop() {
     loop_.Quit();
     waitingOpenChats_.clear();
-    CloseOwnWindows();
 }
 
 bool CImMessageProc::PostMessagePending() {
@@ -63,7 +56,8 @@ bool CImMessageProc::PostShowMessage(QueuedMessage message) {
 }
 
 bool CImMessageProc::PostFocusChat(std::string jid, bool allowed) {
-    return loop_.Post([this, jid = std::move(jid), allowed] { OnFocusChat(jid, allowed); });
+    return loop_.Post(
+        [this, jid = std::move(jid), allowed] { context_.conversations->Focus(jid, allowed); });
 }
 
 bool CImMessageProc::PostOpenChat(std::string memberId) {
@@ -179,31 +173,17 @@ void CImMessageProc::DeliverMessage(const QueuedMessage& message) {
         ParkUnshown(message);
         return;
     }
-    if (IChatWnd* window = context_.contacts->OpenChatWindow(message.from, true)) {
-        const bool wasActive = window->IsActive();
-        window->ShowReceivedMessage(message.time, message.from, message.body, false);
-        window->FlashOnce();
-        window->BringToForeground();
-        AlertUnlessActive(wasActive, message.from, message.body);
+    const bool wasActive = context_.conversations->IsActive(message.from);
+    if (!context_.conversations->Deliver(message)) {
+        ParkUnshown(message);
         return;
     }
-    if (!OpenOwnChatWindow(message.time, message.from, message.body)) {
-        ParkUnshown(message);
-    }
+    AlertUnlessActive(wasActive, message.from, message.body);
 }
 
 bool CImMessageProc::MayOpenWindowFor(const std::string& from) const {
-    const bool open = context_.contacts->HasOpenChatWindow(from) ||
-                      std::any_of(ownWindows_.begin(), ownWindows_.end(), [&from](const auto& own) {
-                          return own->HasWindow() && own->PeerJid() == from;
-                      });
-    if (open) {
-        return true;
-    }
-    const auto ownOpen = std::count_if(ownWindows_.begin(), ownWindows_.end(),
-                                       [](const auto& own) { return own->HasWindow(); });
-    return context_.contacts->OpenChatWindowCount() + static_cast<size_t>(ownOpen) <
-           kMaxChatWindows;
+    const Conversations& chats = *context_.conversations;
+    return chats.IsOpen(from) || chats.OpenCount() < kMaxChatWindows;
 }
 
 // Where the desktop will not raise a window (Wayland), the member would not see the mail
@@ -216,64 +196,20 @@ void CImMessageProc::AlertUnlessActive(bool wasActive, const std::string& from,
     context_.chatAlerts->AlertChat(from, context_.contacts->DisplayNameOf(from), body);
 }
 
-bool CImMessageProc::OpenOwnChatWindow(std::int64_t time, const std::string& from,
-                                       const std::string& body) {
-    IChatWnd* window = nullptr;
-    bool wasActive = false;
-    for (const auto& own : ownWindows_) {
-        if (own->HasWindow() && own->PeerJid() == from) {
-            window = own.get();
-            wasActive = window->IsActive();
-            window->Show();
-            break;
-        }
-    }
-    if (window == nullptr) {
-        if (context_.ownChatWindows == nullptr) {
-            return false;
-        }
-        // The sender is not a contact: the address stands in for the name and details.
-        std::unique_ptr<IChatWnd> made = context_.ownChatWindows->CreateChatWindow(
-            ChatWindowInit{from, from, from, -1, 0, true});
-        if (!made) {
-            return false;
-        }
-        window = made.get();
-        window->Show();
-        ownWindows_.push_back(std::move(made));
-        window->BringToForeground();
-    }
-    if (!body.empty()) {
-        window->ShowReceivedMessage(time, from, body, false);
-        AlertUnlessActive(wasActive, from, body);
-    }
-    window->FlashOnce();
-    window->BringToForeground();
-    return true;
-}
-
-void CImMessageProc::OnFocusChat(const std::string& jid, bool allowed) {
-    if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, allowed)) {
-        window->RestoreIfMinimised();
-        window->BringToForeground();
-    }
-}
-
 void CImMessageProc::OnOpenChat(const std::string& memberId) {
     const std::string jid = MakeJid(memberId);
     if (!MayOpenWindowFor(jid)) {
         WaitToOpenChat(memberId);
         return;
     }
-    if (IChatWnd* window = context_.contacts->OpenChatWindow(jid, true)) {
-        window->BringToForeground();
-    } else if (ownListExists_) {
-        OpenOwnChatWindow(context_.now(), jid, "");
+    if (IChatWnd* chat = context_.conversations->Open(jid)) {
+        // A stranger's conversation asks for attention as the stranger's mail does.
+        chat->Present(context_.contacts->Contains(jid) ? Attention::ToFront : Attention::Flash);
     }
 }
 
 bool CImMessageProc::PostReleaseClosed() {
-    return loop_.Post([this] { ReleaseClosedOwnWindows(); });
+    return loop_.Post([this] { ReleaseClosed(); });
 }
 
 // A member asked for again waits once; a flood of requests beyond the few that wait is
@@ -294,18 +230,8 @@ void CImMessageProc::OpenWaitingChats() {
     }
 }
 
-// Every chat window's closing comes here (contacts' too): a request that waited for room
-// opens now.
-void CImMessageProc::ReleaseClosedOwnWindows() {
-    std::erase_if(ownWindows_, [](const auto& own) { return !own->HasWindow(); });
+// Every chat window's closing comes here: a request that waited for room opens now.
+void CImMessageProc::ReleaseClosed() {
+    context_.conversations->ReleaseClosed();
     OpenWaitingChats();
-}
-
-void CImMessageProc::CloseOwnWindows() {
-    std::vector<std::unique_ptr<IChatWnd>> windows;
-    windows.swap(ownWindows_);
-    ownListExists_ = false;
-    for (auto& window : windows) {
-        DisposeChatWindow(std::move(window));
-    }
 }

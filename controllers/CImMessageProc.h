@@ -1,18 +1,16 @@
 #pragma once
-// Takes messages off the unread queue one at a time and shows them: in the sender's chat
-// window, in a notice pop-up, or parked in the message box while windows must not pop
+// Takes messages off the unread queue one at a time and shows them: in the sender's
+// conversation, in a notice pop-up, or parked in the message box while windows must not pop
 // up. Its loop is hosted by the GUI thread, because it creates and fills windows; the
-// chat windows it opens for senders who are not contacts are its own.
+// conversations are the session's (Conversations), this loop keeps the rules of when they
+// open.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "controllers/QueuedMessage.h"
-#include "controllers/windows/IChatWnd.h"
 #include "platform/MessageLoop.h"
 
 struct PipelineContext;
@@ -33,10 +31,9 @@ public:
     CImMessageProc(const CImMessageProc&) = delete;
     CImMessageProc& operator=(const CImMessageProc&) = delete;
 
-    // Starts the loop on the GUI thread (the caller's) with an empty own window list.
+    // Starts the loop on the GUI thread (the caller's).
     bool Start();
-    // Quits the loop and closes the own windows (GUI thread). Queued requests are dropped
-    // with what they carry.
+    // Quits the loop (GUI thread). Queued requests are dropped with what they carry.
     void Stop();
 
     // The requests the loop takes, from any thread; each is refused (false, nothing kept)
@@ -46,7 +43,7 @@ public:
     // UM_SHOW_MESSAGE: a message the member opened in the message box, shown without a
     // sound.
     bool PostShowMessage(QueuedMessage message);
-    // UM_FOCUS_CHAT: a contact's chat window opens or comes forward.
+    // UM_FOCUS_CHAT: a contact's conversation opens or comes forward.
     bool PostFocusChat(std::string jid, bool allowed);
     // UM_OPEN_CHAT: the chat with a member opens (the command pipe, the command line, a
     // notification's "查看"), or comes forward when it is open. Over kMaxChatWindows the
@@ -55,14 +52,13 @@ public:
     // The client is shown again after the boss key hid it: one UM_MESSAGE_PENDING for each
     // queued message, so the notices that waited come out.
     void PostWaiting();
-    // A chat window was closed: own windows (of senders who are not contacts) that the member
-    // closed are freed once the closing is done, instead of staying until logout, and
-    // open-chat requests that waited for room open.
+    // A chat window was closed: the conversations the member closed are freed once the
+    // closing is done, instead of staying until logout, and open-chat requests that waited
+    // for room open.
     bool PostReleaseClosed();
     bool Running() const { return loop_.Running(); }
     // Handles what has been posted so far (the GUI thread's scheduled call; tests).
     void DispatchPending() { loop_.DispatchPending(); }
-    size_t OwnWindowCount() const { return ownWindows_.size(); }
 
 private:
     struct Taken {
@@ -76,7 +72,6 @@ private:
     enum class Pick { Oldest, OldestChat };
 
     void OnMessagePending();
-    void OnFocusChat(const std::string& jid, bool allowed);
     void OnOpenChat(const std::string& memberId);
     void WaitToOpenChat(const std::string& memberId);
     void OpenWaitingChats();
@@ -90,15 +85,10 @@ private:
     // Arriving mail may open one more chat window for this sender.
     bool MayOpenWindowFor(const std::string& from) const;
     void AlertUnlessActive(bool wasActive, const std::string& from, const std::string& body);
-    // false when no window could be opened.
-    bool OpenOwnChatWindow(std::int64_t time, const std::string& from, const std::string& body);
-    void CloseOwnWindows();
-    void ReleaseClosedOwnWindows();
+    void ReleaseClosed();
 
     const PipelineContext& context_;
     MessageLoop loop_{"CImMessageProc"};
-    std::vector<std::unique_ptr<IChatWnd>> ownWindows_;
-    bool ownListExists_ = false;
     // Member ids of open-chat requests over the window bound, oldest first.
     std::deque<std::string> waitingOpenChats_;
     std::atomic<bool> dispatchScheduled_{false};

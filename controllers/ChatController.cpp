@@ -162,20 +162,18 @@ bool ChatController::IsActive() const {
     return HasWindow() && view_->IsActive();
 }
 
-void ChatController::Show() {
-    view_->Show();
-}
-
-void ChatController::RestoreIfMinimised() {
-    view_->RestoreIfMinimised();
-}
-
-void ChatController::BringToForeground() {
+void ChatController::Present(Attention attention) {
+    switch (attention) {
+        case Attention::ToFront:
+            break;
+        case Attention::Restore:
+            view_->RestoreIfMinimised();
+            break;
+        case Attention::Flash:
+            view_->FlashOnce();
+            break;
+    }
     view_->BringToForeground();
-}
-
-void ChatController::FlashOnce() {
-    view_->FlashOnce();
 }
 
 std::string ChatController::DisplayName() const {

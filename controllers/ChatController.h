@@ -1,9 +1,9 @@
 #pragma once
 // One open conversation: the chat rules, the site calls, the history, received mail,
-// blocking and the read mark on close. The contact list and the pipeline hold it as the
-// conversation's IChatWnd; its window is a view (IChatView) that shows what it is given
-// and hands the member's requests back (IChatRequests). GUI thread, except SetDescription,
-// SetDisplayName and the site's answer.
+// blocking and the read mark on close. Conversations holds it as the member's IChatWnd; its
+// window is a view (IChatView) that shows what it is given and hands the member's requests
+// back (IChatRequests). GUI thread, except SetDescription, SetDisplayName and the site's
+// answer.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,13 +75,9 @@ public:
     IChatView* View() const { return view_.get(); }
 
     // IChatWnd
-    std::string PeerJid() const override { return peerJid_; }
     bool HasWindow() const override;
     bool IsActive() const override;
-    void Show() override;
-    void RestoreIfMinimised() override;
-    void BringToForeground() override;
-    void FlashOnce() override;
+    void Present(Attention attention) override;
     void ShowReceivedMessage(std::int64_t time, const std::string& from, const std::string& body,
                              bool notice) override;
     void SetDescription(const std::string& description) override;

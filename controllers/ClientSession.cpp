@@ -23,29 +23,13 @@ ClientSession::ClientSession(AppSettings& settings, UserStore& store, ChatContex
     : settings_(settings),
       store_(store),
       pipeline_(MakePipelineContext()),
-      chats_([&] {
-          ChatContext context = std::move(site);
-          context.settings = &settings_;
-          context.blockList = blockList_.get();
-          context.queue = &queue_;
-          context.store = &store_;
-          context.filter = &pipeline_.Context().filter;
-          context.drafts = &drafts_;
-          context.makeRead = [this](const std::string& uid) { pipeline_.RequestMarkRead(uid); };
-          context.windowClosed = [this] { pipeline_.ChatWindowClosed(); };
-          context.chatActivity = [this](const std::string& jid) {
-              chatActivity_.PostChatActivity(jid);
-          };
-          return context;
-      }()),
+      chats_(contacts_, MakeChatContext(std::move(site))),
       flow_(MakeFlowContext()) {
-    contacts_.SetChatWindowFactory(&chats_);
-    pipeline_.Context().ownChatWindows = &chats_;
+    pipeline_.Context().conversations = &chats_;
 }
 
 ClientSession::~ClientSession() {
     DetachWindows();
-    contacts_.SetChatWindowFactory(nullptr);
 }
 
 PipelineContext ClientSession::MakePipelineContext() {
@@ -60,6 +44,20 @@ PipelineContext ClientSession::MakePipelineContext() {
     context.fetchMail = RequestMail;
     context.makeRead = RequestMakeRead;
     context.now = UnixSeconds;
+    return context;
+}
+
+ChatContext ClientSession::MakeChatContext(ChatContext site) {
+    ChatContext context = std::move(site);
+    context.settings = &settings_;
+    context.blockList = blockList_.get();
+    context.queue = &queue_;
+    context.store = &store_;
+    context.filter = &pipeline_.Context().filter;
+    context.drafts = &drafts_;
+    context.makeRead = [this](const std::string& uid) { pipeline_.RequestMarkRead(uid); };
+    context.windowClosed = [this] { pipeline_.Processor().PostReleaseClosed(); };
+    context.chatActivity = [this](const std::string& jid) { chatActivity_.PostChatActivity(jid); };
     return context;
 }
 
@@ -133,7 +131,7 @@ void ClientSession::ReleaseOnExit(const std::function<void()>& closeWindows) {
     // A keyring that hangs keeps the password's change in the file, not the program alive.
     passwords_.Flush(std::chrono::seconds(2));
     contacts_.ClearContacts();
-    pipeline_.Exit();
+    queue_.ClearQueue();
     store_.Close();
     avatars_.StopAvatarCache();
     CloseInstanceMutex();

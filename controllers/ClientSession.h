@@ -10,9 +10,9 @@
 #include <string>
 
 #include "controllers/ChatActivityFeed.h"
-#include "controllers/ChatControllerFactory.h"
 #include "controllers/ChatDrafts.h"
 #include "controllers/ContactList.h"
+#include "controllers/Conversations.h"
 #include "controllers/LoginFlow.h"
 #include "controllers/MessagePipeline.h"
 #include "controllers/PendingOpenChat.h"
@@ -82,12 +82,14 @@ public:
     LoginFlow& Flow() { return flow_; }
     SavedPasswords& Passwords() { return passwords_; }
     ChatActivityFeed& ChatActivity() { return chatActivity_; }
-    ChatControllerFactory& Chats() { return chats_; }
+    Conversations& Chats() { return chats_; }
 
 private:
     // The pipeline's, the chat activity's and the conversations' window ends.
     void PlaceWindows(SessionWindows windows);
     PipelineContext MakePipelineContext();
+    // The site's calls with the session's parts.
+    ChatContext MakeChatContext(ChatContext site);
     LoginFlowContext MakeFlowContext();
 
     AppSettings& settings_;
@@ -100,7 +102,7 @@ private:
     ChatActivityFeed chatActivity_;
     ChatDrafts drafts_;
     MessagePipeline pipeline_;
-    ChatControllerFactory chats_;
+    Conversations chats_;
     LoginFlow flow_;
     SavedPasswords passwords_;
     std::unique_ptr<CIM> im_;

@@ -13,9 +13,9 @@ constexpr int kPresenceUnavailable = 6;
 
 }  // namespace
 
-void ContactList::SetChatWindowFactory(IChatWndFactory* factory) {
+void ContactList::SetChanges(ContactChanges changes) {
     std::lock_guard lock(mutex_);
-    factory_ = factory;
+    changes_ = std::move(changes);
 }
 
 ContactList::ContactEntry* ContactList::Find(const std::string& jid) {
@@ -31,26 +31,31 @@ const ContactList::ContactEntry* ContactList::Find(const std::string& jid) const
 void ContactList::RegisterContact(const std::string& jid, const std::string& name) {
     std::lock_guard lock(mutex_);
     if (Find(jid) == nullptr) {
-        entries_.push_back(ContactEntry{jid, name, NameBeforeParenthesis(name), -1, 0, nullptr});
+        entries_.push_back(ContactEntry{jid, name, NameBeforeParenthesis(name), -1, 0});
     }
 }
 
 void ContactList::UpdateFromUserInfo(const SiteUser& user) {
+    const std::string jid = MakeJid(user.uid);
     const std::string description = DescribeMember(user);
-    std::lock_guard lock(mutex_);
-    ContactEntry* entry = Find(MakeJid(user.uid));
-    if (entry == nullptr) {
-        return;
+    decltype(changes_.described) described;
+    {
+        std::lock_guard lock(mutex_);
+        ContactEntry* entry = Find(jid);
+        if (entry == nullptr) {
+            return;
+        }
+        entry->name = description;
+        // A member registered by the jid alone shows the name from now on; a remark stays.
+        if (entry->displayName == entry->jid) {
+            entry->displayName = NameBeforeParenthesis(description);
+        }
+        entry->sex = user.sex;
+        entry->presence = user.isOnline != 0 ? kPresenceOnline : kPresenceUnavailable;
+        described = changes_.described;
     }
-    entry->name = description;
-    // A member registered by the jid alone shows the name from now on; a remark stays.
-    if (entry->displayName == entry->jid) {
-        entry->displayName = NameBeforeParenthesis(description);
-    }
-    entry->sex = user.sex;
-    entry->presence = user.isOnline != 0 ? kPresenceOnline : kPresenceUnavailable;
-    if (entry->chatWindow) {
-        entry->chatWindow->SetDescription(description);
+    if (described) {
+        described(jid, description);
     }
 }
 
@@ -86,67 +91,38 @@ int ContactList::PresenceOf(const std::string& jid) const {
     return entry != nullptr ? entry->presence : 0;
 }
 
-bool ContactList::SetRemark(const std::string& jid, const std::string& remark) {
+bool ContactList::Contains(const std::string& jid) const {
     std::lock_guard lock(mutex_);
-    ContactEntry* entry = Find(jid);
-    if (entry == nullptr) {
-        return false;
-    }
-    entry->displayName = remark.empty() ? NameBeforeParenthesis(entry->name) : remark;
-    if (entry->chatWindow) {
-        entry->chatWindow->SetDisplayName(entry->displayName);
-    }
-    return true;
+    return Find(jid) != nullptr;
 }
 
-size_t ContactList::OpenChatWindowCount() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(
-        entries_.begin(), entries_.end(),
-        [](const ContactEntry& e) { return e.chatWindow && e.chatWindow->HasWindow(); }));
-}
-
-bool ContactList::HasOpenChatWindow(const std::string& jid) const {
+std::optional<ChatWindowInit> ContactList::ChatInit(const std::string& jid, bool allowed) const {
     std::lock_guard lock(mutex_);
     const ContactEntry* entry = Find(jid);
-    return entry != nullptr && entry->chatWindow && entry->chatWindow->HasWindow();
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return ChatWindowInit{entry->jid, entry->name,     entry->displayName,
+                          entry->sex, entry->presence, allowed};
 }
 
-IChatWnd* ContactList::OpenChatWindow(const std::string& jid, bool allowed) {
-    ChatWindowInit init;
-    std::unique_ptr<IChatWnd> closed;
-    IChatWndFactory* factory = nullptr;
+bool ContactList::SetRemark(const std::string& jid, const std::string& remark) {
+    std::string displayName;
+    decltype(changes_.renamed) renamed;
     {
         std::lock_guard lock(mutex_);
         ContactEntry* entry = Find(jid);
         if (entry == nullptr) {
-            return nullptr;
+            return false;
         }
-        if (entry->chatWindow && entry->chatWindow->HasWindow()) {
-            return entry->chatWindow.get();
-        }
-        closed = std::move(entry->chatWindow);
-        init = ChatWindowInit{entry->jid, entry->name,     entry->displayName,
-                              entry->sex, entry->presence, allowed};
-        factory = factory_;
+        entry->displayName = remark.empty() ? NameBeforeParenthesis(entry->name) : remark;
+        displayName = entry->displayName;
+        renamed = changes_.renamed;
     }
-    closed.reset();
-    // Created outside the lock: creating a window may run the GUI thread's event handling.
-    std::unique_ptr<IChatWnd> window =
-        factory != nullptr ? factory->CreateChatWindow(init) : nullptr;
-    if (!window) {
-        return nullptr;
+    if (renamed) {
+        renamed(jid, displayName);
     }
-    std::lock_guard lock(mutex_);
-    ContactEntry* entry = Find(jid);
-    if (entry == nullptr || entry->chatWindow) {
-        // The member left the list, or got a window, while this one was made.
-        IChatWnd* kept = entry != nullptr ? entry->chatWindow.get() : nullptr;
-        window.release()->CloseSelf();
-        return kept;
-    }
-    entry->chatWindow = std::move(window);
-    return entry->chatWindow.get();
+    return true;
 }
 
 std::string ContactList::MemberIdList() const {
@@ -160,11 +136,16 @@ std::string ContactList::MemberIdList() const {
 
 void ContactList::ClearContacts() {
     std::vector<ContactEntry> removed;
+    decltype(changes_.removed) tell;
     {
         std::lock_guard lock(mutex_);
         removed.swap(entries_);
+        tell = changes_.removed;
     }
-    for (ContactEntry& entry : removed) {
-        DisposeChatWindow(std::move(entry.chatWindow));
+    if (!tell) {
+        return;
+    }
+    for (const ContactEntry& entry : removed) {
+        tell(entry.jid);
     }
 }

@@ -1,5 +1,6 @@
 #include "controllers/MessagePipeline.h"
 
+#include "controllers/Conversations.h"
 #include "controllers/PendingOpenChat.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/IChatActivityTarget.h"
@@ -16,9 +17,9 @@ MessagePipeline::~MessagePipeline() {
 
 void MessagePipeline::Login() {
     processor_.Stop();
+    context_.conversations->CloseStrangers();
     processor_.Start();
-    auto fresh = std::make_unique<RecvMessageManager>(*this);
-    fresh->Start();
+    auto fresh = std::make_unique<RecvMessageManager>(context_, Enqueue());
     std::unique_ptr<RecvMessageManager> old;
     {
         std::lock_guard lock(recvMutex_);
@@ -39,19 +40,8 @@ void MessagePipeline::Logout() {
     }
     old.reset();
     processor_.Stop();
+    context_.conversations->CloseAll();
     context_.queue->ClearQueue();
-}
-
-void MessagePipeline::Exit() {
-    context_.queue->ClearQueue();
-}
-
-void MessagePipeline::ChatWindowClosed() {
-    processor_.PostReleaseClosed();
-}
-
-void MessagePipeline::ClientShown() {
-    processor_.PostWaiting();
 }
 
 void MessagePipeline::EnqueueAndAnnounce(const std::string& from, const std::string& body,
@@ -63,8 +53,10 @@ void MessagePipeline::EnqueueAndAnnounce(const std::string& from, const std::str
     processor_.PostMessagePending();
 }
 
-bool MessagePipeline::RequestFocusChat(const std::string& jid, bool flag) {
-    return processor_.PostFocusChat(jid, flag);
+EnqueueMessage MessagePipeline::Enqueue() {
+    return [this](const std::string& from, const std::string& body, std::int64_t time, int type) {
+        EnqueueAndAnnounce(from, body, time, type);
+    };
 }
 
 void MessagePipeline::RequestOpenChat(const std::string& memberId) {
@@ -72,18 +64,20 @@ void MessagePipeline::RequestOpenChat(const std::string& memberId) {
         memberId, [this](const std::string& id) { return processor_.PostOpenChat(id); });
 }
 
-bool MessagePipeline::RequestShowMessage(const QueuedMessage& message) {
-    return processor_.PostShowMessage(message);
-}
-
-bool MessagePipeline::RequestMailFetch() {
+void MessagePipeline::FetchMail() {
     std::lock_guard lock(recvMutex_);
-    return recv_ != nullptr && recv_->RequestFetch();
+    if (recv_ != nullptr) {
+        recv_->RequestFetch();
+    }
 }
 
 bool MessagePipeline::RequestMarkRead(const std::string& uid) {
     std::lock_guard lock(recvMutex_);
-    return recv_ != nullptr && recv_->RequestMarkRead(uid);
+    if (recv_ == nullptr) {
+        return false;
+    }
+    recv_->RequestMarkRead(uid);
+    return true;
 }
 
 int MessagePipeline::FirstFetchDone() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The received-message pipeline of the session: the intake of the XMPP session's
-// stanzas, the mail-fetch loop (RecvMessageManager) and the message-processing loop
-// hosted by the GUI thread (CImMessageProc), with their login, logout and exit.
+// stanzas, the mail fetches of the login (RecvMessageManager) and the message-processing
+// loop hosted by the GUI thread (CImMessageProc), with their login and logout.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -9,7 +9,6 @@
 
 #include "controllers/CImMessageProc.h"
 #include "controllers/PipelineContext.h"
-#include "controllers/QueuedMessage.h"
 #include "controllers/RecvMessageManager.h"
 #include "controllers/SystemMessageIntake.h"
 
@@ -23,42 +22,43 @@ public:
     PipelineContext& Context() { return context_; }
     // What the IM session hands its message stanzas to.
     IMessageIntake& Intake() { return intake_; }
+    // The requests of the windows and the session (focus, show, a closed window, the client
+    // shown again) go to the loop itself.
     CImMessageProc& Processor() { return processor_; }
 
-    // The session is ready (GUI thread): fresh loops replace any earlier ones, the first
-    // fetch (offline messages) starts and a pending open-chat request is served.
+    // The session is ready (GUI thread): a fresh loop replaces any earlier one (and ends the
+    // conversations with strangers it opened), the first fetch (offline messages) starts
+    // and a pending open-chat request is served.
     void Login();
-    // Both loops end and the queue is emptied (GUI thread). Own chat windows close.
+    // The fetches and the loop end, every conversation closes and the queue is emptied
+    // (GUI thread).
     void Logout();
-    // The exit command's part: the queue is emptied.
-    void Exit();
-    // A chat window was closed (GUI thread): the pipeline's own closed windows are freed.
-    void ChatWindowClosed();
-    // The client is shown again after the boss key hid it: the notices that waited meanwhile
-    // come out.
-    void ClientShown();
 
     // Queues a message, tells the main window about the peer and wakes the processor.
     void EnqueueAndAnnounce(const std::string& from, const std::string& body, std::int64_t time,
                             int type);
 
-    // Each does nothing when its loop is not running (false), except RequestOpenChat,
-    // which keeps the member id as the pending open-chat request instead.
-    bool RequestFocusChat(const std::string& jid, bool flag);
+    // Posts the open-chat request to the running loop, or keeps the member id as the pending
+    // open-chat request.
     void RequestOpenChat(const std::string& memberId);
-    bool RequestShowMessage(const QueuedMessage& message);
-    bool RequestMailFetch();
     // The peer's mail is marked read on the site once the mail that reached it is fetched
     // (RecvMessageManager::RequestMarkRead); false when no login runs.
     bool RequestMarkRead(const std::string& uid);
 
-    // The mail-fetch loop's first-fetch-done flag; -1 when it does not run.
+    // The login's first-fetch-done flag; -1 when no login runs.
     int FirstFetchDone() const;
 
 private:
+    // A new-mail notice: the running login fetches.
+    void FetchMail();
+    // EnqueueAndAnnounce, for the parts.
+    EnqueueMessage Enqueue();
+
     PipelineContext context_;
-    SystemMessageIntake intake_{*this};
+    SystemMessageIntake intake_{context_, [this] { FetchMail(); }, Enqueue()};
     CImMessageProc processor_{context_};
-    mutable std::mutex recvMutex_;  // guards the pointer; never held while a loop stops
+    // Guards the pointer; held while a fetch is started (which only makes its worker), never
+    // while one runs or the manager ends.
+    mutable std::mutex recvMutex_;
     std::unique_ptr<RecvMessageManager> recv_;
 };

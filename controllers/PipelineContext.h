@@ -13,15 +13,19 @@
 class AppSettings;
 class CBlockUsersManage;
 class ContactList;
+class Conversations;
 class IChatActivityTarget;
 class IChatAlert;
-class IChatWndFactory;
 class IMainWnd;
 class IMessageBoxWnd;
 class INoticePopupFactory;
 class PendingOpenChat;
 class ReceivedNotesWriter;
 class UnreadQueue;
+
+// Where the pipeline's parts hand a received message to be queued and shown.
+using EnqueueMessage = std::function<void(const std::string& from, const std::string& body,
+                                          std::int64_t time, int type)>;
 
 struct PipelineContext {
     UnreadQueue* queue = nullptr;
@@ -30,6 +34,8 @@ struct PipelineContext {
     // Where fetched notes go into the history; it keeps those the store cannot take yet.
     ReceivedNotesWriter* notes = nullptr;
     ContactList* contacts = nullptr;
+    // Every conversation of the login, which the processing loop opens and fills.
+    Conversations* conversations = nullptr;
     // The open-chat request that waits for the processing loop.
     PendingOpenChat* openChatRequest = nullptr;
     // The words of "filter.dat", masked in received member text; loaded at start-up.
@@ -38,7 +44,6 @@ struct PipelineContext {
     IMainWnd* mainWnd = nullptr;
     IChatActivityTarget* chatActivity = nullptr;
     IMessageBoxWnd* messageBox = nullptr;
-    IChatWndFactory* ownChatWindows = nullptr;
     INoticePopupFactory* notices = nullptr;
     IChatAlert* chatAlerts = nullptr;
     // The boss key has hidden the client.

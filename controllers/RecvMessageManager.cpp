@@ -5,41 +5,40 @@
 #include <utility>
 
 #include "common/Jid.h"
-#include "controllers/MessagePipeline.h"
 #include "im/GlooxCodes.h"
 #include "platform/DebugOutput.h"
 #include "store/ReceivedNotesWriter.h"
 #include "web/RestCodes.h"
 
-RecvMessageManager::RecvMessageManager(MessagePipeline& pipeline)
-    : pipeline_(pipeline), sink_(ObserverSink<IRecvMessageObserver>::Make(this)) {}
+namespace {
 
+// The manager whose repeat runs on this thread, if any.
+thread_local const RecvMessageManager* t_repeating = nullptr;
+
+// Waits delayMs; false when stop was asked for first.
+bool Pause(std::uint32_t delayMs, const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, stop, std::chrono::milliseconds(delayMs), [] { return false; });
+    return !stop.stop_requested();
+}
+
+}  // namespace
+
+RecvMessageManager::RecvMessageManager(const PipelineContext& context, EnqueueMessage enqueue)
+    : context_(context),
+      enqueue_(std::move(enqueue)),
+      sink_(ObserverSink<IRecvMessageObserver>::Make(this)) {}
+
+// Once the sink is cancelled no fetch result can ask for a repeat, so the repeat thread is
+// stopped and joined (as the last member) without a race.
 RecvMessageManager::~RecvMessageManager() {
-    loop_.Stop();
     sink_->Cancel();
 }
 
-bool RecvMessageManager::Start() {
-    return loop_.Start();
-}
-
-bool RecvMessageManager::RequestFetch() {
-    return loop_.Post([this] { StartFetch(); });
-}
-
-bool RecvMessageManager::RequestMarkRead(const std::string& uid) {
-    return loop_.Post([this, uid] {
-        {
-            std::lock_guard lock(fetchMutex_);
-            marksWaiting_.push_back(uid);
-        }
-        StartFetch();
-    });
-}
-
-void RecvMessageManager::StartFetch() {
-    const PipelineContext& context = pipeline_.Context();
-    if (!context.fetchMail) {
+void RecvMessageManager::RequestFetch() {
+    if (!context_.fetchMail || sink_->Cancelled()) {
         return;
     }
     {
@@ -51,7 +50,15 @@ void RecvMessageManager::StartFetch() {
         fetching_ = true;
         marksOfFetch_.swap(marksWaiting_);
     }
-    context.fetchMail(firstFetchDone_.load(), sink_);
+    context_.fetchMail(firstFetchDone_.load(), sink_);
+}
+
+void RecvMessageManager::RequestMarkRead(const std::string& uid) {
+    {
+        std::lock_guard lock(fetchMutex_);
+        marksWaiting_.push_back(uid);
+    }
+    RequestFetch();
 }
 
 void RecvMessageManager::OnRecvMessage(const std::string& senderUid, const std::string& body,
@@ -61,13 +68,9 @@ void RecvMessageManager::OnRecvMessage(const std::string& senderUid, const std::
     fetched_.push_back(ReceivedMessage{id, sentTime, senderUid, body});
 }
 
-void RecvMessageManager::Show(const ReceivedMessage& note) {
-    pipeline_.EnqueueAndAnnounce(MakeJid(note.uid), note.body, note.Date, kMessageChat);
-}
-
 void RecvMessageManager::StoreAndShow(const std::vector<ReceivedMessage>& fetched) {
-    for (const ReceivedMessage& note : pipeline_.Context().notes->Write(fetched)) {
-        Show(note);
+    for (const ReceivedMessage& note : context_.notes->Write(fetched)) {
+        enqueue_(MakeJid(note.uid), note.body, note.Date, kMessageChat);
     }
 }
 
@@ -98,10 +101,9 @@ void RecvMessageManager::OnRecvFinished(int code) {
             marks.clear();
         }
     }
-    const PipelineContext& context = pipeline_.Context();
     for (const std::string& uid : marks) {
-        if (context.makeRead) {
-            context.makeRead(uid);
+        if (context_.makeRead) {
+            context_.makeRead(uid);
         }
     }
     if (again) {
@@ -114,13 +116,21 @@ void RecvMessageManager::OnRecvFinished(int code) {
 }
 
 void RecvMessageManager::RetryAfter(std::uint32_t delayMs) {
+    if (t_repeating == this) {
+        // The repeat's own fetch failed at once: the repeat thread waits again, since it
+        // cannot replace (and join) itself.
+        retryAgainMs_ = delayMs;
+        return;
+    }
+    // The previous repeat is done, or stops waiting: this one takes its place.
+    std::lock_guard lock(retryMutex_);
+    retry_ = std::jthread();
     retry_ = std::jthread([this, delayMs](std::stop_token stop) {
-        std::mutex mutex;
-        std::condition_variable_any wake;
-        std::unique_lock lock(mutex);
-        wake.wait_for(lock, stop, std::chrono::milliseconds(delayMs), [] { return false; });
-        if (!stop.stop_requested()) {
+        t_repeating = this;
+        for (std::uint32_t delay = delayMs; delay != 0 && Pause(delay, stop);
+             delay = std::exchange(retryAgainMs_, 0)) {
             RequestFetch();
         }
+        t_repeating = nullptr;
     });
 }

@@ -3,7 +3,6 @@
 #include "chat/NoticeMarkers.h"
 #include "common/Base64.h"
 #include "common/TextConv.h"
-#include "controllers/MessagePipeline.h"
 #include "controllers/UnreadQueue.h"
 #include "settings/AppSettings.h"
 #include "web/CBlockUsersManage.h"
@@ -20,20 +19,19 @@ std::string DecodeNoticeBody(const std::string& base64) {
 
 void SystemMessageIntake::OnSystemMessage(const std::string& text, int type,
                                           const std::string& sender) {
-    const PipelineContext& context = pipeline_.Context();
-    if (context.blockList->IsBlocked(sender) || !IsSystemAccount(sender)) {
+    if (context_.blockList->IsBlocked(sender) || !IsSystemAccount(sender)) {
         return;
     }
-    const std::int64_t time = context.now();
+    const std::int64_t time = context_.now();
     const std::string body = DecodeNoticeBody(text);
-    switch (IntakeOfNotice(body, context.settings->onlineHint)) {
+    switch (IntakeOfNotice(body, context_.settings->onlineHint)) {
         case NoticeIntake::Drop:
             return;
         case NoticeIntake::FetchMail:
-            pipeline_.RequestMailFetch();
+            fetchMail_();
             return;
         case NoticeIntake::Queue:
-            pipeline_.EnqueueAndAnnounce(sender, body, time, type);
+            enqueue_(sender, body, time, type);
             return;
     }
 }

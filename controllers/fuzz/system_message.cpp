@@ -7,6 +7,7 @@
 
 #include "common/Jid.h"
 #include "controllers/ContactList.h"
+#include "controllers/Conversations.h"
 #include "controllers/MessagePipeline.h"
 #include "controllers/UnreadQueue.h"
 #include "platform/Sound.h"
@@ -24,6 +25,7 @@ struct Harness {
         context.settings = &settings;
         context.blockList = &blockList;
         context.contacts = &contacts;
+        context.conversations = &conversations;
         context.now = [] { return std::int64_t{0}; };
         pipeline = std::make_unique<MessagePipeline>(std::move(context));
         pipeline->Processor().Start();
@@ -32,6 +34,7 @@ struct Harness {
     UnreadQueue queue;
     CBlockUsersManage blockList;
     ContactList contacts;
+    Conversations conversations{contacts, ChatContext{}};
     std::unique_ptr<MessagePipeline> pipeline;
 };
 

@@ -32,9 +32,8 @@ public:
 
     bool HasWindow() const override { return hasWindow; }
     bool IsActive() const override { return false; }
-    void Show() override { log_.push_back("show"); }
-    void RestoreIfMinimised() override {}
-    void BringToForeground() override {}
+    void RestoreIfMinimised() override { log_.push_back("restore"); }
+    void BringToForeground() override { log_.push_back("front"); }
     void FlashOnce() override { log_.push_back("flash"); }
     void ShowTitle(const std::string& title) override { log_.push_back("title " + title); }
     void ShowLink(const std::string& text) override { log_.push_back("link " + text); }
@@ -234,6 +233,20 @@ TEST_F(ChatControllerTest, ClosingMarksTheMailReadOnceAndOnlyAfterMailArrived) {
     chat.release()->CloseSelf();  // the window goes with it; no second read mark
     EXPECT_EQ(site_.size(), 1u);
     EXPECT_EQ(log_.back(), "dispose");
+}
+
+TEST_F(ChatControllerTest, EachKindOfAttentionEndsWithTheWindowInFront) {
+    const std::pair<Attention, std::vector<std::string>> cases[] = {
+        {Attention::ToFront, {"front"}},
+        {Attention::Restore, {"restore", "front"}},
+        {Attention::Flash, {"flash", "front"}},
+    };
+    auto chat = Open();
+    for (const auto& [attention, shown] : cases) {
+        log_.clear();
+        chat->Present(attention);
+        EXPECT_EQ(log_, shown) << static_cast<int>(attention);
+    }
 }
 
 TEST_F(ChatControllerTest, HistoryAndNamesReachTheWindow) {

@@ -1,4 +1,4 @@
-// The contact list: entries, names and remarks, and the chat windows it keeps.
+// The contact list: entries, names and remarks, and the changes it tells.
 #include <gtest/gtest.h>
 
 #include "common/Jid.h"
@@ -16,6 +16,8 @@ TEST(ContactListTest, EntriesNamesAndPresence) {
     EXPECT_EQ(list.NameOf(MakeJid("1")), "Ann(f,20)");
     EXPECT_EQ(list.DisplayNameOf(MakeJid("1")), "Ann");
     EXPECT_EQ(list.NameOf(MakeJid("3")), "");
+    EXPECT_TRUE(list.Contains(MakeJid("2")));
+    EXPECT_FALSE(list.Contains(MakeJid("3")));
     EXPECT_EQ(list.MemberIdList(), "1,2");
 
     list.SetPresence(MakeJid("2"), 3);
@@ -29,62 +31,49 @@ TEST(ContactListTest, EntriesNamesAndPresence) {
     EXPECT_EQ(list.DisplayNameOf(MakeJid("1")), "Ann");
     EXPECT_FALSE(list.SetRemark(MakeJid("9"), "x"));
 
+    const std::optional<ChatWindowInit> init = list.ChatInit(MakeJid("1"), false);
+    ASSERT_TRUE(init.has_value());
+    EXPECT_EQ(init->name, "Ann(f,20)");
+    EXPECT_EQ(init->displayName, "Ann");
+    EXPECT_EQ(init->presence, 6);
+    EXPECT_FALSE(init->allowed);
+    EXPECT_FALSE(list.ChatInit(MakeJid("9"), true).has_value());
+
     list.ClearContacts();
     EXPECT_EQ(list.MemberIdList(), "");
 }
 
-TEST(ContactListTest, UserInfoRenamesAndReachesTheOpenWindow) {
+// The changes are told with the list's lock let go: the listener may read the list.
+TEST(ContactListTest, UserInfoRemarksAndClearingAreToldToTheListener) {
     WindowLog log;
-    FakeChatFactory factory(log, "chat");
     ContactList list;
-    list.SetChatWindowFactory(&factory);
+    ContactChanges changes;
+    changes.described = [&](const std::string& jid, const std::string& description) {
+        log.Add("described " + jid + " " + description + " " + list.DisplayNameOf(jid));
+    };
+    changes.renamed = [&](const std::string& jid, const std::string& name) {
+        log.Add("renamed " + jid + " " + name);
+    };
+    changes.removed = [&](const std::string& jid) {
+        log.Add("removed " + jid + (list.Contains(jid) ? " still listed" : ""));
+    };
+    list.SetChanges(std::move(changes));
     list.RegisterContact(MakeJid("7"), MakeJid("7"));
-    ASSERT_NE(list.OpenChatWindow(MakeJid("7"), true), nullptr);
     SiteUser user{"7", Utf8ToAnsi("张三"), 1, "1985-02-03", Utf8ToAnsi("四川"), Utf8ToAnsi("成都"),
                   1};
     list.UpdateFromUserInfo(user);
     const std::string description = list.NameOf(MakeJid("7"));
     EXPECT_EQ(description.substr(0, description.find(',')), Utf8ToAnsi("张三(男"));
     EXPECT_EQ(list.PresenceOf(MakeJid("7")), 1);
-    EXPECT_EQ(log.Count("chat description " + description), 1u);
     EXPECT_TRUE(list.SetRemark(MakeJid("7"), "Zhang"));
-    EXPECT_EQ(log.Count("chat title Zhang"), 1u);
+    EXPECT_FALSE(list.SetRemark(MakeJid("8"), "Nobody"));
     list.ClearContacts();
-    EXPECT_EQ(log.Count("chat close " + MakeJid("7")), 1u);
-}
-
-// A factory that uses the list while it creates a window, as a window being built may.
-class ReentrantFactory : public IChatWndFactory {
-public:
-    ReentrantFactory(WindowLog& log, ContactList& list) : inner_(log, "chat"), list_(list) {}
-    std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) override {
-        seenName = list_.NameOf(init.jid);
-        return inner_.CreateChatWindow(init);
-    }
-    std::string seenName;
-    FakeChatFactory inner_;
-
-private:
-    ContactList& list_;
-};
-
-TEST(ContactListTest, OpenChatWindowCreatesOnceReusesAndReplacesAClosedOne) {
-    WindowLog log;
-    ContactList list;
-    ReentrantFactory factory(log, list);
-    list.SetChatWindowFactory(&factory);
-    EXPECT_EQ(list.OpenChatWindow(MakeJid("5"), true), nullptr);
-    list.RegisterContact(MakeJid("5"), "Eve(x)");
-    IChatWnd* first = list.OpenChatWindow(MakeJid("5"), false);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(factory.seenName, "Eve(x)");  // the lock was not held while creating
-    EXPECT_EQ(list.OpenChatWindow(MakeJid("5"), true), first);
-    EXPECT_EQ(log.Count("chat create"), 1u);
-
-    factory.inner_.last->CloseByMember();
-    IChatWnd* second = list.OpenChatWindow(MakeJid("5"), true);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(log.Count("chat create"), 2u);
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "described " + MakeJid("7") + " " + description + " " + Utf8ToAnsi("张三"),
+                  "renamed " + MakeJid("7") + " Zhang",
+                  "removed " + MakeJid("7"),
+              }));
 }
 
 }  // namespace

@@ -15,8 +15,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 
+#include "chat/NoticeMarkers.h"
+#include "common/Base64.h"
+#include "common/Jid.h"
 #include "controllers/ContactList.h"
+#include "controllers/Conversations.h"
 #include "controllers/MessagePipeline.h"
 #include "controllers/PendingOpenChat.h"
 #include "controllers/UnreadQueue.h"
@@ -26,6 +31,7 @@
 #include "controllers/windows/IMainWnd.h"
 #include "controllers/windows/IMessageBoxWnd.h"
 #include "controllers/windows/INoticePopupFactory.h"
+#include "im/GlooxCodes.h"
 #include "platform/Sound.h"
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
@@ -59,56 +65,72 @@ private:
     std::vector<std::string> lines_;
 };
 
+// A conversation's stand-in: its window's events go to the log as "chat <event> <jid>".
 class FakeChatWnd : public IChatWnd {
 public:
-    FakeChatWnd(WindowLog& log, ChatWindowInit init, std::string kind)
-        : log_(log), init_(std::move(init)), kind_(std::move(kind)) {
-        log_.Add(kind_ + " create " + init_.jid);
+    FakeChatWnd(WindowLog& log, ChatWindowInit init) : log_(log), init_(std::move(init)) {
+        Log("create");
     }
-    std::string PeerJid() const override { return init_.jid; }
+    ~FakeChatWnd() override { Log("free"); }
     bool HasWindow() const override { return open_; }
     bool IsActive() const override { return active; }
-    void Show() override { log_.Add(kind_ + " show " + init_.jid); }
-    void RestoreIfMinimised() override { log_.Add(kind_ + " restore " + init_.jid); }
-    void BringToForeground() override { log_.Add(kind_ + " foreground " + init_.jid); }
-    void FlashOnce() override { log_.Add(kind_ + " flash " + init_.jid); }
+    void Present(Attention attention) override {
+        switch (attention) {
+            case Attention::ToFront:
+                Log("front");
+                break;
+            case Attention::Restore:
+                Log("restore");
+                break;
+            case Attention::Flash:
+                Log("flash");
+                break;
+        }
+    }
     void ShowReceivedMessage(std::int64_t, const std::string& from, const std::string& body,
                              bool) override {
-        log_.Add(kind_ + " message " + from + " " + body);
+        log_.Add("chat message " + from + " " + body);
     }
-    void SetDescription(const std::string& text) override {
-        log_.Add(kind_ + " description " + text);
-    }
-    void SetDisplayName(const std::string& text) override { log_.Add(kind_ + " title " + text); }
+    void SetDescription(const std::string& text) override { log_.Add("chat description " + text); }
+    void SetDisplayName(const std::string& text) override { log_.Add("chat title " + text); }
     void CloseSelf() override {
-        log_.Add(kind_ + " close " + init_.jid);
+        Log("close");
         delete this;
     }
+    const ChatWindowInit& Init() const { return init_; }
     // The member closed the window.
     void CloseByMember() { open_ = false; }
     // The member works in this window.
     bool active = false;
 
 private:
+    void Log(const std::string& event) { log_.Add("chat " + event + " " + init_.jid); }
+
     WindowLog& log_;
     ChatWindowInit init_;
-    std::string kind_;
     bool open_ = true;
 };
 
 class FakeChatFactory : public IChatWndFactory {
 public:
-    FakeChatFactory(WindowLog& log, std::string kind) : log_(log), kind_(std::move(kind)) {}
+    explicit FakeChatFactory(WindowLog& log) : log_(log) {}
     std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) override {
-        auto window = std::make_unique<FakeChatWnd>(log_, init, kind_);
+        if (refuse) {
+            return nullptr;
+        }
+        auto window = std::make_unique<FakeChatWnd>(log_, init);
         last = window.get();
+        made[init.jid] = last;
         return window;
     }
+    // true: no window can be made (the desktop refuses one).
+    bool refuse = false;
+    // The last made, in all and for each member; valid while the conversation keeps it.
     FakeChatWnd* last = nullptr;
+    std::map<std::string, FakeChatWnd*> made;
 
 private:
     WindowLog& log_;
-    std::string kind_;
 };
 
 class FakeMainWindows : public IMainWnd,
@@ -181,18 +203,17 @@ public:
         store.Open("10001");
         settings.chatSoundFile = "msg.wav";
         settings.sysMsgSoundFile = "notify.wav";
-        contacts.SetChatWindowFactory(&contactWindows);
         PipelineContext context;
         context.queue = &queue;
         context.settings = &settings;
         context.blockList = &blockList;
         context.notes = &store.Notes();
         context.contacts = &contacts;
+        context.conversations = &conversations;
         context.openChatRequest = &openChatRequest;
         context.mainWnd = &main;
         context.chatActivity = &main;
         context.messageBox = &main;
-        context.ownChatWindows = &ownWindows;
         context.notices = &main;
         context.chatAlerts = &main;
         context.bossKeyHidden = [this] { return bossKey.load(); };
@@ -219,6 +240,11 @@ public:
         SetSoundObserver({});
     }
 
+    // The system account's new-mail notice over the session: the login fetches.
+    void NotifyNewMail() {
+        pipeline->Intake().OnSystemMessage(Base64Encode(std::string(kSendEmailMarker) + "mail"),
+                                           kMessageChat, MakeJid("8888"));
+    }
     // The notes every later scripted fetch delivers before it finishes.
     void SetNotes(std::vector<FakeNote> notes) {
         std::lock_guard lock(mutex_);
@@ -283,9 +309,9 @@ public:
     PendingOpenChat openChatRequest;
     CBlockUsersManage blockList;
     WindowLog log;
-    FakeChatFactory contactWindows{log, "contact"};
-    FakeChatFactory ownWindows{log, "own"};
+    FakeChatFactory windows{log};
     ContactList contacts;
+    Conversations conversations{contacts, windows};
     UserStore store;
     FakeMainWindows main{log};
     std::atomic<bool> bossKey{false};

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "chat/ChatTextConversions.h"
 #include "chat/NoticeMarkers.h"
@@ -45,12 +44,12 @@ protected:
 
 TEST_F(PipelineTest, FirstFetchOfALoginAsksForOfflineMessagesLaterOnesForNewMail) {
     LogIn();
-    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();
     ASSERT_TRUE(h.WaitForFetches(2));
     Stanza(Notice(std::string(kSendEmailMarker) + "new mail"));
     ASSERT_TRUE(h.WaitForFetches(3));
     h.pipeline->Logout();
-    EXPECT_FALSE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();  // no login: no fetch
     LogIn(3);
     EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 1, 1, 0}));
 }
@@ -58,11 +57,11 @@ TEST_F(PipelineTest, FirstFetchOfALoginAsksForOfflineMessagesLaterOnesForNewMail
 TEST_F(PipelineTest, AFetchedNoteIsStoredQueuedAndShownOnceOnly) {
     h.SetNotes({{"123", "hello", 1690000000, 77}});
     LogIn();
-    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();
     ASSERT_TRUE(h.WaitForFetches(2));
     h.Pump();
     EXPECT_EQ(h.StoredNotes("123"), 1);
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("123") + " hello"), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("123") + " hello"), 1u);
     EXPECT_EQ(h.log.Count("activity " + MakeJid("123")), 1u);
     EXPECT_EQ(h.queue.Size(), 0u);
     EXPECT_EQ(h.Sounds(), (std::vector<std::string>{"msg.wav"}));
@@ -172,21 +171,22 @@ TEST_F(PipelineTest, ChatIsParkedSilentlyWhenWindowsMustNotPopUp) {
         EXPECT_EQ(parked.main.unread.load(), 2) << bossKey;
         EXPECT_EQ(parked.log.Count("box " + MakeJid("123") + " hi"), 1u);
         EXPECT_EQ(parked.log.Count("box " + MakeJid("124") + " yo"), 1u);
-        EXPECT_EQ(parked.log.Count("own"), 0u);
+        EXPECT_EQ(parked.log.Count("chat"), 0u);
         EXPECT_EQ(parked.Sounds(), std::vector<std::string>{});
 
         // The member opens one from the box: shown without a sound.
-        EXPECT_TRUE(parked.pipeline->RequestShowMessage({1, kMessageChat, MakeJid("123"), "hi"}));
+        EXPECT_TRUE(
+            parked.pipeline->Processor().PostShowMessage({1, kMessageChat, MakeJid("123"), "hi"}));
         parked.Pump();
-        EXPECT_EQ(parked.log.Count("own message " + MakeJid("123") + " hi"), 1u);
+        EXPECT_EQ(parked.log.Count("chat message " + MakeJid("123") + " hi"), 1u);
         EXPECT_EQ(parked.Sounds(), std::vector<std::string>{});
     }
 }
 
 TEST_F(PipelineTest, WhatNoWindowCanShowWaitsInTheMessageBox) {
-    // Neither own chat windows nor notice pop-ups: a stranger's note and a notice are
-    // parked and counted instead of dropped; a contact's note still gets its window.
-    h.pipeline->Context().ownChatWindows = nullptr;
+    // Neither chat windows nor notice pop-ups: a stranger's and a contact's note and a
+    // notice are parked and counted instead of dropped.
+    h.windows.refuse = true;
     h.pipeline->Context().notices = nullptr;
     h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
     h.SetNotes({{"123", "hi", 1, 1}, {"200", "hey", 2, 2}});
@@ -194,9 +194,9 @@ TEST_F(PipelineTest, WhatNoWindowCanShowWaitsInTheMessageBox) {
     Stanza(Notice("site news"));
     h.Pump();
     EXPECT_EQ(h.log.Count("box " + MakeJid("123") + " hi"), 1u);
+    EXPECT_EQ(h.log.Count("box " + MakeJid("200") + " hey"), 1u);
     EXPECT_EQ(h.log.Count("box " + kSystem + " site news"), 1u);
-    EXPECT_EQ(h.log.Count("contact message " + MakeJid("200") + " hey"), 1u);
-    EXPECT_EQ(h.main.unread.load(), 2);
+    EXPECT_EQ(h.main.unread.load(), 3);
 }
 
 // The desktop may refuse a notice (too many are up, or Wayland without a notification
@@ -236,7 +236,7 @@ TEST_F(PipelineTest, NoticesWaitWhileTheBossKeyHidesTheClient) {
     EXPECT_EQ(h.Sounds(), std::vector<std::string>{});
 
     h.bossKey = false;
-    h.pipeline->ClientShown();
+    h.pipeline->Processor().PostWaiting();
     h.Pump();
     std::vector<std::string> notices;
     for (const std::string& line : h.log.Lines()) {
@@ -259,13 +259,13 @@ TEST_F(PipelineTest, ChatMailIsAnnouncedUnlessItsWindowIsTheActiveOne) {
     EXPECT_EQ(h.log.Count("alert " + MakeJid("200") + " Ann hey"), 1u);
     EXPECT_EQ(h.log.Count("alert " + MakeJid("123") + "  hi"), 1u);
 
-    h.contactWindows.last->active = true;
-    h.ownWindows.last->active = true;
+    h.windows.made[MakeJid("200")]->active = true;
+    h.windows.made[MakeJid("123")]->active = true;
     h.SetNotes({{"200", "again", 3, 3}, {"123", "more", 4, 4}});
-    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();
     ASSERT_TRUE(h.WaitForFetches(2));
     h.Pump();
-    EXPECT_EQ(h.log.Count("contact message " + MakeJid("200") + " again"), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("200") + " again"), 1u);
     EXPECT_EQ(h.log.Count("alert "), 2u);
 }
 
@@ -280,34 +280,34 @@ TEST_F(PipelineTest, MailOpensAtMostTenChatWindowsAndTheRestWaitsInTheMessageBox
     notes.push_back({"301", "again", 3, 20});
     h.SetNotes(notes);
     LogIn();
-    EXPECT_EQ(h.log.Count("contact create"), 1u);
-    EXPECT_EQ(h.log.Count("own create"), CImMessageProc::kMaxChatWindows - 1);
+    EXPECT_EQ(h.log.Count("chat create"), CImMessageProc::kMaxChatWindows);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid("200")), 1u);
     EXPECT_EQ(h.log.Count("box "), 3u);
     EXPECT_EQ(h.log.Count("box " + MakeJid("312") + " hi"), 1u);
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("301") + " again"), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("301") + " again"), 1u);
     EXPECT_EQ(h.main.unread.load(), 3);
 }
 
-TEST_F(PipelineTest, AStrangerReusesOneOwnWindowAndAContactHasItsOwn) {
+TEST_F(PipelineTest, EachSenderHasOneConversationAndAClosedOneIsFreed) {
     h.contacts.RegisterContact(MakeJid("200"), "Ann(female)");
     h.SetNotes({{"123", "one", 1, 1}, {"123", "two", 2, 2}, {"200", "hey", 3, 3}});
     LogIn();
-    EXPECT_EQ(h.log.Count("own create"), 1u);
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("123")), 2u);
-    EXPECT_EQ(h.log.Count("contact create " + MakeJid("200")), 1u);
-    EXPECT_EQ(h.log.Count("contact message " + MakeJid("200") + " hey"), 1u);
-    EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), 1u);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid("123")), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("123")), 2u);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid("200")), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("200") + " hey"), 1u);
 
-    // A closed own window is not reused, and goes once the closing is done.
-    h.ownWindows.last->CloseByMember();
-    h.pipeline->ChatWindowClosed();
+    // A closed conversation is not reused, and goes once the closing is done.
+    h.windows.made[MakeJid("123")]->CloseByMember();
+    h.pipeline->Processor().PostReleaseClosed();
     h.Pump();
-    EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), 0u);
+    EXPECT_EQ(h.log.Count("chat free " + MakeJid("123")), 1u);
+    EXPECT_EQ(h.conversations.OpenCount(), 1u);
     h.SetNotes({{"123", "three", 4, 4}});
-    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();
     ASSERT_TRUE(h.WaitForFetches(2));
     h.Pump();
-    EXPECT_EQ(h.log.Count("own create"), 2u);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid("123")), 2u);
 }
 
 TEST_F(PipelineTest, ReceivedChatIsFilteredMaskedAndLinked) {
@@ -317,9 +317,9 @@ TEST_F(PipelineTest, ReceivedChatIsFilteredMaskedAndLinked) {
                 {"125", "go WWW.veloria.com/Page now", 3, 3}});
     LogIn();
     const auto lines = h.log.Lines();
-    EXPECT_TRUE(Contains(lines, "own message " + MakeJid("123") + " a***word" + FilterNote()));
-    EXPECT_TRUE(Contains(lines, "own message " + MakeJid("124") + " ******.*****.**"));
-    EXPECT_TRUE(Contains(lines, "own message " + MakeJid("125") +
+    EXPECT_TRUE(Contains(lines, "chat message " + MakeJid("123") + " a***word" + FilterNote()));
+    EXPECT_TRUE(Contains(lines, "chat message " + MakeJid("124") + " ******.*****.**"));
+    EXPECT_TRUE(Contains(lines, "chat message " + MakeJid("125") +
                                     " go <a href=\"http://www.veloria.com/page\" "
                                     "target=\"_blank\">http://www.veloria.com/page</a> now"));
 }
@@ -327,30 +327,32 @@ TEST_F(PipelineTest, ReceivedChatIsFilteredMaskedAndLinked) {
 TEST_F(PipelineTest, LogoutEmptiesTheQueueAndDropsWhatWasPosted) {
     LogIn();
     h.pipeline->EnqueueAndAnnounce(MakeJid("123"), "waiting", 1, kMessageChat);
-    EXPECT_TRUE(h.pipeline->RequestFocusChat(MakeJid("200"), true));
-    EXPECT_TRUE(h.pipeline->RequestShowMessage({1, kMessageChat, MakeJid("123"), "box"}));
+    EXPECT_TRUE(h.pipeline->Processor().PostFocusChat(MakeJid("200"), true));
+    EXPECT_TRUE(h.pipeline->Processor().PostShowMessage({1, kMessageChat, MakeJid("123"), "box"}));
     h.pipeline->Logout();
     EXPECT_EQ(h.queue.Size(), 0u);
     h.Pump();
-    EXPECT_EQ(h.log.Count("own"), 0u);
+    EXPECT_EQ(h.log.Count("chat"), 0u);
 
     // Not running: queued without a post, nothing posted for windows.
     h.pipeline->EnqueueAndAnnounce(MakeJid("123"), "later", 2, kMessageChat);
     EXPECT_EQ(h.queue.Size(), 1u);
-    EXPECT_FALSE(h.pipeline->RequestFocusChat(MakeJid("200"), true));
-    EXPECT_FALSE(h.pipeline->RequestShowMessage({1, kMessageChat, MakeJid("123"), "box"}));
+    EXPECT_FALSE(h.pipeline->Processor().PostFocusChat(MakeJid("200"), true));
+    EXPECT_FALSE(h.pipeline->Processor().PostShowMessage({1, kMessageChat, MakeJid("123"), "box"}));
 }
 
-TEST_F(PipelineTest, LogoutClosesOwnWindowsAndTheNextLoginStartsAfresh) {
-    h.SetNotes({{"123", "one", 1, 1}});
+TEST_F(PipelineTest, LogoutClosesTheConversationsAndTheNextLoginStartsAfresh) {
+    h.contacts.RegisterContact(MakeJid("200"), "Ann");
+    h.SetNotes({{"123", "one", 1, 1}, {"200", "hey", 2, 2}});
     LogIn();
     h.pipeline->Logout();
-    EXPECT_EQ(h.log.Count("own close " + MakeJid("123")), 1u);
-    EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), 0u);
+    EXPECT_EQ(h.log.Count("chat close " + MakeJid("123")), 1u);
+    EXPECT_EQ(h.log.Count("chat close " + MakeJid("200")), 1u);
+    EXPECT_EQ(h.conversations.OpenCount(), 0u);
     LogIn(1);
     EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 0}));
-    // The note is already in the history: not shown again.
-    EXPECT_EQ(h.log.Count("own message"), 1u);
+    // The notes are already in the history: not shown again.
+    EXPECT_EQ(h.log.Count("chat message"), 2u);
 }
 
 TEST_F(PipelineTest, AnOpenChatRequestBeforeLoginIsServedAfterLogin) {
@@ -358,15 +360,16 @@ TEST_F(PipelineTest, AnOpenChatRequestBeforeLoginIsServedAfterLogin) {
     EXPECT_TRUE(h.openChatRequest.Pending());
     LogIn();
     EXPECT_FALSE(h.openChatRequest.Pending());
-    EXPECT_EQ(h.log.Count("own create " + MakeJid("123")), 1u);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid("123")), 1u);
 
     // While running it is posted at once; a contact's window is brought forward.
     h.contacts.RegisterContact(MakeJid("200"), "Ann");
     h.pipeline->RequestOpenChat("200");
-    EXPECT_TRUE(h.pipeline->RequestFocusChat(MakeJid("200"), true));
+    EXPECT_TRUE(h.pipeline->Processor().PostFocusChat(MakeJid("200"), true));
     h.Pump();
-    EXPECT_EQ(h.log.Count("contact create " + MakeJid("200")), 1u);
-    EXPECT_EQ(h.log.Count("contact restore " + MakeJid("200")), 1u);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid("200")), 1u);
+    EXPECT_EQ(h.log.Count("chat front " + MakeJid("200")), 1u);
+    EXPECT_EQ(h.log.Count("chat restore " + MakeJid("200")), 1u);
     EXPECT_FALSE(h.openChatRequest.Pending());
 }
 
@@ -395,30 +398,31 @@ TEST(UnreadQueueTest, TakeFirstFromAndPeekKind) {
     EXPECT_FALSE(queue.PopFront(taken));
 }
 
+// The scripted fetch fails on the thread that starts it, so the second failure is the
+// repeat's own.
 TEST_F(PipelineTest, AFailedFetchIsRepeatedAndOnlyASuccessCountsAsTheFirst) {
-    h.FailFetches(1);
+    h.FailFetches(2);
     h.SetNotes({{"123", "waiting", 1, 1}});
     LogIn();
     EXPECT_EQ(h.pipeline->FirstFetchDone(), 0);
-    // Asked again after the first pause, still for the offline messages.
-    ASSERT_TRUE(h.WaitForFetches(2, std::chrono::seconds(5)));
+    // Asked again after the pauses (1 s, 2 s), still for the offline messages.
+    ASSERT_TRUE(h.WaitForFetches(3, std::chrono::seconds(20)));
     h.Pump();
-    EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(h.pipeline->FirstFetchDone(), 1);
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("123") + " waiting"), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("123") + " waiting"), 1u);
 }
 
 TEST_F(PipelineTest, OneFetchRunsAtATimeAndNoticesMeanwhileMakeOneMore) {
     h.HoldFetches();
     h.pipeline->Login();
     for (int notice = 0; notice < 5; ++notice) {
-        EXPECT_TRUE(h.pipeline->RequestMailFetch());
+        h.NotifyNewMail();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(h.FetchesStarted(), 1u);
+    // The follow-up starts (and, unheld, ends) where the first one ends.
     h.ReleaseFetches();
     ASSERT_TRUE(h.WaitForFetches(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 1}));
 }
 
@@ -431,18 +435,18 @@ TEST_F(PipelineTest, NotesTheStoreCannotTakeAreShownKeptAndWrittenWithTheNextFet
     h.SetNotes({{"123", big, 1, 1}, {"124", big, 2, 2}});
     LogIn();
     EXPECT_EQ(h.StoredNotes("123") + h.StoredNotes("124"), 0);
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("123") + " " + big), 1u);
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("124") + " " + big), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("123") + " " + big), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("124") + " " + big), 1u);
 
     // Room again: the next fetch writes them, and nothing is shown twice.
     db->executenonquery("PRAGMA max_page_count=1073741823;");
     h.SetNotes({});
-    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();
     ASSERT_TRUE(h.WaitForFetches(2));
     h.Pump();
     EXPECT_EQ(h.StoredNotes("123"), 1);
     EXPECT_EQ(h.StoredNotes("124"), 1);
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("123") + " " + big), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("123") + " " + big), 1u);
 }
 
 }  // namespace

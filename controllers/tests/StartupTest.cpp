@@ -310,7 +310,7 @@ TEST_F(StartupTest, ARequestBeforeLoginIsServedAfterLogin) {
     h.pipeline->Login();
     ASSERT_TRUE(h.WaitForFetches(1));
     h.Pump();
-    EXPECT_EQ(h.log.Count("own create " + MakeJid("555")), 1u);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid("555")), 1u);
 }
 
 // A thousand later starts, each with a member: no more chat windows open than arriving mail
@@ -327,17 +327,17 @@ TEST_F(StartupTest, AThousandPipeRequestsOpenAtMostTenChatWindows) {
     EXPECT_EQ(ForwardToFirstInstance("20000"), 1);
     h.Pump();
     const size_t bound = CImMessageProc::kMaxChatWindows;
-    EXPECT_EQ(h.log.Count("own create"), bound);
-    EXPECT_EQ(h.pipeline->Processor().OwnWindowCount(), bound);
-    EXPECT_EQ(h.log.Count("own create " + MakeJid("20000")), 1u);
-    EXPECT_EQ(h.log.Count("own show " + MakeJid("20000")), 2u);
+    EXPECT_EQ(h.log.Count("chat create"), bound);
+    EXPECT_EQ(h.conversations.OpenCount(), bound);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid("20000")), 1u);
+    EXPECT_EQ(h.log.Count("chat flash " + MakeJid("20000")), 2u);
 
     // The member closes a window: the request that waited longest opens, one only.
-    h.ownWindows.last->CloseByMember();
-    h.pipeline->ChatWindowClosed();
+    h.windows.last->CloseByMember();
+    h.pipeline->Processor().PostReleaseClosed();
     h.Pump();
-    EXPECT_EQ(h.log.Count("own create"), bound + 1);
-    EXPECT_EQ(h.log.Count("own create " + MakeJid(std::to_string(20000 + bound))), 1u);
+    EXPECT_EQ(h.log.Count("chat create"), bound + 1);
+    EXPECT_EQ(h.log.Count("chat create " + MakeJid(std::to_string(20000 + bound))), 1u);
 }
 
 TEST_F(StartupTest, OfTwoCopiesStartedTogetherExactlyOnePasses) {

@@ -1,6 +1,5 @@
 #pragma once
-// What the contact list, the pipeline and a conversation's controller ask of a chat window
-// on the screen (GUI thread).
+// What a conversation's controller asks of its window on the screen (GUI thread).
 
 class IChatWindowState {
 public:
@@ -10,7 +9,6 @@ public:
     virtual bool HasWindow() const = 0;
     // Whether the window is the one the member works in (it has the keyboard).
     virtual bool IsActive() const = 0;
-    virtual void Show() = 0;
     virtual void RestoreIfMinimised() = 0;
     virtual void BringToForeground() = 0;
     virtual void FlashOnce() = 0;

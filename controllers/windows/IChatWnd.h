@@ -1,17 +1,30 @@
 #pragma once
-// A chat window with one peer, as the contact list and the pipeline see it. The windows
-// live on the GUI thread; every operation but SetDescription and SetDisplayName is called
-// there. Those two may come from any thread, even while the contact list's lock is held:
-// they hand the change to the window's thread and return without waiting for it.
+// A conversation as Conversations and the pipeline see it: its window on the screen and the
+// mail shown there. GUI thread, except SetDescription and SetDisplayName, which may come
+// from any thread: they hand the change to the window's thread and return without waiting.
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "controllers/windows/IChatWindowState.h"
+// What a conversation's window does to be seen; each ends with the window in front.
+enum class Attention {
+    ToFront,
+    // A minimised window is restored first.
+    Restore,
+    // The window flashes once first, so the member notices it where the desktop keeps it
+    // behind (Wayland).
+    Flash,
+};
 
-class IChatWnd : public IChatWindowState {
+class IChatWnd {
 public:
-    virtual std::string PeerJid() const = 0;
+    virtual ~IChatWnd() = default;
+
+    // Whether the window still exists (the member may have closed it).
+    virtual bool HasWindow() const = 0;
+    // Whether the window is the one the member works in (it has the keyboard).
+    virtual bool IsActive() const = 0;
+    virtual void Present(Attention attention) = 0;
     // Adds a received message to the conversation (the window converts it for its view
     // with ReceivedChatHtml).
     virtual void ShowReceivedMessage(std::int64_t time, const std::string& from,
@@ -22,8 +35,8 @@ public:
     virtual void CloseSelf() = 0;
 };
 
-// Gives up a chat window: one with a live window closes and frees itself, an object
-// without a window is freed here. GUI thread.
+// Gives up a conversation: one with a live window closes and frees itself, one without a
+// window is freed here. GUI thread.
 inline void DisposeChatWindow(std::unique_ptr<IChatWnd> window) {
     if (window && window->HasWindow()) {
         window.release()->CloseSelf();

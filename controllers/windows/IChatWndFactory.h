@@ -1,5 +1,6 @@
 #pragma once
-// Creates chat windows on the GUI thread (desktop as parent).
+// Makes a conversation with its window on the GUI thread (desktop as parent): the
+// session's are ChatControllers with their views (Conversations), tests make stand-ins.
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@ struct ChatWindowInit {
 class IChatWndFactory {
 public:
     virtual ~IChatWndFactory() = default;
-    // The new window, created and ready to show; null when it could not be created.
+    // The new conversation, its window created and ready to show; null when it could not
+    // be created.
     virtual std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) = 0;
 };

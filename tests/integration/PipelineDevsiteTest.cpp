@@ -48,17 +48,17 @@ TEST_F(PipelineDevsiteTest, OfflineMailFirstThenNewMailAndNothingTwice) {
     h.pipeline->Login();
     ASSERT_TRUE(h.WaitForFetches(1));
     h.Pump();
-    const size_t offline = h.log.Count("own message ");
+    const size_t offline = h.log.Count("chat message ");
     EXPECT_GE(offline, 2u);
     EXPECT_EQ(h.StoredNotes("10002") + h.StoredNotes("10004"), static_cast<int>(offline));
 
     // A member's stanza over the session is not heard; the same text as mail is.
     h.pipeline->Intake().OnSystemMessage(Base64Encode("from the session"), 4096, MakeJid("10003"));
     ASSERT_TRUE(site_->Site().AddMail(10003, 10001, "from the session"));
-    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();
     ASSERT_TRUE(h.WaitForFetches(2));
     h.Pump();
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("10003") + " from the session"), 1u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("10003") + " from the session"), 1u);
     EXPECT_EQ(h.StoredNotes("10003"), 1);
 
     // After logging out and in the offline fetch brings the unread notes again: all are
@@ -68,7 +68,7 @@ TEST_F(PipelineDevsiteTest, OfflineMailFirstThenNewMailAndNothingTwice) {
     ASSERT_TRUE(h.WaitForFetches(3));
     h.Pump();
     EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 1, 0}));
-    EXPECT_EQ(h.log.Count("own message "), offline + 1);
+    EXPECT_EQ(h.log.Count("chat message "), offline + 1);
 }
 
 TEST_F(PipelineDevsiteTest, AFailedMailAnswerAtLoginIsAskedForAgainAndTheMailArrives) {
@@ -92,8 +92,8 @@ TEST_F(PipelineDevsiteTest, AFailedMailAnswerAtLoginIsAskedForAgainAndTheMailArr
         h.Pump();
         EXPECT_EQ(h.FetchFlags(), (std::vector<int>{0, 0}));
         EXPECT_EQ(h.pipeline->FirstFetchDone(), 1);
-        EXPECT_EQ(h.log.Count("own message " + MakeJid("10005") + " " + c.text), 1u);
-        EXPECT_EQ(h.StoredNotes("10005"), h.log.Count("own message " + MakeJid("10005")));
+        EXPECT_EQ(h.log.Count("chat message " + MakeJid("10005") + " " + c.text), 1u);
+        EXPECT_EQ(h.StoredNotes("10005"), h.log.Count("chat message " + MakeJid("10005")));
     }
 }
 
@@ -107,10 +107,10 @@ TEST_F(PipelineDevsiteTest, MailShownOnAFullDiskOutlivesAReconnectAndTheExit) {
     ASSERT_TRUE(h.WaitForFetches(1));
     disk.Fail(h.folder.Path(), DiskFault::Full);
     MailFrom(*site_, 10030, 3);
-    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();
     ASSERT_TRUE(h.WaitForFetches(2));
     h.Pump();
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("10030")), 3u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("10030")), 3u);
     EXPECT_EQ(h.StoredNotes("10030"), 0);
     ASSERT_TRUE(site_->Site().Database().MarkRead(10001, 10030));
 
@@ -126,7 +126,7 @@ TEST_F(PipelineDevsiteTest, MailShownOnAFullDiskOutlivesAReconnectAndTheExit) {
 
     disk.Heal();
     EXPECT_EQ(StoredAtNextStart(h, "10030"), 3);
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("10030")), 3u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("10030")), 3u);
 }
 
 // The store file refuses writes when the client starts, and allows them again while it
@@ -150,7 +150,7 @@ TEST_F(PipelineDevsiteTest, MailShownWhileTheStoreRefusedWritesIsStoredOnceItAll
         h.pipeline->Login();
         ASSERT_TRUE(h.WaitForFetches(1));
         h.Pump();
-        EXPECT_EQ(h.log.Count("own message " + MakeJid(sender)), 4u);
+        EXPECT_EQ(h.log.Count("chat message " + MakeJid(sender)), 4u);
         EXPECT_EQ(h.StoredNotes(sender), 0);
         ASSERT_TRUE(site_->Site().Database().MarkRead(10001, c.sender));
 
@@ -160,14 +160,14 @@ TEST_F(PipelineDevsiteTest, MailShownWhileTheStoreRefusedWritesIsStoredOnceItAll
             disk.Heal();
         } else {
             disk.Heal();
-            EXPECT_TRUE(h.pipeline->RequestMailFetch());
+            h.NotifyNewMail();
             ASSERT_TRUE(h.WaitForFetches(2));
             EXPECT_EQ(h.StoredNotes(sender), 4);
             h.store.Close();
         }
         EXPECT_EQ(StoredAtNextStart(h, sender), 4);
         h.Pump();
-        EXPECT_EQ(h.log.Count("own message " + MakeJid(sender)), 4u);
+        EXPECT_EQ(h.log.Count("chat message " + MakeJid(sender)), 4u);
     }
 }
 
@@ -187,10 +187,10 @@ TEST_F(PipelineDevsiteTest, MailFetchedAfterTheStoreWasDamagedInUseIsInTheNextSt
     WriteText(file, bytes);
 
     MailFrom(*site_, 10034, 3);
-    EXPECT_TRUE(h.pipeline->RequestMailFetch());
+    h.NotifyNewMail();
     ASSERT_TRUE(h.WaitForFetches(2));
     h.Pump();
-    EXPECT_EQ(h.log.Count("own message " + MakeJid("10034")), 3u);
+    EXPECT_EQ(h.log.Count("chat message " + MakeJid("10034")), 3u);
     ASSERT_TRUE(site_->Site().Database().MarkRead(10001, 10034));
     h.pipeline->Logout();
     h.store.Close();

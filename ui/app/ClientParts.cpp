@@ -27,7 +27,7 @@ MessageBoxHooks BoxHooks(ClientSession& session) {
     // A message the processor took is shown in its window: no longer unread.
     hooks.deliver = [&session](const QueuedMessage& message) {
         MessagePipeline& pipeline = session.Pipeline();
-        if (!pipeline.RequestShowMessage(message)) {
+        if (!pipeline.Processor().PostShowMessage(message)) {
             return false;
         }
         if (IMainWnd* mainWnd = pipeline.Context().mainWnd) {
@@ -75,7 +75,7 @@ void ClientParts::Attach(CMainDlg& window, NoticeDesktop desktop) {
     session_.AttachWindows(std::move(windows));
     // The notices that waited while the boss key hid the client come out.
     unhidden_ = QObject::connect(&window, &CMainDlg::unhidden,
-                                 [this] { session_.Pipeline().ClientShown(); });
+                                 [this] { session_.Pipeline().Processor().PostWaiting(); });
 }
 
 IContactPanel* ClientParts::MakeContactPanel(QWidget* parent, IMainWnd* mainWnd,
@@ -112,7 +112,7 @@ ContactPanelContext ClientParts::PanelContext(IMainWnd* mainWnd,
     };
     MessagePipeline& pipeline = session_.Pipeline();
     context.focusChat = [&pipeline](const std::string& jid, bool allowed) {
-        return pipeline.RequestFocusChat(jid, allowed);
+        return pipeline.Processor().PostFocusChat(jid, allowed);
     };
     context.openChat = [&pipeline](const std::string& memberId) {
         pipeline.RequestOpenChat(memberId);

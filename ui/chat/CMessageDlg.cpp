@@ -205,10 +205,6 @@ void CMessageDlg::Inform(const std::string& text) {
     ShowMessageBox(hooks_.runModal, this, Chinese("提示"), ToQt(text), QMessageBox::Information);
 }
 
-void CMessageDlg::Show() {
-    show();
-}
-
 void CMessageDlg::RestoreIfMinimised() {
     if (isMinimized()) {
         showNormal();

@@ -72,7 +72,6 @@ public:
     // IChatView
     bool HasWindow() const override { return hasWindow_; }
     bool IsActive() const override { return hasWindow_ && isActiveWindow(); }
-    void Show() override;
     void RestoreIfMinimised() override;
     void BringToForeground() override;
     void FlashOnce() override;

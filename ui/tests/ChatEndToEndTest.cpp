@@ -48,7 +48,7 @@ struct Side {
     explicit Side(const std::string& id) : memberId(id) {
         harness.store.Open(id);
         harness.UseSiteFetch();
-        windows.Attach(harness);
+        windows.Attach();
     }
     // The windows go before their factory.
     ~Side() {
@@ -62,7 +62,7 @@ struct Side {
         if (fetches == 1) {
             harness.pipeline->Login();
         } else {
-            harness.pipeline->RequestMailFetch();
+            harness.NotifyNewMail();
         }
         ASSERT_TRUE(harness.WaitForFetches(fetches, 10s));
         harness.Pump();
@@ -262,12 +262,13 @@ TEST_F(ChatEndToEndTest, TypedLineBreaksReachTheSiteAsCrLfAndShowAsLinesOnBothSi
     };
     Side sender("10006");
     Side receiver("10007");
-    std::unique_ptr<IChatWnd> made =
-        sender.windows.CreateChatWindow(ChatWindowInit{MakeJid("10007"), "10007", "", -1, 1, true});
+    sender.harness.contacts.RegisterContact(MakeJid("10007"), "10007");
+    sender.harness.contacts.SetPresence(MakeJid("10007"), 1);
+    IChatWnd* made = sender.windows.Chats().Open(MakeJid("10007"));
     ASSERT_NE(made, nullptr);
     CMessageDlg* window = sender.windows.made.back();
     ASSERT_NE(window, nullptr);
-    window->Show();
+    window->show();
     std::vector<std::string> sent;
     std::vector<std::string> shown;
     for (const Case& c : cases) {
@@ -373,7 +374,7 @@ TEST_F(ChatEndToEndTest, WithoutPopUpsTheBoxHandsBothSendersOverOnce) {
     MessageBoxHooks boxHooks;
     boxHooks.nameOf = [](const std::string&) { return std::string(); };
     boxHooks.deliver = [&](const QueuedMessage& message) {
-        return peer.harness.pipeline->RequestShowMessage(message);
+        return peer.harness.pipeline->Processor().PostShowMessage(message);
     };
     boxHooks.takeAllIntervalMs = 10;
     CMessageBoxDlg box(boxHooks);

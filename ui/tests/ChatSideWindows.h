@@ -2,31 +2,33 @@
 // The chat windows of one member's side in a test or benchmark that plays two members in
 // one process: conversations over that side's settings, block list, queue, store and
 // filter with the real site calls, no browser and no one-second timer; every window made
-// is kept in `made`. Attach makes them the side's contact list's and pipeline's.
+// is kept in `made`. Attach makes them the ones the side's pipeline delivers to, until they
+// go.
 #include <vector>
 
-#include "controllers/ChatControllerFactory.h"
+#include "controllers/Conversations.h"
 #include "controllers/tests/PipelineHarness.h"
 #include "ui/chat/ChatViewFactory.h"
 
 class ChatSideWindows : public IChatViewFactory {
 public:
     explicit ChatSideWindows(PipelineHarness& side, const std::string& memberId = {})
-        : chats_(Context(side)), views_(ViewHooks(side)) {
+        : side_(side), chats_(side.contacts, Context(side)), views_(ViewHooks(side)) {
         chats_.SetViews(this);
         MyProfile own;
         own.uid = memberId;
         own.name = memberId;
         chats_.SetOwnProfile(own);
     }
+    // The side's pipeline, which outlives these, goes back to its stand-ins.
+    ~ChatSideWindows() override {
+        if (side_.pipeline->Context().conversations == &chats_) {
+            side_.pipeline->Context().conversations = &side_.conversations;
+        }
+    }
 
-    void Attach(PipelineHarness& side) {
-        side.pipeline->Context().ownChatWindows = &chats_;
-        side.contacts.SetChatWindowFactory(&chats_);
-    }
-    std::unique_ptr<IChatWnd> CreateChatWindow(const ChatWindowInit& init) {
-        return chats_.CreateChatWindow(init);
-    }
+    void Attach() { side_.pipeline->Context().conversations = &chats_; }
+    Conversations& Chats() { return chats_; }
     std::unique_ptr<IChatView> CreateChatView(const ChatWindowInit& init,
                                               IChatRequests& requests) override {
         auto view = views_.CreateChatView(init, requests);
@@ -56,6 +58,7 @@ private:
         return hooks;
     }
 
-    ChatControllerFactory chats_;
+    PipelineHarness& side_;
+    Conversations chats_;
     ChatViewFactory views_;
 };

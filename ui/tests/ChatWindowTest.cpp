@@ -21,8 +21,9 @@
 #include "chat/EmoticonList.h"
 #include "common/Jid.h"
 #include "common/TextConv.h"
-#include "controllers/ChatControllerFactory.h"
 #include "controllers/ChatDrafts.h"
+#include "controllers/ContactList.h"
+#include "controllers/Conversations.h"
 #include "controllers/UnreadQueue.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
@@ -362,15 +363,16 @@ TEST(ChatWindowTest, WindowsMadeOneAfterTheOtherCascade) {
     ChatBed bed;
     ChatViewFactory views(bed.ViewHooks());
     views.SetPlacesWindows(true);
-    ChatControllerFactory chats(bed.Context());
+    ContactList contacts;
+    Conversations chats(contacts, bed.Context());
     chats.SetViews(&views);
     const auto open = [&chats](const char* uid) {
-        auto chat = chats.CreateChatWindow({MakeJid(uid), uid, "", 1, 1, true});
-        chat->Show();
+        IChatWnd* chat = chats.Open(MakeJid(uid));
+        chat->Present(Attention::ToFront);
         return chat;
     };
-    const auto window = [](const std::unique_ptr<IChatWnd>& chat) {
-        return dynamic_cast<CMessageDlg*>(static_cast<ChatController&>(*chat).View());
+    const auto window = [](IChatWnd* chat) {
+        return dynamic_cast<CMessageDlg*>(static_cast<ChatController*>(chat)->View());
     };
     const auto first = open("20002");
     const auto second = open("20003");

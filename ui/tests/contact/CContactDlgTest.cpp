@@ -611,7 +611,7 @@ TEST_F(ContactPanelTest, AChatOpenedBeforeTheListsTakesTheNameWhenTheyCome) {
     StartLogIn();
     ASSERT_TRUE(panel_->RecentTree()->FindRow(jid));
     ASSERT_TRUE(RestCall::WaitUntilIdle(5s));
-    IChatWnd* window = session_->Contacts().OpenChatWindow(jid, true);
+    IChatWnd* window = session_->Chats().Open(jid);
     ASSERT_NE(window, nullptr);
     auto* chat = dynamic_cast<CMessageDlg*>(static_cast<ChatController*>(window)->View());
     ASSERT_NE(chat, nullptr);
