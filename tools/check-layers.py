@@ -38,13 +38,6 @@ UI_BELOW_CONTROLLERS = {
     # The program's assembly: it opens the member's store and hands the session its parts.
     "ui/main.cpp": "store/UserStore.h",
     "ui/app/ClientParts.cpp": "store/UserStore.h web/SiteLinks.h",
-    # The history viewer and the search window are views over the store's pages and its
-    # search, which run on the store's own threads.
-    "ui/chat/CHisMsgDlg.h": "store/DbRecords.h store/HistorySearch.h store/IHisMsgDlg.h",
-    "ui/chat/CHisMsgDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
-    "ui/chat/CSearchHistoryDlg.h": "store/HistorySearch.h",
-    "ui/chat/CSearchHistoryDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
-    "ui/chat/SearchHitsModel.h": "store/DbRecords.h",
     # The site's page addresses the login panel and the contact panel open (register,
     # lost password, profile and report pages).
     "ui/mainwindow/CLoginDlg.cpp": "web/SiteLinks.h",

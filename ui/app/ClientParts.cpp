@@ -5,6 +5,7 @@
 
 #include "common/Jid.h"
 #include "controllers/ClientSession.h"
+#include "controllers/HistorySearchController.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "store/UserStore.h"
@@ -115,8 +116,9 @@ void ClientParts::OpenHistorySearch(QWidget* parent) {
             return session_.Contacts().DisplayNameOf(MakeJid(uid));
         };
         hooks.ownName = [this] { return session_.Chats().OwnProfile().name; };
-        historySearch_ =
-            new CSearchHistoryDlg(session_.Store().Message(), std::move(hooks), parent);
+        historySearch_ = new CSearchHistoryDlg(
+            std::make_unique<HistorySearchController>(session_.Store().Message()), std::move(hooks),
+            parent);
         historySearch_->setAttribute(Qt::WA_DeleteOnClose);
     }
     historySearch_->show();

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "chat/EmoticonList.h"
+#include "controllers/HistoryController.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
 #include "ui/chat/CEmoticonDlg.h"
@@ -294,14 +295,14 @@ void CMessageDlg::ToggleHistory() {
     }
 }
 
-void CMessageDlg::ShowHistory(const std::string& peerUid, const std::string& peerName,
-                              const std::string& ownName, CDbMessage& messages) {
+void CMessageDlg::ShowHistory(const std::string& peerName, const std::string& ownName,
+                              std::unique_ptr<HistoryController> history) {
     HistoryViewerHooks viewerHooks;
     viewerHooks.runModal = hooks_.runModal;
     viewerHooks.runMenu = hooks_.runMenu;
     viewerHooks.view = hooks_.view;
     history_ =
-        new CHisMsgDlg(peerUid, peerName, ownName, messages, frameGeometry(), viewerHooks, this);
+        new CHisMsgDlg(peerName, ownName, std::move(history), frameGeometry(), viewerHooks, this);
     history_->show();
 }
 

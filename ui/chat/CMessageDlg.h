@@ -91,8 +91,8 @@ public:
     void FocusInput() override;
     bool Confirm(const std::string& text) override;
     void Inform(const std::string& text) override;
-    void ShowHistory(const std::string& peerUid, const std::string& peerName,
-                     const std::string& ownName, CDbMessage& messages) override;
+    void ShowHistory(const std::string& peerName, const std::string& ownName,
+                     std::unique_ptr<HistoryController> history) override;
     void Dispose() override;
 
     // Return in the input: sends with EnterSend 1 and Ctrl up, or 0 and Ctrl down; the

@@ -258,18 +258,11 @@ TEST(ChatWindowTest, SendsTrimmedTextShowsAndStoresIt) {
     EXPECT_TRUE(window->View()->toHtml().contains("http://www.veloria.com/u/5\""));
     EXPECT_TRUE(window->View()->toHtml().contains("emoticon"));
 
-    std::vector<std::string> stored;
-    struct Sink : IHisMsgDlg {
-        std::vector<std::string>* rows;
-        void OnHistoryRow(std::int32_t, std::int64_t, std::int32_t sent, std::string uid,
-                          std::string body) override {
-            rows->push_back(std::to_string(sent) + " " + uid + " " + body);
-        }
-    } sink;
-    sink.rows = &stored;
-    bed.store.Message().LoadPage("20002", 10, 1, &sink);
+    const std::vector<HistoryRecord> stored = bed.store.Message().LoadPage("20002", 10, 1);
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_NE(stored[0].find("<a href=\"http://www.veloria.com/u/5\""), std::string::npos);
+    EXPECT_TRUE(stored[0].IsSendto);
+    EXPECT_EQ(stored[0].uid, "20002");
+    EXPECT_NE(stored[0].body.find("<a href=\"http://www.veloria.com/u/5\""), std::string::npos);
 }
 
 TEST(ChatWindowTest, RefusedPeersGetTheirNoteAtOpeningAndEverySend) {
