@@ -17,7 +17,7 @@ struct HistoryRow {
 };
 
 // The records without their row numbers, which the tests do not choose.
-std::vector<HistoryRow> Rows(const std::vector<HistoryRecord>& records) {
+std::vector<HistoryRow> RowsOf(const std::vector<HistoryRecord>& records) {
     std::vector<HistoryRow> rows;
     for (const HistoryRecord& r : records) {
         rows.push_back({r.id, r.Date, r.IsSendto ? 1 : 0, r.uid, r.body});
@@ -76,7 +76,7 @@ TEST_F(TableTest, LoadPageDeliversTheRowsOfThePageInAscendingTime) {
     for (int row = 21; row <= 25; ++row) {
         expected.push_back({row, 1000 + row, 0, "2002", "m" + std::to_string(row)});
     }
-    EXPECT_EQ(Rows(store.Message().LoadPage("2002", 20, 2)), expected);
+    EXPECT_EQ(RowsOf(store.Message().LoadPage("2002", 20, 2)), expected);
     EXPECT_TRUE(store.Message().LoadPage("2002", 20, 3).empty());
     EXPECT_EQ(store.Message().LoadPage("2002", 20, 1).size(), 20u);
 }
@@ -97,7 +97,7 @@ TEST_F(TableTest, LoadLatestDeliversTheNewestRowsOfThePeerOldestFirst) {
 TEST_F(TableTest, SentAndReceivedRowsReadBackWithTheirDirectionAndId) {
     ASSERT_TRUE(store.Message().AddSent({5000000000LL, "2002", "sent"}));
     ASSERT_TRUE(store.Message().AddReceived({-77, 5000000001LL, "2002", "received"}));
-    EXPECT_EQ(Rows(store.Message().LoadPage("2002", 10, 1)),
+    EXPECT_EQ(RowsOf(store.Message().LoadPage("2002", 10, 1)),
               (std::vector<HistoryRow>{{0, 5000000000LL, 1, "2002", "sent"},
                                        {-77, 5000000001LL, 0, "2002", "received"}}));
     EXPECT_TRUE(store.Message().HasId(-77));
