@@ -393,7 +393,7 @@ void ContactPanelController::OnBlogSent() {
 }
 
 void ContactPanelController::OnAvatarReady(const std::string& jid, int colourIndex) {
-    if (jid == ownJid_ && loggedIn_ && colourIndex != context_.avatars->DefaultIndices().colour) {
+    if (jid == ownJid_ && loggedIn_ && colourIndex != CAvatarManage::kDefaultPicture) {
         view_.ShowOwnAvatar(colourIndex);
     }
     view_.RepaintMember(jid);

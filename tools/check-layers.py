@@ -44,8 +44,6 @@ UI_BELOW_CONTROLLERS = {
     "ui/contact/CContactDlg.cpp": "web/SiteLinks.h",
     # The rows show the site's user record as it comes.
     "ui/contact/CMemberTreeCtrl.h": "web/SiteUser.h",
-    # The avatar cache draws into these lists from its download thread.
-    "ui/contact/CAvatarImageLists.h": "web/CAvatarManage.h web/IAvatarImages.h",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

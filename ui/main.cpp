@@ -35,7 +35,6 @@
 #include "ui/app/TerminationSignals.h"
 #include "ui/app/WaylandBufferChoice.h"
 #include "ui/chat/LoadEmoticons.h"
-#include "ui/contact/CAvatarImageLists.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/UiResources.h"
 #include "ui/mainwindow/CLoginDlg.h"
@@ -258,7 +257,7 @@ int main(int argc, char** argv) {
     ApplySkin(app, settings.skinFile);
     LoadEmoticons(settings.emoticonListFile, settings.emoticonFolder);
 
-    ClientParts parts(clientSession, std::make_shared<CAvatarImageLists>(), ChatViewHooks{});
+    ClientParts parts(clientSession, ChatViewHooks{});
     CimLoginSession session(im);
     CMainDlg* window = nullptr;
     const auto bossKeyPressed = [&window](int id) {

@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "store/UserStore.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/contact/CSearchUsersDlg.h"
 #include "ui/mainwindow/CMainDlg.h"
 #include "web/SiteLinks.h"
@@ -37,18 +37,13 @@ MessageBoxHooks BoxHooks(ClientSession& session) {
 
 }  // namespace
 
-ClientParts::ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLists> pictures,
-                         ChatViewHooks chatHooks)
-    : session_(session),
-      pictures_(std::move(pictures)),
-      messageBox_(BoxHooks(session)),
-      chatViews_([&] {
+ClientParts::ClientParts(ClientSession& session, ChatViewHooks chatHooks)
+    : session_(session), messageBox_(BoxHooks(session)), chatViews_([&] {
           chatHooks.settings = &session.Settings();
           chatHooks.avatars = &session.Avatars();
-          chatHooks.pictures = pictures_.get();
           return chatHooks;
       }()) {
-    session_.Avatars().SetImages(pictures_);
+    session_.Avatars().SetPictureReader(ReadAvatarPicture, ToAvatarPicture(DefaultAvatarPicture()));
 }
 
 ClientParts::~ClientParts() {
@@ -104,7 +99,7 @@ ContactPanelHooks ClientParts::PanelHooks(std::function<void()> sendPresence) {
         return dialog.exec() == QDialog::Accepted;
     };
     hooks.messageBox = &messageBox_;
-    hooks.pictures = pictures_.get();
+    hooks.pictures = &session_.Avatars();
     hooks.pluginFolder = ProgramFolder();
     return hooks;
 }

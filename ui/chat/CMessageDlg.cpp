@@ -18,7 +18,7 @@
 #include "ui/chat/CEmoticonDlg.h"
 #include "ui/chat/CHisMsgDlg.h"
 #include "ui/chat/ChatInputEdit.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/CHyperLink.h"
 #include "ui/controls/CInputEdit.h"
@@ -374,9 +374,9 @@ void CMessageDlg::resizeEvent(QResizeEvent* event) {
 
 void CMessageDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    if (hooks_.pictures != nullptr && hooks_.avatars != nullptr) {
+    if (hooks_.avatars != nullptr) {
         QPainter painter(this);
-        hooks_.pictures->DrawFramedAvatar(*hooks_.avatars, peerJid_, painter);
+        DrawFramedAvatar(*hooks_.avatars, peerJid_, painter);
     }
 }
 

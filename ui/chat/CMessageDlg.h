@@ -21,8 +21,7 @@
 #include "ui/controls/ModalRunner.h"
 
 class AppSettings;
-class CAvatarImageLists;
-class CAvatarManage;
+class IAvatarPictures;
 class CHtmlCtrlEx;
 class CInputEdit;
 class ChatInputEdit;
@@ -36,8 +35,7 @@ class QPushButton;
 // program, fakes in tests.
 struct ChatViewHooks {
     const AppSettings* settings = nullptr;
-    const CAvatarManage* avatars = nullptr;
-    const CAvatarImageLists* pictures = nullptr;
+    const IAvatarPictures* avatars = nullptr;
     ModalRunner runModal = RunModal;
     // Opens a context menu at a screen point; the chosen action or null.
     std::function<QAction*(QMenu& menu, QPoint screenPoint)> runMenu;

@@ -17,7 +17,7 @@
 #include "ui/controls/IEditParentWnd.h"
 #include "ui/controls/ModalRunner.h"
 
-class CAvatarImageLists;
+class IAvatarPictures;
 class CContactTreeCtrl;
 class CLastChatTreeCtrl;
 class CMemberTreeCtrl;
@@ -38,7 +38,7 @@ struct ContactPanelHooks {
     ContactPanelContext context;
     // The box of waiting messages; outlives the panel. None in tests that need no box.
     CMessageBoxDlg* messageBox = nullptr;
-    const CAvatarImageLists* pictures = nullptr;
+    const IAvatarPictures* pictures = nullptr;
     ModalRunner runModal = RunModal;
     // The search-condition dialog; true when it stored a changed condition.
     std::function<bool(QWidget* parent)> editSearchCondition;

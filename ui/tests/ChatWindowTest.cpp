@@ -33,7 +33,7 @@
 #include "ui/chat/ChatViewFactory.h"
 #include "ui/chat/ChatWindowPlacement.h"
 #include "ui/chat/LoadEmoticons.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
@@ -54,7 +54,7 @@ struct ChatBed {
         store.Open("10001");
         own.name = Utf8ToAnsi("我");
         own.sex = 0;
-        avatars.SetImages(pictures);
+        avatars.SetPictureReader(ReadAvatarPicture, ToAvatarPicture(DefaultAvatarPicture()));
         avatars.ResetAvatarCache();
         LoadEmoticons(LUMORA_SOURCE_DIR "/dist/emoticon/emoticon.ini",
                       LUMORA_SOURCE_DIR "/dist/emoticon/");
@@ -94,7 +94,6 @@ struct ChatBed {
         ChatViewHooks hooks;
         hooks.settings = &settings;
         hooks.avatars = &avatars;
-        hooks.pictures = pictures.get();
         hooks.runModal = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 boxes.push_back(box->text());
@@ -132,7 +131,6 @@ struct ChatBed {
     AppSettings settings;
     CBlockUsersManage blockList;
     UnreadQueue queue;
-    std::shared_ptr<CAvatarImageLists> pictures = std::make_shared<CAvatarImageLists>();
     CAvatarManage avatars{CAvatarManage::Options{
         std::chrono::hours(1), [](const std::string&) { return std::optional<std::string>(); }}};
     TempFolder folder;

@@ -31,7 +31,7 @@
 #include "tests/integration/DevSiteSuite.h"
 #include "ui/app/ClientParts.h"
 #include "ui/chat/CMessageDlg.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/contact/CContactDlg.h"
 #include "ui/contact/CContactTreeCtrl.h"
 #include "ui/contact/CLastChatTreeCtrl.h"
@@ -92,8 +92,7 @@ protected:
         store_->Open(settings.memberId);
 
         session_ = std::make_unique<ClientSession>(settings, *store_);
-        parts_ = std::make_unique<ClientParts>(*session_, std::make_shared<CAvatarImageLists>(),
-                                               ChatViewHooks{});
+        parts_ = std::make_unique<ClientParts>(*session_, ChatViewHooks{});
         SessionWindows windows;
         windows.chatViews = &parts_->ChatViews();
         session_->AttachWindows(windows);
@@ -187,9 +186,9 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     ASSERT_TRUE(WaitFor([&] { return session_->Avatars().PendingCount() == 0; }, 15000));
     const ContactRow& first = panel_->CartTree()->Rows().front();
     bool found = false;
-    const AvatarIndices indices = session_->Avatars().Lookup(first.jid, &found);
+    const int picture = session_->Avatars().Lookup(first.jid, &found);
     ASSERT_TRUE(found);
-    EXPECT_NE(indices.colour, session_->Avatars().DefaultIndices().colour);
+    EXPECT_NE(picture, CAvatarManage::kDefaultPicture);
     EXPECT_TRUE(std::filesystem::exists(AppSettings::Instance().avatarFolder + UserPart(first.jid) +
                                         ".jpg"));
     // The member's own picture replaces the default one at the top.

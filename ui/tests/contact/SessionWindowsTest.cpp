@@ -29,7 +29,6 @@
 #include "ui/app/CimLoginSession.h"
 #include "ui/app/ClientParts.h"
 #include "ui/chat/CMessageDlg.h"
-#include "ui/contact/CAvatarImageLists.h"
 #include "ui/contact/CContactDlg.h"
 #include "ui/controls/CHtmlCtrl.h"
 #include "ui/controls/CHtmlCtrlEx.h"
@@ -71,8 +70,7 @@ protected:
         client_ = std::make_unique<ClientSession>(settings, TheUserStore());
         client_->Start(false);
         session_ = std::make_unique<CimLoginSession>(*client_->Im());
-        parts_ = std::make_unique<ClientParts>(*client_, std::make_shared<CAvatarImageLists>(),
-                                               ChatViewHooks{});
+        parts_ = std::make_unique<ClientParts>(*client_, ChatViewHooks{});
         UiContext context = DefaultUiContext(settings);
         context.session = session_.get();
         context.loginFlow = &client_->Flow();
