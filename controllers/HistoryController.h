@@ -34,8 +34,8 @@ public:
     void PreviousPage();
     // Shows the page unless it is the one shown or there is no such page; whether it did.
     bool GoToPage(int page);
-    // Deletes the received message with this note id, then shows the page shown, or the
-    // last one when the deletion emptied it.
+    // Deletes the received message with this note id (0: none chosen, nothing done), then
+    // shows the page shown, or the last one when the deletion emptied it.
     void DeleteMessage(std::int32_t id);
     // Deletes the whole conversation.
     void DeleteAll();

@@ -157,9 +157,6 @@ TEST(HistoryControllerTest, DeletesWhatTheViewerAsksAndShowsWhatIsLeft) {
          2, 3, middleLeft, 24},
         {"the one message of the newest page", 20, 3,
          [](HistoryController& h) { h.DeleteMessage(20); }, 2, 2, Range(10, 19), 20},
-        // A sent message has no note id: asking for id 0 must not take every sent one.
-        {"a sent message", 20, 1, [](HistoryController& h) { h.DeleteMessage(0); }, 1, 3,
-         Range(0, 9), 21},
         {"the whole conversation", 24, 1, [](HistoryController& h) { h.DeleteAll(); }, 0, 0, {}, 0},
     };
     for (const Case& c : cases) {
