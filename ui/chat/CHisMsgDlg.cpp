@@ -181,12 +181,8 @@ void CHisMsgDlg::ShowPage(const HistoryPage& page) {
     for (const HistoryRecord& record : page.records) {
         AppendRecord(record);
     }
-    UpdateLabels();
-}
-
-void CHisMsgDlg::UpdateLabels() {
-    pageEdit_->setText(QString::number(CurrentPage()));
-    pageCountLabel_->setText(QStringLiteral("/%1").arg(PageCount()));
+    pageEdit_->setText(QString::number(page.page));
+    pageCountLabel_->setText(QStringLiteral("/%1").arg(page.pageCount));
 }
 
 void CHisMsgDlg::OnPageEditLeft() {

@@ -82,7 +82,6 @@ private:
     void PlaceBeside(const QRect& ownerGeometry);
     void MakeControls();
     void AppendRecord(const HistoryRecord& record);
-    void UpdateLabels();
     void OnPageEditLeft();
     void AskToClear();
     void SelectRecord(int id);
