@@ -138,15 +138,6 @@ void CAvatarManage::JoinFinishedWorkers(bool all) {
     }
 }
 
-int CAvatarManage::Lookup(const std::string& jid, bool* found) const {
-    std::lock_guard lock(mutex_);
-    const auto it = index_.find(jid);
-    if (found != nullptr) {
-        *found = it != index_.end();
-    }
-    return it != index_.end() ? entries_[it->second].picture : kDefaultPicture;
-}
-
 AvatarPicturePtr CAvatarManage::Picture(const std::string& jid, bool online) const {
     std::lock_guard lock(mutex_);
     const auto it = index_.find(jid);

@@ -68,8 +68,6 @@ public:
     // No thread, no requests, no lists.
     void StopAvatarCache();
 
-    // The entry's picture index; the default's (found false) for an unknown jid.
-    int Lookup(const std::string& jid, bool* found = nullptr) const;
     size_t EntryCount() const;
     int PendingCount() const { return pending_.load(); }
 

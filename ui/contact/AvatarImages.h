@@ -18,6 +18,7 @@ QImage DefaultAvatarPicture();
 QImage LoadAvatarPicture(const std::string& file);
 // The same, as the cache keeps it: its picture reader.
 std::optional<AvatarPicture> ReadAvatarPicture(const std::string& file);
+// The image's pixels as the cache keeps them.
 AvatarPicture ToAvatarPicture(const QImage& image);
 // A copy of the picture as a Qt image; a null image for none.
 QImage ToImage(const AvatarPicturePtr& picture);

@@ -199,9 +199,7 @@ TEST_F(AvatarCacheTest, SimultaneousRequestsForOneJidMakeOneEntryAndOneDownload)
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(host_.Hits("10001"), 1);
 
-    bool found = false;
-    EXPECT_EQ(cache_.Lookup(MakeJid("10001"), &found), 1);
-    EXPECT_TRUE(found);
+    EXPECT_EQ(*cache_.Picture(MakeJid("10001"), true), OnePixel(kGreenish));
     const auto seen = wnd_.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], std::make_pair(MakeJid("10001"), 1));
@@ -220,9 +218,11 @@ TEST_F(AvatarCacheTest, FailuresKeepTheDefaultAndAreNotRetriedBeforeTheNextReset
     cache_.RequestAvatar(MakeJid("12"));  // too short for the path rule: marked done
     cache_.RequestAvatar(MakeJid("10003"));
     ASSERT_TRUE(WaitUntil([&] { return cache_.PendingCount() == 0; }));
-    EXPECT_EQ(cache_.Lookup(MakeJid("10002")), 0);
-    EXPECT_EQ(cache_.Lookup(MakeJid("12")), 0);
-    EXPECT_EQ(cache_.Lookup(MakeJid("10003")), 1);
+    for (const char* uid : {"10002", "12"}) {
+        EXPECT_TRUE(cache_.Known(MakeJid(uid))) << uid;
+        EXPECT_EQ(*cache_.Picture(MakeJid(uid), true), OnePixel(kDefaultPixel)) << uid;
+    }
+    EXPECT_EQ(*cache_.Picture(MakeJid("10003"), true), OnePixel(0));
     EXPECT_EQ(host_.Hits("10002"), 1);
     EXPECT_EQ(host_.TotalHits(), 2);
 
@@ -253,9 +253,7 @@ TEST_F(AvatarCacheTest, AFullListRefusesNewJids) {
     EXPECT_EQ(cache_.EntryCount(), CAvatarManage::kMaxEntries);
     cache_.RequestAvatar(MakeJid("99"));
     EXPECT_EQ(cache_.EntryCount(), CAvatarManage::kMaxEntries);
-    bool found = true;
-    cache_.Lookup(MakeJid("99"), &found);
-    EXPECT_FALSE(found);
+    EXPECT_FALSE(cache_.Known(MakeJid("99")));
 }
 
 TEST_F(AvatarCacheTest, APictureIsTheUsersAloneWhateverTheUmask) {

@@ -185,10 +185,9 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     // Every member's picture comes from the thumbnail host and the rows draw it.
     ASSERT_TRUE(WaitFor([&] { return session_->Avatars().PendingCount() == 0; }, 15000));
     const ContactRow& first = panel_->CartTree()->Rows().front();
-    bool found = false;
-    const int picture = session_->Avatars().Lookup(first.jid, &found);
-    ASSERT_TRUE(found);
-    EXPECT_NE(picture, CAvatarManage::kDefaultPicture);
+    ASSERT_TRUE(session_->Avatars().Known(first.jid));
+    EXPECT_NE(session_->Avatars().Picture(first.jid, true),
+              session_->Avatars().ColourPicture(CAvatarManage::kDefaultPicture));
     EXPECT_TRUE(std::filesystem::exists(AppSettings::Instance().avatarFolder + UserPart(first.jid) +
                                         ".jpg"));
     // The member's own picture replaces the default one at the top.
