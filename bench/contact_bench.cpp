@@ -20,7 +20,6 @@
 #include "store/UserStore.h"
 #include "tests/integration/DevSiteFixture.h"
 #include "ui/app/ClientParts.h"
-#include "ui/contact/CAvatarImageLists.h"
 #include "ui/contact/CContactDlg.h"
 #include "ui/contact/CContactTreeCtrl.h"
 #include "ui/contact/CLastChatTreeCtrl.h"
@@ -104,7 +103,7 @@ void BM_PanelLogin(benchmark::State& state) {
 
     // The program's session over this store, without the message pipeline's loops.
     ClientSession session(settings, store);
-    ClientParts parts(session, std::make_shared<CAvatarImageLists>(), ChatViewHooks{});
+    ClientParts parts(session, ChatViewHooks{});
     ContactPanelHooks hooks = parts.PanelHooks();
     hooks.runTimers = false;
     NoMainWnd mainWnd;

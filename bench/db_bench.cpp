@@ -130,8 +130,8 @@ void LoadLastPage(benchmark::State& state, UserStore* store) {
     int peer = 0;
     for (auto _ : state) {
         peer = (peer + 37) % kPeers;
-        if (store->Message().LoadPage(BenchPeerUid(peer), kPageSize, kLastPage, nullptr) !=
-            kPageSize) {
+        if (store->Message().LoadPage(BenchPeerUid(peer), kPageSize, kLastPage).size() !=
+            static_cast<size_t>(kPageSize)) {
             state.SkipWithError("unexpected page");
             break;
         }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/HistorySearchController.h"
 #include "store/UserStore.h"
 #include "ui/chat/CHisMsgDlg.h"
 #include "ui/chat/CSearchHistoryDlg.h"
@@ -73,7 +74,7 @@ void Measure(int hits) {
     }
     std::vector<double> stalls;
     for (int run = 0; run < kRuns; ++run) {
-        CSearchHistoryDlg dialog(store.Message(), {});
+        CSearchHistoryDlg dialog(std::make_unique<HistorySearchController>(store.Message()), {});
         dialog.SetHitLimit(static_cast<size_t>(hits));
         dialog.resize(640, 420);
         dialog.show();

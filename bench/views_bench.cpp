@@ -21,6 +21,7 @@
 #include "bench/HistoryFill.h"
 #include "bench/ResidentMemory.h"
 #include "chat/ChatHtml.h"
+#include "controllers/HistoryController.h"
 #include "store/UserStore.h"
 #include "ui/chat/CHisMsgDlg.h"
 #include "ui/chat/LoadEmoticons.h"
@@ -132,8 +133,10 @@ void MeasureHistoryPage() {
     std::vector<double> times;
     for (int i = 0; i < 30; ++i) {
         const auto started = Clock::now();
-        CHisMsgDlg dialog(BenchPeerUid(i * 31 % kPeers), FromQt(QStringLiteral("小红")),
-                          FromQt(QStringLiteral("我")), store.Message(), QRect(), hooks);
+        CHisMsgDlg dialog(
+            FromQt(QStringLiteral("小红")), FromQt(QStringLiteral("我")),
+            std::make_unique<HistoryController>(store.Message(), BenchPeerUid(i * 31 % kPeers)),
+            QRect(), hooks);
         dialog.show();
         dialog.grab();
         times.push_back(Ms(Clock::now() - started));

@@ -9,9 +9,9 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/ChatDrafts.h"
+#include "controllers/HistoryController.h"
 #include "controllers/UnreadQueue.h"
 #include "settings/AppSettings.h"
-#include "store/IHisMsgDlg.h"
 #include "store/UserStore.h"
 #include "web/CBlockUsersManage.h"
 #include "web/RestCalls.h"
@@ -94,25 +94,11 @@ void ChatController::ShowOpening(std::int64_t arriving) {
 
 namespace {
 
-struct RecentRow {
-    std::int64_t time;
-    bool sent;
-    std::string body;
-};
-
-struct RecentRows : IHisMsgDlg {
-    void OnHistoryRow(std::int32_t, std::int64_t date, std::int32_t sent, std::string,
-                      std::string body) override {
-        rows.push_back({date, sent != 0, std::move(body)});
-    }
-    std::vector<RecentRow> rows;
-};
-
 // Takes out the newest received row of each time in times.
-void LeaveOut(std::vector<RecentRow>& rows, const std::vector<std::int64_t>& times) {
+void LeaveOut(std::vector<HistoryRecord>& rows, const std::vector<std::int64_t>& times) {
     for (const std::int64_t time : times) {
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            if (!row->sent && row->time == time) {
+            if (!row->IsSendto && row->Date == time) {
                 rows.erase(std::next(row).base());
                 break;
             }
@@ -132,22 +118,20 @@ void ChatController::ShowRecentLines(std::int64_t arriving) {
     if (arriving >= 0) {
         unshown.push_back(arriving);
     }
-    RecentRows recent;
-    context_.store->Message().LoadLatest(peerUid_, kRecentLines + static_cast<int>(unshown.size()),
-                                         &recent);
-    LeaveOut(recent.rows, unshown);
-    if (recent.rows.empty()) {
+    std::vector<HistoryRecord> rows = context_.store->Message().LoadLatest(
+        peerUid_, kRecentLines + static_cast<int>(unshown.size()));
+    LeaveOut(rows, unshown);
+    if (rows.empty()) {
         return;
     }
-    const auto first =
-        recent.rows.size() > kRecentLines ? recent.rows.end() - kRecentLines : recent.rows.begin();
-    for (auto row = first; row != recent.rows.end(); ++row) {
-        if (row->sent) {
-            view_->AppendRecent(SentHeader(row->time), TextToChatHtml(row->body));
+    const auto first = rows.size() > kRecentLines ? rows.end() - kRecentLines : rows.begin();
+    for (auto row = first; row != rows.end(); ++row) {
+        if (row->IsSendto) {
+            view_->AppendRecent(SentHeader(row->Date), TextToChatHtml(row->body));
         } else {
             PrepareReceivedText(row->body, Filter());
             view_->AppendRecent(
-                ReceivedHeader(false, peerJid_, peerJid_, DisplayName(), row->time, Now()),
+                ReceivedHeader(false, peerJid_, peerJid_, DisplayName(), row->Date, Now()),
                 ReceivedChatHtml(row->body));
         }
     }
@@ -358,7 +342,9 @@ void ChatController::OpenReport() {
 
 void ChatController::OpenHistory() {
     if (context_.store != nullptr) {
-        view_->ShowHistory(peerUid_, DisplayName(), Own().name, context_.store->Message());
+        view_->ShowHistory(
+            DisplayName(), Own().name,
+            std::make_unique<HistoryController>(context_.store->Message(), peerUid_));
     }
 }
 

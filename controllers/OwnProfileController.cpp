@@ -145,7 +145,7 @@ void OwnProfileController::ShowCounters() {
 }
 
 void OwnProfileController::ShowAvatar(const std::string& jid, int colourIndex) {
-    if (jid == ownJid_ && loggedIn_ && colourIndex != context_.avatars->DefaultIndices().colour) {
+    if (jid == ownJid_ && loggedIn_ && colourIndex != CAvatarManage::kDefaultPicture) {
         view_.ShowOwnAvatar(colourIndex);
     }
     view_.RepaintMember(jid);

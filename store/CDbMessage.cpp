@@ -5,7 +5,6 @@
 #include "common/TextConv.h"
 #include "store/DbOperation.h"
 #include "store/HistorySchema.h"
-#include "store/IHisMsgDlg.h"
 #include "store/Sqlite3xCommand.h"
 #include "store/Sqlite3xLock.h"
 #include "store/Sqlite3xReader.h"
@@ -123,25 +122,20 @@ bool CDbMessage::HasId(std::int32_t id) {
 
 namespace {
 
-// Hands each row of a statement selecting kHistoryRecordColumns to the sink; the row count.
-int DeliverRows(sqlite3_command& command, IHisMsgDlg* sink) {
-    int rows = 0;
+// The rows of a statement selecting kHistoryRecordColumns.
+std::vector<HistoryRecord> ReadRows(sqlite3_command& command) {
+    std::vector<HistoryRecord> rows;
     sqlite3_reader reader = command.executereader();
     while (reader.read()) {
-        ++rows;
-        if (sink != nullptr) {
-            HistoryRecord record = ReadHistoryRecord(reader);
-            sink->OnHistoryRow(record.id, record.Date, record.IsSendto ? 1 : 0,
-                               std::move(record.uid), std::move(record.body));
-        }
+        rows.push_back(ReadHistoryRecord(reader));
     }
     return rows;
 }
 
 }  // namespace
 
-int CDbMessage::LoadPage(const std::string& uid, int pageSize, int page, IHisMsgDlg* sink) {
-    int rows = 0;
+std::vector<HistoryRecord> CDbMessage::LoadPage(const std::string& uid, int pageSize, int page) {
+    std::vector<HistoryRecord> rows;
     RunOnStore(*m_connection, [&](sqlite3_connection& db) {
         sqlite3_command command(db, "SELECT " + std::string(kHistoryRecordColumns) +
                                         " FROM history_1_3 WHERE uid=? ORDER BY Date ASC, rowid ASC"
@@ -149,14 +143,14 @@ int CDbMessage::LoadPage(const std::string& uid, int pageSize, int page, IHisMsg
         command.bind(1, AnsiToWide(uid));
         command.bind(2, pageSize);
         command.bind(3, static_cast<std::int64_t>(pageSize) * (page - 1));
-        rows = DeliverRows(command, sink);
+        rows = ReadRows(command);
         return true;
     });
     return rows;
 }
 
-int CDbMessage::LoadLatest(const std::string& uid, int count, IHisMsgDlg* sink) {
-    int rows = 0;
+std::vector<HistoryRecord> CDbMessage::LoadLatest(const std::string& uid, int count) {
+    std::vector<HistoryRecord> rows;
     RunOnStore(*m_connection, [&](sqlite3_connection& db) {
         sqlite3_command command(
             db, "SELECT " + std::string(kHistoryRecordColumns) +
@@ -164,7 +158,7 @@ int CDbMessage::LoadLatest(const std::string& uid, int count, IHisMsgDlg* sink) 
                     " ORDER BY Date DESC, rowid DESC LIMIT ?) ORDER BY Date ASC, rowid ASC");
         command.bind(1, AnsiToWide(uid));
         command.bind(2, count);
-        rows = DeliverRows(command, sink);
+        rows = ReadRows(command);
         return true;
     });
     return rows;

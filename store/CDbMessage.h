@@ -6,7 +6,6 @@
 #include "store/DbRecords.h"
 
 class CDbConnection;
-class IHisMsgDlg;
 
 // The conversation history with every peer (table history_1_3).
 class CDbMessage {
@@ -30,12 +29,11 @@ public:
                             const std::vector<SentMessage>& sent);
     // True when a received message with this note id is stored.
     bool HasId(std::int32_t id);
-    // Page `page` (from 1) of the peer's history in ascending time; returns the rows read,
-    // each handed to the sink when there is one.
-    int LoadPage(const std::string& uid, int pageSize, int page, IHisMsgDlg* sink);
+    // Page `page` (from 1) of the peer's history in ascending time.
+    std::vector<HistoryRecord> LoadPage(const std::string& uid, int pageSize, int page);
     int CountPages(const std::string& uid, int pageSize);
-    // The newest count rows with the peer, oldest first; the number of rows.
-    int LoadLatest(const std::string& uid, int count, IHisMsgDlg* sink);
+    // The newest count rows with the peer, oldest first.
+    std::vector<HistoryRecord> LoadLatest(const std::string& uid, int count);
     // Where LoadPage shows the row: its page (from 1) and its place on the page (from 0);
     // page 0 when the peer has no such row.
     HistoryRowPlace LocateRow(const std::string& uid, std::int64_t rowid, int pageSize);

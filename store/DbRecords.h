@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/HistoryRecords.h"
+
 struct SentMessage {
     std::int64_t Date = 0;
     std::string uid;
@@ -22,38 +24,9 @@ struct ReceivedMessage {
     bool operator==(const ReceivedMessage&) const = default;
 };
 
-// A row of the history as read back.
-struct HistoryRecord {
-    std::int64_t rowid = 0;  // SQLite's own row number: the one key a sent message has
-    std::int32_t id = 0;     // the note id of a received message; 0 for a sent one
-    std::int64_t Date = 0;
-    bool IsSendto = false;
-    std::string uid;
-    std::string body;
-
-    bool operator==(const HistoryRecord&) const = default;
-};
-
 struct HistoryRowPlace {
     int page = 0;
     int index = 0;
-};
-
-// A piece of the excerpt of a search hit: text as it reads, and whether it is a match.
-struct ExcerptPart {
-    std::string text;
-    bool match = false;
-
-    bool operator==(const ExcerptPart&) const = default;
-};
-
-// A message that a history search found.
-struct HistorySearchHit {
-    HistoryRecord record;
-    // The message as it reads (its html's text), on one line.
-    std::string text;
-    // The part of the text around the match, each match a part of its own.
-    std::vector<ExcerptPart> excerpt;
 };
 
 // What CDbLastChat::Add stores: the member's latest exchange with a peer.

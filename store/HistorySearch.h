@@ -17,22 +17,6 @@ namespace sqlite3x {
 class sqlite3_connection;
 }
 
-struct HistorySearchQuery {
-    std::string text;  // 8-bit, the program's code page
-    std::string uid;   // one conversation; empty: every conversation
-    size_t limit = 200;
-};
-
-struct HistorySearchResult {
-    bool ok = false;
-    // The index is still being built: every message was searched, but more slowly.
-    bool indexing = false;
-    // False for the hits found so far while older rows are still being read.
-    bool complete = true;
-    // Newest first; at most the query's limit, the most recently stored.
-    std::vector<HistorySearchHit> hits;
-};
-
 // Told the hits found so far (not complete) while rows the indexes do not hold yet are
 // read, newest first, a part at a time.
 using HistorySearchProgress = std::function<void(const HistorySearchResult&)>;

@@ -49,19 +49,10 @@ UI_BELOW_CONTROLLERS = {
     # wires the XMPP session's presence and proxy test to the windows.
     "ui/main.cpp": "store/UserStore.h im/CIM.h im/GlooxCodes.h im/ProxyTest.h",
     "ui/app/ClientParts.cpp": "store/UserStore.h web/SiteLinks.h",
-    # The history viewer and the search window are views over the store's pages and its
-    # search, which run on the store's own threads.
-    "ui/chat/CHisMsgDlg.h": "store/DbRecords.h store/HistorySearch.h store/IHisMsgDlg.h",
-    "ui/chat/CHisMsgDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
-    "ui/chat/CSearchHistoryDlg.h": "store/HistorySearch.h",
-    "ui/chat/CSearchHistoryDlg.cpp": "store/CDbMessage.h store/HistorySearchWorker.h",
-    "ui/chat/SearchHitsModel.h": "store/DbRecords.h",
     # The site's page addresses the login panel opens (register, lost password).
     "ui/mainwindow/CLoginDlg.cpp": "web/SiteLinks.h",
     # The rows show the site's user record as it comes.
     "ui/contact/CMemberTreeCtrl.h": "web/SiteUser.h",
-    # The avatar cache draws into these lists from its download thread.
-    "ui/contact/CAvatarImageLists.h": "web/CAvatarManage.h web/IAvatarImages.h",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

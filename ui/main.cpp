@@ -34,7 +34,6 @@
 #include "ui/app/TerminationSignals.h"
 #include "ui/app/WaylandBufferChoice.h"
 #include "ui/chat/LoadEmoticons.h"
-#include "ui/contact/CAvatarImageLists.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/UiResources.h"
 #include "ui/mainwindow/CLoginDlg.h"
@@ -259,7 +258,7 @@ int main(int argc, char** argv) {
     ApplySkin(app, settings.skinFile);
     LoadEmoticons(settings.emoticonListFile, settings.emoticonFolder);
 
-    ClientParts parts(clientSession, std::make_shared<CAvatarImageLists>(), ChatViewHooks{});
+    ClientParts parts(clientSession, ChatViewHooks{});
     CMainDlg* window = nullptr;
     const auto bossKeyPressed = [&window](int id) {
         if (window) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/Jid.h"
+#include "web/AvatarPixels.h"
 #include "web/SiteEnvironment.h"
 #include "web/http/CHttpClient.h"
 
@@ -33,9 +34,11 @@ CAvatarManage::~CAvatarManage() {
     JoinFinishedWorkers(true);
 }
 
-void CAvatarManage::SetImages(std::shared_ptr<IAvatarImages> images) {
+void CAvatarManage::SetPictureReader(PictureReader read, AvatarPicture defaultPicture) {
+    MaskBlack(defaultPicture);
     std::lock_guard lock(mutex_);
-    images_ = std::move(images);
+    read_ = std::move(read);
+    defaultPicture_ = std::move(defaultPicture);
 }
 
 void CAvatarManage::SetSink(ObserverSinkPtr<IAvatarWnd> sink) {
@@ -49,7 +52,7 @@ void CAvatarManage::RequestAvatar(const std::string& jid) {
         if (entries_.size() >= kMaxEntries || !index_.emplace(jid, entries_.size()).second) {
             return;
         }
-        entries_.push_back(AvatarEntry{UserPart(jid), jid, defaults_, false});
+        entries_.push_back(AvatarEntry{UserPart(jid), jid, kDefaultPicture, false});
         pending_.fetch_add(1);
     }
     wake_.notify_all();
@@ -66,7 +69,7 @@ void CAvatarManage::AnnounceAvatars() {
         }
         known.reserve(entries_.size());
         for (const AvatarEntry& entry : entries_) {
-            known.emplace_back(entry.jid, entry.indices.colour);
+            known.emplace_back(entry.jid, entry.picture);
         }
     }
     sink->Deliver([&](IAvatarWnd& wnd) {
@@ -78,20 +81,16 @@ void CAvatarManage::AnnounceAvatars() {
 
 void CAvatarManage::ResetAvatarCache() {
     StopThread();
-    std::shared_ptr<IAvatarImages> images;
-    std::uint64_t generation = 0;
-    {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-        index_.clear();
-        pending_.store(0);
-        sink_.reset();
-        images = images_;
-        generation = ++generation_;
-    }
-    const AvatarIndices defaults = images ? images->Rebuild(generation) : AvatarIndices{};
     std::lock_guard lock(mutex_);
-    defaults_ = defaults;
+    entries_.clear();
+    index_.clear();
+    pending_.store(0);
+    sink_.reset();
+    const std::uint64_t generation = ++generation_;
+    const auto picture = std::make_shared<const AvatarPicture>(defaultPicture_);
+    // The default picture is never gray.
+    colour_.assign(1, picture);
+    gray_.assign(1, picture);
     running_ = true;
     finished_ = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread(&CAvatarManage::AvatarThread, this, generation, finished_);
@@ -99,17 +98,12 @@ void CAvatarManage::ResetAvatarCache() {
 
 void CAvatarManage::StopAvatarCache() {
     StopThread();
-    std::shared_ptr<IAvatarImages> images;
-    {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-        index_.clear();
-        pending_.store(0);
-        images = images_;
-    }
-    if (images) {
-        images->Drop();
-    }
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    index_.clear();
+    pending_.store(0);
+    colour_.clear();
+    gray_.clear();
 }
 
 // The thread is told to stop and left to finish the download it may be in; it adds
@@ -144,28 +138,27 @@ void CAvatarManage::JoinFinishedWorkers(bool all) {
     }
 }
 
-AvatarIndices CAvatarManage::Lookup(const std::string& jid, bool* found) const {
+AvatarPicturePtr CAvatarManage::Picture(const std::string& jid, bool online) const {
     std::lock_guard lock(mutex_);
     const auto it = index_.find(jid);
-    if (found != nullptr) {
-        *found = it != index_.end();
-    }
-    return it != index_.end() ? entries_[it->second].indices : defaults_;
+    const int picture = it != index_.end() ? entries_[it->second].picture : kDefaultPicture;
+    const std::vector<AvatarPicturePtr>& list = online ? colour_ : gray_;
+    return static_cast<size_t>(picture) < list.size() ? list[picture] : nullptr;
 }
 
-AvatarIndices CAvatarManage::DefaultIndices() const {
+bool CAvatarManage::Known(const std::string& jid) const {
     std::lock_guard lock(mutex_);
-    return defaults_;
+    return index_.count(jid) > 0;
+}
+
+AvatarPicturePtr CAvatarManage::ColourPicture(int index) const {
+    std::lock_guard lock(mutex_);
+    return index >= 0 && static_cast<size_t>(index) < colour_.size() ? colour_[index] : nullptr;
 }
 
 size_t CAvatarManage::EntryCount() const {
     std::lock_guard lock(mutex_);
     return entries_.size();
-}
-
-bool CAvatarManage::Current(std::uint64_t generation) const {
-    std::lock_guard lock(mutex_);
-    return running_ && generation_ == generation;
 }
 
 void CAvatarManage::AvatarThread(std::uint64_t generation,
@@ -190,17 +183,28 @@ void CAvatarManage::ProcessAvatarRequests(std::uint64_t generation) {
     std::string uid;
     std::string jid;
     while (NextRequest(generation, index, uid, jid)) {
-        const std::optional<std::string> file = options_.download(uid);
-        std::shared_ptr<IAvatarImages> images;
-        {
-            std::lock_guard lock(mutex_);
-            images = images_;
-        }
-        AvatarIndices indices;
-        const bool added = file && images && images->AddPicture(generation, *file, indices);
-        FinishEntry(generation, index, added ? &indices : nullptr);
+        FinishEntry(generation, index, ReadCopies(options_.download(uid)));
         ++index;
     }
+}
+
+std::optional<CAvatarManage::Copies> CAvatarManage::ReadCopies(
+    const std::optional<std::string>& file) const {
+    PictureReader read;
+    {
+        std::lock_guard lock(mutex_);
+        read = read_;
+    }
+    std::optional<AvatarPicture> picture = file && read ? read(*file) : std::nullopt;
+    if (!picture) {
+        return std::nullopt;
+    }
+    AvatarPicture gray = *picture;
+    MakeGray(gray);
+    MaskBlack(gray);
+    MaskBlack(*picture);
+    return Copies{std::make_shared<const AvatarPicture>(std::move(*picture)),
+                  std::make_shared<const AvatarPicture>(std::move(gray))};
 }
 
 bool CAvatarManage::NextRequest(std::uint64_t generation, size_t& index, std::string& uid,
@@ -221,27 +225,29 @@ bool CAvatarManage::NextRequest(std::uint64_t generation, size_t& index, std::st
 }
 
 void CAvatarManage::FinishEntry(std::uint64_t generation, size_t index,
-                                const AvatarIndices* indices) {
+                                std::optional<Copies> copies) {
     ObserverSinkPtr<IAvatarWnd> sink;
     std::string jid;
-    int colour = 0;
+    int picture = 0;
     {
         std::lock_guard lock(mutex_);
         if (!running_ || generation_ != generation || index >= entries_.size()) {
             return;
         }
         AvatarEntry& entry = entries_[index];
-        if (indices != nullptr) {
-            entry.indices = *indices;
+        if (copies) {
+            entry.picture = static_cast<int>(colour_.size());
+            colour_.push_back(std::move(copies->colour));
+            gray_.push_back(std::move(copies->gray));
             sink = sink_;
         }
         entry.done = true;
         pending_.fetch_sub(1);
         jid = entry.jid;
-        colour = entry.indices.colour;
+        picture = entry.picture;
     }
     if (sink) {
-        sink->Deliver([&](IAvatarWnd& wnd) { wnd.OnAvatarReady(jid, colour); });
+        sink->Deliver([&](IAvatarWnd& wnd) { wnd.OnAvatarReady(jid, picture); });
     }
 }
 

@@ -12,9 +12,9 @@
 #include "common/TextConv.h"
 #include "controllers/ChatController.h"
 #include "controllers/ChatDrafts.h"
+#include "controllers/HistoryController.h"
 #include "controllers/UnreadQueue.h"
 #include "settings/AppSettings.h"
-#include "store/IHisMsgDlg.h"
 #include "store/UserStore.h"
 #include "tests/support/FaultyDisk.h"
 #include "tests/support/TempFolder.h"
@@ -59,9 +59,9 @@ public:
         return confirm;
     }
     void Inform(const std::string& text) override { log_.push_back("tell " + text); }
-    void ShowHistory(const std::string& uid, const std::string&, const std::string&,
-                     CDbMessage&) override {
-        log_.push_back("history " + uid);
+    void ShowHistory(const std::string&, const std::string&,
+                     std::unique_ptr<HistoryController> history) override {
+        log_.push_back("history " + history->PeerUid());
     }
     void Dispose() override {
         log_.push_back("dispose");
@@ -115,15 +115,11 @@ protected:
     }
 
     std::vector<std::string> Stored() {
-        struct Rows : IHisMsgDlg {
-            void OnHistoryRow(std::int32_t, std::int64_t, std::int32_t sent, std::string,
-                              std::string body) override {
-                lines.push_back((sent != 0 ? "> " : "< ") + body);
-            }
-            std::vector<std::string> lines;
-        } rows;
-        store_.Message().LoadPage("20002", 100, 1, &rows);
-        return rows.lines;
+        std::vector<std::string> lines;
+        for (const HistoryRecord& row : store_.Message().LoadPage("20002", 100, 1)) {
+            lines.push_back((row.IsSendto ? "> " : "< ") + row.body);
+        }
+        return lines;
     }
 
     TempFolder folder_;

@@ -300,7 +300,7 @@ public:
     }
     // Received notes in the history.
     int StoredNotes(const std::string& uid) {
-        return store.Message().LoadPage(uid, 1000, 1, nullptr);
+        return static_cast<int>(store.Message().LoadPage(uid, 1000, 1).size());
     }
 
     HarnessFolder folder;

@@ -2,11 +2,12 @@
 // A chat window as the controller of its conversation drives it. GUI thread, except the
 // calls marked "any thread", which hand their change to the window's thread and return
 // without waiting (the contact list may call them with its lock held).
+#include <memory>
 #include <string>
 
 #include "controllers/windows/IChatWindowState.h"
 
-class CDbMessage;
+class HistoryController;
 
 class IChatView : public IChatWindowState {
 public:
@@ -36,8 +37,8 @@ public:
     virtual bool Confirm(const std::string& text) = 0;
     virtual void Inform(const std::string& text) = 0;
     // The stored history with this peer beside the window.
-    virtual void ShowHistory(const std::string& peerUid, const std::string& peerName,
-                             const std::string& ownName, CDbMessage& messages) = 0;
+    virtual void ShowHistory(const std::string& peerName, const std::string& ownName,
+                             std::unique_ptr<HistoryController> history) = 0;
     // The window goes for good; the view frees itself once its events are done.
     virtual void Dispose() = 0;
 };

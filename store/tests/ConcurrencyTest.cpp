@@ -3,25 +3,19 @@
 #include <atomic>
 #include <thread>
 
-#include "store/IHisMsgDlg.h"
 #include "store/UserStore.h"
 #include "store/tests/StoreTestSupport.h"
 
 namespace {
 
-// Checks while paging that each page comes back whole and in ascending time.
-class OrderCheckingSink : public IHisMsgDlg {
-public:
-    void OnHistoryRow(std::int32_t, std::int64_t Date, std::int32_t, std::string,
-                      std::string) override {
-        if (Date < last) {
-            ++outOfOrder;
-        }
-        last = Date;
-    }
-    std::int64_t last = 0;
+// Checks while paging that each page comes back in ascending time: the rows out of order.
+int OutOfOrder(const std::vector<HistoryRecord>& rows) {
     int outOfOrder = 0;
-};
+    for (size_t i = 1; i < rows.size(); ++i) {
+        outOfOrder += rows[i].Date < rows[i - 1].Date;
+    }
+    return outOfOrder;
+}
 
 }  // namespace
 
@@ -52,9 +46,9 @@ TEST(StoreConcurrency, WorkersAddWhileTheHistoryIsPagedAndNoRowIsLost) {
     std::thread pager([&] {
         while (adding) {
             const int pages = store.Message().CountPages("2002", 10);
-            OrderCheckingSink sink;
-            const int rows = store.Message().LoadPage("2002", 10, pages, &sink);
-            badPages += (pages > 0 && (rows < 1 || rows > 10)) + sink.outOfOrder;
+            const std::vector<HistoryRecord> page = store.Message().LoadPage("2002", 10, pages);
+            const size_t rows = page.size();
+            badPages += (pages > 0 && (rows < 1 || rows > 10)) + OutOfOrder(page);
         }
     });
     for (std::thread& worker : workers) {
@@ -83,7 +77,7 @@ TEST(StoreConcurrency, ReopeningWhileWorkersRunKeepsBothFilesSound) {
         workers.emplace_back([&, w] {
             for (int i = 0; running; ++i) {
                 store.Message().AddReceived({w * 1000000 + i, i, "2002", "note"});
-                store.Message().LoadPage("2002", 10, 1, nullptr);
+                store.Message().LoadPage("2002", 10, 1);
             }
         });
     }

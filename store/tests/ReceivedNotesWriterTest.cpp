@@ -279,7 +279,7 @@ TEST_F(ReceivedNotesWriterTest, MessagesWrittenAfterTheStoreWasDamagedInUseReach
                   (std::vector<std::int32_t>{1000, 1001, 1002}));
         running.Notes().WriteSent({1700002000, "10002", "sent after the damage"});
         if (readInUse) {
-            running.Message().LoadPage("10002", 1000, 1, nullptr);
+            running.Message().LoadPage("10002", 1000, 1);
             EXPECT_EQ(running.Connection().Replacements(), 1u);
         }
         running.Close();

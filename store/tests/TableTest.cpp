@@ -2,7 +2,6 @@
 
 #include "common/TextConv.h"
 #include "store/IContactWnd.h"
-#include "store/IHisMsgDlg.h"
 #include "store/UserStore.h"
 #include "store/tests/StoreTestSupport.h"
 
@@ -17,14 +16,14 @@ struct HistoryRow {
     bool operator==(const HistoryRow&) const = default;
 };
 
-class HistorySink : public IHisMsgDlg {
-public:
-    void OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t IsSendto, std::string uid,
-                      std::string body) override {
-        rows.push_back({id, Date, IsSendto, std::move(uid), std::move(body)});
-    }
+// The records without their row numbers, which the tests do not choose.
+std::vector<HistoryRow> RowsOf(const std::vector<HistoryRecord>& records) {
     std::vector<HistoryRow> rows;
-};
+    for (const HistoryRecord& r : records) {
+        rows.push_back({r.id, r.Date, r.IsSendto ? 1 : 0, r.uid, r.body});
+    }
+    return rows;
+}
 
 class AliasSink : public IContactWnd {
 public:
@@ -73,38 +72,34 @@ TEST_F(TableTest, CountPagesRoundsUp) {
 TEST_F(TableTest, LoadPageDeliversTheRowsOfThePageInAscendingTime) {
     AddRows("2002", 25);
     AddRows("3003", 3);
-    HistorySink sink;
-    EXPECT_EQ(store.Message().LoadPage("2002", 20, 2, &sink), 5);
     std::vector<HistoryRow> expected;
     for (int row = 21; row <= 25; ++row) {
         expected.push_back({row, 1000 + row, 0, "2002", "m" + std::to_string(row)});
     }
-    EXPECT_EQ(sink.rows, expected);
-    EXPECT_EQ(store.Message().LoadPage("2002", 20, 3, &sink), 0);
-    EXPECT_EQ(store.Message().LoadPage("2002", 20, 1, nullptr), 20);
+    EXPECT_EQ(RowsOf(store.Message().LoadPage("2002", 20, 2)), expected);
+    EXPECT_TRUE(store.Message().LoadPage("2002", 20, 3).empty());
+    EXPECT_EQ(store.Message().LoadPage("2002", 20, 1).size(), 20u);
 }
 
 TEST_F(TableTest, LoadLatestDeliversTheNewestRowsOfThePeerOldestFirst) {
     AddRows("2002", 25);
     AddRows("3003", 3);
     ASSERT_TRUE(store.Message().AddSent({1025, "2002", "same second, later"}));
-    HistorySink sink;
-    EXPECT_EQ(store.Message().LoadLatest("2002", 10, &sink), 10);
-    ASSERT_EQ(sink.rows.size(), 10u);
-    EXPECT_EQ(sink.rows.front().body, "m17");
-    EXPECT_EQ(sink.rows[8].body, "m25");
-    EXPECT_EQ(sink.rows.back().body, "same second, later");
-    EXPECT_EQ(store.Message().LoadLatest("3003", 10, nullptr), 3);
-    EXPECT_EQ(store.Message().LoadLatest("4004", 10, nullptr), 0);
+    const std::vector<HistoryRecord> rows = store.Message().LoadLatest("2002", 10);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows.front().body, "m17");
+    EXPECT_EQ(rows[8].body, "m25");
+    EXPECT_EQ(rows.back().body, "same second, later");
+    EXPECT_EQ(store.Message().LoadLatest("3003", 10).size(), 3u);
+    EXPECT_TRUE(store.Message().LoadLatest("4004", 10).empty());
 }
 
 TEST_F(TableTest, SentAndReceivedRowsReadBackWithTheirDirectionAndId) {
     ASSERT_TRUE(store.Message().AddSent({5000000000LL, "2002", "sent"}));
     ASSERT_TRUE(store.Message().AddReceived({-77, 5000000001LL, "2002", "received"}));
-    HistorySink sink;
-    EXPECT_EQ(store.Message().LoadPage("2002", 10, 1, &sink), 2);
-    EXPECT_EQ(sink.rows, (std::vector<HistoryRow>{{0, 5000000000LL, 1, "2002", "sent"},
-                                                  {-77, 5000000001LL, 0, "2002", "received"}}));
+    EXPECT_EQ(RowsOf(store.Message().LoadPage("2002", 10, 1)),
+              (std::vector<HistoryRow>{{0, 5000000000LL, 1, "2002", "sent"},
+                                       {-77, 5000000001LL, 0, "2002", "received"}}));
     EXPECT_TRUE(store.Message().HasId(-77));
     EXPECT_FALSE(store.Message().HasId(78));
 }
@@ -114,11 +109,11 @@ TEST_F(TableTest, RemoveByIdAndByUidDeleteOnlyTheirRows) {
     AddRows("3003", 2);
     store.Message().RemoveById(2);
     EXPECT_FALSE(store.Message().HasId(2));
-    EXPECT_EQ(store.Message().LoadPage("2002", 10, 1, nullptr), 2);
-    EXPECT_EQ(store.Message().LoadPage("3003", 10, 1, nullptr), 1);
+    EXPECT_EQ(store.Message().LoadPage("2002", 10, 1).size(), 2u);
+    EXPECT_EQ(store.Message().LoadPage("3003", 10, 1).size(), 1u);
     store.Message().RemoveByUid("2002");
     EXPECT_EQ(store.Message().CountPages("2002", 10), 0);
-    EXPECT_EQ(store.Message().LoadPage("3003", 10, 1, nullptr), 1);
+    EXPECT_EQ(store.Message().LoadPage("3003", 10, 1).size(), 1u);
 }
 
 TEST_F(TableTest, RemarkSavedTwiceKeepsOneRowWithTheLastName) {
@@ -185,11 +180,10 @@ TEST_F(TableTest, ChineseAndEmojiRoundTripUnchangedAndAreStoredAsUnicode) {
     ASSERT_TRUE(store.Aliase().Save(text, text));
     ASSERT_TRUE(store.LastChat().Add({100, text, text, true}));
 
-    HistorySink history;
-    EXPECT_EQ(store.Message().LoadPage(text, 10, 1, &history), 1);
-    ASSERT_EQ(history.rows.size(), 1u);
-    EXPECT_EQ(history.rows[0].uid, text);
-    EXPECT_EQ(history.rows[0].body, text);
+    const std::vector<HistoryRecord> history = store.Message().LoadPage(text, 10, 1);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].uid, text);
+    EXPECT_EQ(history[0].body, text);
     AliasSink aliases;
     store.Aliase().LoadAll(&aliases);
     EXPECT_EQ(aliases.aliases, (std::vector<std::pair<std::string, std::string>>{{text, text}}));
@@ -213,10 +207,9 @@ TEST_F(TableTest, QuotesInUidsAndTextsAreStoredAndMatchedLiterally) {
     ASSERT_TRUE(store.LastChat().Add({6, "2002", "y", true}));
 
     EXPECT_EQ(store.Message().CountPages(hostile, 1), 1);
-    HistorySink sink;
-    EXPECT_EQ(store.Message().LoadPage(hostile, 10, 1, &sink), 1);
-    ASSERT_EQ(sink.rows.size(), 1u);
-    EXPECT_EQ(sink.rows[0].body, hostile);
+    const std::vector<HistoryRecord> rows = store.Message().LoadPage(hostile, 10, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].body, hostile);
 
     store.Message().RemoveByUid(hostile);
     EXPECT_TRUE(store.Aliase().RemoveByUid(hostile));

@@ -94,7 +94,7 @@ TEST_F(UserStoreTest, SwitchingMembersLeavesTheFirstFileUntouched) {
 
     EXPECT_TRUE(store.Message().AddSent({200, "2002", "from 1003"}));
     EXPECT_TRUE(store.Aliase().Save("2002", "remark"));
-    EXPECT_EQ(store.Message().LoadPage("2002", 10, 1, nullptr), 1);
+    EXPECT_EQ(store.Message().LoadPage("2002", 10, 1).size(), 1u);
     store.Close();
 
     EXPECT_EQ(ReadText(StoreFile(folder, "1001")), firstBytes);
@@ -202,7 +202,7 @@ TEST_F(UserStoreTest, ClosedStoreFailsEveryOperationQuietly) {
     EXPECT_FALSE(store.Message().AddReceived({1, 100, "2002", "body"}));
     EXPECT_FALSE(store.Message().AddSent({100, "2002", "body"}));
     EXPECT_EQ(store.Message().CountPages("2002", 20), 0);
-    EXPECT_EQ(store.Message().LoadPage("2002", 20, 1, nullptr), 0);
+    EXPECT_TRUE(store.Message().LoadPage("2002", 20, 1).empty());
     std::vector<LastChatRecord> records;
     EXPECT_EQ(store.LastChat().LoadAll(records), 0);
     EXPECT_FALSE(store.LastChat().Add({100, "2002", "body", true}));
@@ -306,7 +306,7 @@ TEST_F(UserStoreTest, AFileThatRefusedWritesAtOpenIsWrittenOnceItAllowsThem) {
     // SQLite hands out a read-only handle without an error: the history still reads.
     ASSERT_TRUE(store.Connection().IsOpen());
     EXPECT_FALSE(store.Connection().IsWritable());
-    EXPECT_EQ(store.Message().LoadPage("2", 10, 1, nullptr), 1);
+    EXPECT_EQ(store.Message().LoadPage("2", 10, 1).size(), 1u);
     EXPECT_FALSE(store.Message().AddSent({2, "2", "refused"}));
 
     disk.Heal();

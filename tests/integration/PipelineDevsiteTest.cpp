@@ -29,7 +29,7 @@ void MailFrom(DevSiteFixture& site, int sender, int count) {
 int StoredAtNextStart(const PipelineHarness& h, const std::string& sender) {
     UserStore restarted(h.folder.Path());
     restarted.Open("10001");
-    return restarted.Message().LoadPage(sender, 1000, 1, nullptr);
+    return static_cast<int>(restarted.Message().LoadPage(sender, 1000, 1).size());
 }
 
 class PipelineDevsiteTest : public DevSiteSuite {

@@ -5,10 +5,11 @@
 
 #include "common/Jid.h"
 #include "controllers/ClientSession.h"
+#include "controllers/HistorySearchController.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 #include "store/UserStore.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/contact/CSearchUsersDlg.h"
 #include "ui/mainwindow/CMainDlg.h"
 #include "web/SiteLinks.h"
@@ -40,18 +41,13 @@ MessageBoxHooks BoxHooks(ClientSession& session) {
 
 }  // namespace
 
-ClientParts::ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLists> pictures,
-                         ChatViewHooks chatHooks)
-    : session_(session),
-      pictures_(std::move(pictures)),
-      messageBox_(BoxHooks(session)),
-      chatViews_([&] {
+ClientParts::ClientParts(ClientSession& session, ChatViewHooks chatHooks)
+    : session_(session), messageBox_(BoxHooks(session)), chatViews_([&] {
           chatHooks.settings = &session.Settings();
           chatHooks.avatars = &session.Avatars();
-          chatHooks.pictures = pictures_.get();
           return chatHooks;
       }()) {
-    session_.Avatars().SetImages(pictures_);
+    session_.Avatars().SetPictureReader(ReadAvatarPicture, ToAvatarPicture(DefaultAvatarPicture()));
 }
 
 ClientParts::~ClientParts() {
@@ -123,14 +119,13 @@ ContactPanelContext ClientParts::PanelContext(IMainWnd* mainWnd,
 ContactPanelHooks ClientParts::PanelHooks() {
     ContactPanelHooks hooks;
     hooks.settings = &session_.Settings();
-    hooks.avatars = &session_.Avatars();
     hooks.editSearchCondition = [this](QWidget* parent) {
         CSearchUsersDlg dialog(parent, session_.Store().Search(),
                                session_.Settings().programFolder);
         return dialog.exec() == QDialog::Accepted;
     };
     hooks.messageBox = &messageBox_;
-    hooks.pictures = pictures_.get();
+    hooks.pictures = &session_.Avatars();
     hooks.pluginFolder = ProgramFolder();
     return hooks;
 }
@@ -142,8 +137,9 @@ void ClientParts::OpenHistorySearch(QWidget* parent) {
             return session_.Contacts().DisplayNameOf(MakeJid(uid));
         };
         hooks.ownName = [this] { return session_.Chats().OwnProfile().name; };
-        historySearch_ =
-            new CSearchHistoryDlg(session_.Store().Message(), std::move(hooks), parent);
+        historySearch_ = new CSearchHistoryDlg(
+            std::make_unique<HistorySearchController>(session_.Store().Message()), std::move(hooks),
+            parent);
         historySearch_->setAttribute(Qt::WA_DeleteOnClose);
     }
     historySearch_->show();

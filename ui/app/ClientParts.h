@@ -18,16 +18,14 @@
 #include "ui/notices/CMessageBoxDlg.h"
 #include "ui/notices/NoticePopups.h"
 
-class CAvatarImageLists;
 class CMainDlg;
 class ClientSession;
 
 class ClientParts {
 public:
-    // After the application exists (the message box is a window). pictures: the avatar
-    // lists the windows draw with; the session's avatar cache fills them.
-    ClientParts(ClientSession& session, std::shared_ptr<CAvatarImageLists> pictures,
-                ChatViewHooks chatHooks);
+    // After the application exists (the message box is a window). The windows draw the
+    // avatars of the session's avatar cache; its pictures are read with Qt from here on.
+    ClientParts(ClientSession& session, ChatViewHooks chatHooks);
     ~ClientParts();
     ClientParts(const ClientParts&) = delete;
     ClientParts& operator=(const ClientParts&) = delete;
@@ -50,7 +48,6 @@ public:
 
 private:
     ClientSession& session_;
-    std::shared_ptr<CAvatarImageLists> pictures_;
     CMessageBoxDlg messageBox_;
     ChatViewFactory chatViews_;
     std::optional<NoticePopups> notices_;

@@ -18,8 +18,7 @@
 #include "chat/ChatTextConversions.h"
 #include "chat/MessageTime.h"
 #include "common/LeadingInt.h"
-#include "store/CDbMessage.h"
-#include "store/HistorySearchWorker.h"
+#include "controllers/HistoryController.h"
 #include "ui/chat/ChatWindowPlacement.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/ControlIds.h"
@@ -44,14 +43,13 @@ QAction* RunMenuAtPoint(QMenu& menu, QPoint screenPoint) {
 
 }  // namespace
 
-CHisMsgDlg::CHisMsgDlg(std::string peerUid, const std::string& peerName, std::string ownName,
-                       CDbMessage& history, QRect ownerGeometry, HistoryViewerHooks hooks,
-                       QWidget* parent)
+CHisMsgDlg::CHisMsgDlg(const std::string& peerName, std::string ownName,
+                       std::unique_ptr<HistoryController> history, QRect ownerGeometry,
+                       HistoryViewerHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      peerUid_(std::move(peerUid)),
       peerName_(NameBeforeParenthesis(peerName)),
       ownName_(std::move(ownName)),
-      history_(history),
+      history_(std::move(history)),
       hooks_(std::move(hooks)) {
     if (!hooks_.runMenu) {
         hooks_.runMenu = RunMenuAtPoint;
@@ -64,8 +62,9 @@ CHisMsgDlg::CHisMsgDlg(std::string peerUid, const std::string& peerName, std::st
     }
     MakeControls();
     MakeSearchControls();
-    setWindowTitle(QStringLiteral("与 %1(%2) 的消息记录").arg(ToQt(peerName_), ToQt(peerUid_)));
-    FirstLoad();
+    setWindowTitle(QStringLiteral("与 %1(%2) 的消息记录").arg(ToQt(peerName_), ToQt(PeerUid())));
+    history_->Attach(this);
+    history_->ShowNewestPage();
 }
 
 // As tall as the owner and beside it, whole on the owner's screen. The frame is not known
@@ -85,8 +84,24 @@ void CHisMsgDlg::PlaceBeside(const QRect& ownerGeometry) {
 }
 
 CHisMsgDlg::~CHisMsgDlg() {
-    // Its thread reports to this window: it ends first.
-    searcher_.reset();
+    // Its search thread reports to this window: it ends first.
+    history_.reset();
+}
+
+const std::string& CHisMsgDlg::PeerUid() const {
+    return history_->PeerUid();
+}
+
+int CHisMsgDlg::CurrentPage() const {
+    return history_->CurrentPage();
+}
+
+int CHisMsgDlg::PageCount() const {
+    return history_->PageCount();
+}
+
+void CHisMsgDlg::RunOnGuiThread(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void CHisMsgDlg::MakeSearchControls() {
@@ -95,13 +110,6 @@ void CHisMsgDlg::MakeSearchControls() {
     searchEdit_->setPlaceholderText(QStringLiteral("查找"));
     searchStatus_ = MakeControl<QLabel>(this, kSearchStatusId, QRect(0, 0, 80, 12));
     connect(searchEdit_, &QLineEdit::returnPressed, this, &CHisMsgDlg::Search);
-    searcher_ = std::make_unique<HistorySearchWorker>(
-        history_.Connection(), [this](const HistorySearchQuery& query, HistorySearchResult result) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, query, result = std::move(result)] { ShowSearchResult(query, result); },
-                Qt::QueuedConnection);
-        });
 }
 
 void CHisMsgDlg::MakeControls() {
@@ -124,8 +132,8 @@ void CHisMsgDlg::MakeControls() {
     pageEdit_->setAlignment(Qt::AlignRight);
     pageEdit_->installEventFilter(this);
     pageCountLabel_ = MakeControl<QLabel>(this, kPageCountId, button, QStringLiteral(".."));
-    connect(previous, &QPushButton::clicked, this, &CHisMsgDlg::PreviousPage);
-    connect(next, &QPushButton::clicked, this, &CHisMsgDlg::NextPage);
+    connect(previous, &QPushButton::clicked, this, [this] { history_->PreviousPage(); });
+    connect(next, &QPushButton::clicked, this, [this] { history_->NextPage(); });
     connect(clear, &QPushButton::clicked, this, &CHisMsgDlg::AskToClear);
 }
 
@@ -148,11 +156,10 @@ void CHisMsgDlg::resizeEvent(QResizeEvent* event) {
                                std::max(0, width() - kSearchEditWidth - 15), searchEdit_->height());
 }
 
-void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t IsSendto,
-                              std::string, std::string body) {
-    std::string header = HtmlEscapedText(IsSendto != 0 ? ownName_ : peerName_) + " ";
-    header += MessageTimeText(Date, hooks_.now ? hooks_.now() : Date) + "\r\n";
-    if (IsSendto != 0) {
+void CHisMsgDlg::AppendRecord(const HistoryRecord& record) {
+    std::string header = HtmlEscapedText(record.IsSendto ? ownName_ : peerName_) + " ";
+    header += MessageTimeText(record.Date, hooks_.now ? hooks_.now() : record.Date) + "\r\n";
+    if (record.IsSendto) {
         view_->AppendSentHeader(header);
     } else {
         view_->AppendReceivedHeader(header);
@@ -162,51 +169,25 @@ void CHisMsgDlg::OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t I
     // break; a break of its own after a body that already ends in one (mail of other
     // clients, and every message sent with Enter by earlier versions) would show as an
     // empty line.
+    std::string body = record.body;
     BoundForView(body);
-    view_->AppendRecord(id, ReceivedChatHtml(" " + body));
-    ++appended_;
+    view_->AppendRecord(record.id, ReceivedChatHtml(" " + body));
 }
 
-void CHisMsgDlg::FirstLoad() {
-    pageCount_ = history_.CountPages(peerUid_, kPageSize);
-    ShowPage(pageCount_);
-}
-
-void CHisMsgDlg::ShowPage(int page) {
+void CHisMsgDlg::ShowPage(const HistoryPage& page) {
     view_->ClearView();
     selected_ = 0;
     marked_ = -1;
-    appended_ = 0;
-    currentPage_ = page;
-    if (page > 0) {
-        history_.LoadPage(peerUid_, kPageSize, page, this);
+    for (const HistoryRecord& record : page.records) {
+        AppendRecord(record);
     }
-    UpdateLabels();
-}
-
-void CHisMsgDlg::UpdateLabels() {
-    pageEdit_->setText(QString::number(currentPage_));
-    pageCountLabel_->setText(QStringLiteral("/%1").arg(pageCount_));
-}
-
-void CHisMsgDlg::NextPage() {
-    if (currentPage_ < pageCount_) {
-        ShowPage(currentPage_ + 1);
-    }
-}
-
-void CHisMsgDlg::PreviousPage() {
-    if (currentPage_ >= 2) {
-        ShowPage(currentPage_ - 1);
-    }
+    pageEdit_->setText(QString::number(page.page));
+    pageCountLabel_->setText(QStringLiteral("/%1").arg(page.pageCount));
 }
 
 void CHisMsgDlg::OnPageEditLeft() {
-    const int page = LeadingInt(FromQt(pageEdit_->text()));
-    if (page == currentPage_ || page < 1 || page > pageCount_) {
-        return;  // what was typed stays
-    }
-    ShowPage(page);
+    // A page that cannot be shown leaves what was typed.
+    history_->GoToPage(LeadingInt(FromQt(pageEdit_->text())));
 }
 
 void CHisMsgDlg::AskToClear() {
@@ -215,8 +196,7 @@ void CHisMsgDlg::AskToClear() {
     if (ShowMessageBox(hooks_.runModal, this, QStringLiteral("提示"), question,
                        QMessageBox::Question,
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        history_.RemoveByUid(peerUid_);
-        FirstLoad();
+        history_->DeleteAll();
     }
 }
 
@@ -266,25 +246,15 @@ void CHisMsgDlg::RunCommand(int command) {
 }
 
 void CHisMsgDlg::DeleteSelectedRecord() {
-    if (selected_ < 1) {
-        return;
-    }
-    history_.RemoveById(selected_);
-    pageCount_ = history_.CountPages(peerUid_, kPageSize);
-    ShowPage(std::min(currentPage_, pageCount_));
+    history_->DeleteMessage(selected_);
 }
 
 bool CHisMsgDlg::ShowMessage(std::int64_t rowid, const std::string& found) {
-    const HistoryRowPlace place = history_.LocateRow(peerUid_, rowid, kPageSize);
-    if (place.page < 1) {
+    const int place = history_->ShowRow(rowid);
+    if (place < 0) {
         return false;
     }
-    pageCount_ = history_.CountPages(peerUid_, kPageSize);
-    ShowPage(place.page);
-    if (place.index >= appended_) {
-        return false;
-    }
-    marked_ = place.index;
+    marked_ = place;
     MarkFoundRecord(ToQt(found));
     return true;
 }
@@ -320,7 +290,7 @@ void CHisMsgDlg::Search() {
     searched_.clear();
     hits_.clear();
     searchStatus_->setText(QStringLiteral("正在查找…"));
-    searcher_->Search({text, peerUid_});
+    history_->Search(text);
 }
 
 void CHisMsgDlg::ShowSearchResult(const HistorySearchQuery& query,

@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "controllers/windows/IHistoryView.h"
 #include "platform/Clock.h"
-#include "store/DbRecords.h"
-#include "store/HistorySearch.h"
-#include "store/IHisMsgDlg.h"
 #include "ui/controls/CFixHtmlView.h"
 #include "ui/controls/ModalRunner.h"
 
-class CDbMessage;
 class CHtmlCtrlEx;
-class HistorySearchWorker;
+class HistoryController;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -34,7 +31,7 @@ struct HistoryViewerHooks {
     std::function<std::int64_t()> now = UnixSeconds;
 };
 
-class CHisMsgDlg : public QDialog, public IHisMsgDlg {
+class CHisMsgDlg : public QDialog, public IHistoryView {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 169;
@@ -46,26 +43,28 @@ public:
     static constexpr int kCmdCopy = 32794;
     static constexpr int kCmdSelectAll = 32796;
     static constexpr int kCmdDeleteRecord = 32816;
-    static constexpr int kPageSize = 10;
     // The search of this conversation: Return finds the newest match, each further Return
     // the next older one.
     static constexpr int kSearchEditId = 1110;
     static constexpr int kSearchStatusId = 1111;
 
-    // peerName is cut before its first "("; ownName heads the member's own messages.
-    // Placed beside ownerGeometry (the owner's frame) with its height, whole on the screen
-    // (PlaceBesideOwner), when that is valid.
-    CHisMsgDlg(std::string peerUid, const std::string& peerName, std::string ownName,
-               CDbMessage& history, QRect ownerGeometry, HistoryViewerHooks hooks = {},
-               QWidget* parent = nullptr);
+    // Shows the conversation of `history`; peerName is cut before its first "("; ownName
+    // heads the member's own messages. Placed beside ownerGeometry (the owner's frame) with
+    // its height, whole on the screen (PlaceBesideOwner), when that is valid.
+    CHisMsgDlg(const std::string& peerName, std::string ownName,
+               std::unique_ptr<HistoryController> history, QRect ownerGeometry,
+               HistoryViewerHooks hooks = {}, QWidget* parent = nullptr);
     ~CHisMsgDlg() override;
 
-    void OnHistoryRow(std::int32_t id, std::int64_t Date, std::int32_t IsSendto, std::string uid,
-                      std::string body) override;
+    // IHistoryView
+    void RunOnGuiThread(std::function<void()> work) override;
+    void ShowPage(const HistoryPage& page) override;
+    void ShowSearchResult(const HistorySearchQuery& query,
+                          const HistorySearchResult& result) override;
 
-    const std::string& PeerUid() const { return peerUid_; }
-    int CurrentPage() const { return currentPage_; }
-    int PageCount() const { return pageCount_; }
+    const std::string& PeerUid() const;
+    int CurrentPage() const;
+    int PageCount() const;
     int SelectedRecord() const { return selected_; }
     // Shows the page that holds the row and marks the message (its record highlighted,
     // the first match of `found` in it selected and scrolled to); false when the
@@ -82,11 +81,7 @@ protected:
 private:
     void PlaceBeside(const QRect& ownerGeometry);
     void MakeControls();
-    void FirstLoad();
-    void ShowPage(int page);
-    void UpdateLabels();
-    void NextPage();
-    void PreviousPage();
+    void AppendRecord(const HistoryRecord& record);
     void OnPageEditLeft();
     void AskToClear();
     void SelectRecord(int id);
@@ -95,26 +90,20 @@ private:
     void DeleteSelectedRecord();
     void MakeSearchControls();
     void Search();
-    void ShowSearchResult(const HistorySearchQuery& query, const HistorySearchResult& result);
     void ShowNextHit();
     void MarkFoundRecord(const QString& found);
 
-    std::string peerUid_;
     std::string peerName_;
     std::string ownName_;
-    CDbMessage& history_;
+    std::unique_ptr<HistoryController> history_;
     HistoryViewerHooks hooks_;
     CHtmlCtrlEx* view_ = nullptr;
     QLineEdit* pageEdit_ = nullptr;
     QLabel* pageCountLabel_ = nullptr;
-    int currentPage_ = 1;
-    int pageCount_ = 0;
     int selected_ = 0;
     int marked_ = -1;
-    int appended_ = 0;  // records of the page shown so far
     QLineEdit* searchEdit_ = nullptr;
     QLabel* searchStatus_ = nullptr;
-    std::unique_ptr<HistorySearchWorker> searcher_;
     std::string searched_;  // the text of the hits below
     std::vector<HistorySearchHit> hits_;
     size_t nextHit_ = 0;

@@ -12,12 +12,13 @@
 #include <QThread>
 
 #include "chat/EmoticonList.h"
+#include "controllers/HistoryController.h"
 #include "controllers/windows/WindowMessages.h"
 #include "settings/AppSettings.h"
 #include "ui/chat/CEmoticonDlg.h"
 #include "ui/chat/CHisMsgDlg.h"
 #include "ui/chat/ChatInputEdit.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/CHyperLink.h"
 #include "ui/controls/CInputEdit.h"
@@ -290,14 +291,14 @@ void CMessageDlg::ToggleHistory() {
     }
 }
 
-void CMessageDlg::ShowHistory(const std::string& peerUid, const std::string& peerName,
-                              const std::string& ownName, CDbMessage& messages) {
+void CMessageDlg::ShowHistory(const std::string& peerName, const std::string& ownName,
+                              std::unique_ptr<HistoryController> history) {
     HistoryViewerHooks viewerHooks;
     viewerHooks.runModal = hooks_.runModal;
     viewerHooks.runMenu = hooks_.runMenu;
     viewerHooks.view = hooks_.view;
     history_ =
-        new CHisMsgDlg(peerUid, peerName, ownName, messages, frameGeometry(), viewerHooks, this);
+        new CHisMsgDlg(peerName, ownName, std::move(history), frameGeometry(), viewerHooks, this);
     history_->show();
 }
 
@@ -369,9 +370,9 @@ void CMessageDlg::resizeEvent(QResizeEvent* event) {
 
 void CMessageDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    if (hooks_.pictures != nullptr && hooks_.avatars != nullptr) {
+    if (hooks_.avatars != nullptr) {
         QPainter painter(this);
-        hooks_.pictures->DrawFramedAvatar(*hooks_.avatars, peerJid_, painter);
+        DrawFramedAvatar(*hooks_.avatars, peerJid_, painter);
     }
 }
 

@@ -21,8 +21,7 @@
 #include "ui/controls/ModalRunner.h"
 
 class AppSettings;
-class CAvatarImageLists;
-class CAvatarManage;
+class IAvatarPictures;
 class CHtmlCtrlEx;
 class CInputEdit;
 class ChatInputEdit;
@@ -36,8 +35,7 @@ class QPushButton;
 // program, fakes in tests.
 struct ChatViewHooks {
     const AppSettings* settings = nullptr;
-    const CAvatarManage* avatars = nullptr;
-    const CAvatarImageLists* pictures = nullptr;
+    const IAvatarPictures* avatars = nullptr;
     ModalRunner runModal = RunModal;
     // Opens a context menu at a screen point; the chosen action or null.
     std::function<QAction*(QMenu& menu, QPoint screenPoint)> runMenu;
@@ -90,8 +88,8 @@ public:
     void FocusInput() override;
     bool Confirm(const std::string& text) override;
     void Inform(const std::string& text) override;
-    void ShowHistory(const std::string& peerUid, const std::string& peerName,
-                     const std::string& ownName, CDbMessage& messages) override;
+    void ShowHistory(const std::string& peerName, const std::string& ownName,
+                     std::unique_ptr<HistoryController> history) override;
     void Dispose() override;
 
     // Return in the input: sends with EnterSend 1 and Ctrl up, or 0 and Ctrl down; the

@@ -8,8 +8,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "store/CDbMessage.h"
-#include "store/HistorySearchWorker.h"
+#include "controllers/HistoryController.h"
+#include "controllers/HistorySearchController.h"
 #include "ui/chat/CHisMsgDlg.h"
 #include "ui/chat/SearchHitDelegate.h"
 #include "ui/chat/SearchHitsModel.h"
@@ -27,9 +27,10 @@ T* Named(T* control, int id) {
 
 }  // namespace
 
-CSearchHistoryDlg::CSearchHistoryDlg(CDbMessage& history, SearchHistoryHooks hooks, QWidget* parent)
+CSearchHistoryDlg::CSearchHistoryDlg(std::unique_ptr<HistorySearchController> search,
+                                     SearchHistoryHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      history_(history),
+      search_(std::move(search)),
       hooks_(std::move(hooks)) {
     setObjectName(QString::number(kDialogId));
     setWindowTitle(QStringLiteral("查找聊天记录"));
@@ -65,21 +66,20 @@ CSearchHistoryDlg::CSearchHistoryDlg(CDbMessage& history, SearchHistoryHooks hoo
     connect(find, &QPushButton::clicked, this, &CSearchHistoryDlg::Find);
     connect(hits_, &QTreeView::activated, this,
             [this](const QModelIndex& index) { OpenHit(index.row()); });
-    const auto post = [this](const HistorySearchQuery& query, HistorySearchResult result) {
-        Post(query, std::move(result));
-    };
-    searcher_ = std::make_unique<HistorySearchWorker>(history_.Connection(), post, post);
-}
-
-void CSearchHistoryDlg::Post(const HistorySearchQuery& query, HistorySearchResult result) {
-    QMetaObject::invokeMethod(
-        this, [this, query, result = std::move(result)] { ShowResult(query, result); },
-        Qt::QueuedConnection);
+    search_->Attach(this);
 }
 
 CSearchHistoryDlg::~CSearchHistoryDlg() {
-    // Its thread reports to this window: it ends first.
-    searcher_.reset();
+    // Its search thread reports to this window: it ends first.
+    search_.reset();
+}
+
+void CSearchHistoryDlg::RunOnGuiThread(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void CSearchHistoryDlg::SetHitLimit(size_t limit) {
+    search_->SetHitLimit(limit);
 }
 
 void CSearchHistoryDlg::Find() {
@@ -89,11 +89,11 @@ void CSearchHistoryDlg::Find() {
     }
     searched_ = text;
     status_->setText(QStringLiteral("正在查找…"));
-    searcher_->Search({text, {}, hitLimit_});
+    search_->Search(text);
 }
 
-void CSearchHistoryDlg::ShowResult(const HistorySearchQuery& query,
-                                   const HistorySearchResult& result) {
+void CSearchHistoryDlg::ShowSearchResult(const HistorySearchQuery& query,
+                                         const HistorySearchResult& result) {
     if (query.text != searched_) {
         return;
     }
@@ -128,9 +128,9 @@ void CSearchHistoryDlg::OpenHit(int row) {
     const HistorySearchHit hit = *found;
     if (viewer_ == nullptr || viewer_->PeerUid() != hit.record.uid) {
         delete viewer_.data();
-        viewer_ = new CHisMsgDlg(hit.record.uid, FromQt(NameOf(hit.record.uid)),
-                                 hooks_.ownName ? hooks_.ownName() : std::string(), history_,
-                                 frameGeometry(), {}, this);
+        viewer_ = new CHisMsgDlg(FromQt(NameOf(hit.record.uid)),
+                                 hooks_.ownName ? hooks_.ownName() : std::string(),
+                                 search_->Conversation(hit.record.uid), frameGeometry(), {}, this);
         viewer_->setAttribute(Qt::WA_DeleteOnClose);
     }
     viewer_->ShowMessage(hit.record.rowid, searched_);

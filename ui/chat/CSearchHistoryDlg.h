@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "store/HistorySearch.h"
+#include "controllers/windows/IHistorySearchView.h"
 
-class CDbMessage;
 class CHisMsgDlg;
-class HistorySearchWorker;
+class HistorySearchController;
 class QLabel;
 class QLineEdit;
 class QTreeView;
@@ -29,7 +28,7 @@ struct SearchHistoryHooks {
     std::function<std::string()> ownName;
 };
 
-class CSearchHistoryDlg : public QDialog {
+class CSearchHistoryDlg : public QDialog, public IHistorySearchView {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 271;
@@ -38,11 +37,17 @@ public:
     static constexpr int kStatusId = 1003;
     static constexpr int kHitsId = 1004;
 
-    CSearchHistoryDlg(CDbMessage& history, SearchHistoryHooks hooks, QWidget* parent = nullptr);
+    CSearchHistoryDlg(std::unique_ptr<HistorySearchController> search, SearchHistoryHooks hooks,
+                      QWidget* parent = nullptr);
     ~CSearchHistoryDlg() override;
 
+    // IHistorySearchView
+    void RunOnGuiThread(std::function<void()> work) override;
+    void ShowSearchResult(const HistorySearchQuery& query,
+                          const HistorySearchResult& result) override;
+
     // At most this many hits, the most recently stored, are listed (200 unless set).
-    void SetHitLimit(size_t limit) { hitLimit_ = limit; }
+    void SetHitLimit(size_t limit);
     // The viewer the last opened hit is shown in; null before.
     CHisMsgDlg* Viewer() const { return viewer_; }
     // Opens the hit in row `row` of the list.
@@ -50,19 +55,14 @@ public:
 
 private:
     void Find();
-    void ShowResult(const HistorySearchQuery& query, const HistorySearchResult& result);
-    // Hands a report of the worker's thread to the window's.
-    void Post(const HistorySearchQuery& query, HistorySearchResult result);
     QString NameOf(const std::string& uid) const;
 
-    CDbMessage& history_;
+    std::unique_ptr<HistorySearchController> search_;
     SearchHistoryHooks hooks_;
     QLineEdit* text_ = nullptr;
     QLabel* status_ = nullptr;
     QTreeView* hits_ = nullptr;
     SearchHitsModel* model_ = nullptr;
     std::string searched_;
-    size_t hitLimit_ = 200;
-    std::unique_ptr<HistorySearchWorker> searcher_;
     QPointer<CHisMsgDlg> viewer_;
 };

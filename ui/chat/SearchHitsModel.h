@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "store/DbRecords.h"
+#include "common/HistoryRecords.h"
 
 class SearchHitsModel : public QAbstractTableModel {
     Q_OBJECT

@@ -12,7 +12,7 @@
 
 #include "controllers/ContactPanelController.h"
 #include "settings/AppSettings.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/contact/CContactTreeCtrl.h"
 #include "ui/contact/CLastChatTreeCtrl.h"
 #include "ui/contact/CModifyRemarksDlg.h"
@@ -76,12 +76,11 @@ void CContactDlg::CreateControls() {
     mood_ = new MoodEditor(this, {[this] { controller_->Own().OnMoodFinished(); },
                                   [this] { onlineTree_->setFocus(); }});
 
-    const CAvatarManage* avatars = hooks_.avatars;
-    onlineTree_ = new CContactTreeCtrl(this, avatars, hooks_.pictures);
+    onlineTree_ = new CContactTreeCtrl(this, hooks_.pictures);
     onlineTree_->setObjectName(QString::number(kOnlineTree));
-    recentTree_ = new CLastChatTreeCtrl(this, avatars, hooks_.pictures);
+    recentTree_ = new CLastChatTreeCtrl(this, hooks_.pictures);
     recentTree_->setObjectName(QString::number(kRecentTree));
-    cartTree_ = new CContactTreeCtrl(this, avatars, hooks_.pictures);
+    cartTree_ = new CContactTreeCtrl(this, hooks_.pictures);
     cartTree_->setObjectName(QString::number(kCartTree));
     for (MemberList list : {MemberList::Online, MemberList::Recent, MemberList::Cart}) {
         CMemberTreeCtrl* tree = Tree(list);
@@ -394,8 +393,9 @@ void CContactDlg::ShowOwnAvatarFile(const std::string& file) {
 }
 
 void CContactDlg::ShowOwnAvatar(int colourIndex) {
-    const QImage picture =
-        hooks_.pictures != nullptr ? hooks_.pictures->ColourPicture(colourIndex) : QImage();
+    const QImage picture = hooks_.pictures != nullptr
+                               ? ToImage(hooks_.pictures->ColourPicture(colourIndex))
+                               : QImage();
     if (!picture.isNull()) {
         LoadOwnAvatar(picture);
     }

@@ -17,9 +17,8 @@
 #include "ui/controls/ModalRunner.h"
 
 class AppSettings;
-class CAvatarImageLists;
-class CAvatarManage;
 class ContactPanelController;
+class IAvatarPictures;
 class CContactTreeCtrl;
 class CLastChatTreeCtrl;
 class CMemberTreeCtrl;
@@ -38,10 +37,9 @@ class INewsFeedView;
 // made, and the Qt seams tests replace.
 struct ContactPanelHooks {
     const AppSettings* settings = nullptr;
-    const CAvatarManage* avatars = nullptr;
     // The box of waiting messages; outlives the panel. None in tests that need no box.
     CMessageBoxDlg* messageBox = nullptr;
-    const CAvatarImageLists* pictures = nullptr;
+    const IAvatarPictures* pictures = nullptr;
     ModalRunner runModal = RunModal;
     // The search-condition dialog; true when it stored a changed condition.
     std::function<bool(QWidget* parent)> editSearchCondition;

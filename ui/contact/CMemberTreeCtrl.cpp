@@ -5,12 +5,10 @@
 
 #include "common/Jid.h"
 #include "controllers/DescribeMember.h"
-#include "ui/contact/CAvatarImageLists.h"
 #include "ui/contact/ContactRowDelegate.h"
 #include "ui/controls/QtText.h"
 
-CMemberTreeCtrl::CMemberTreeCtrl(QWidget* parent, const CAvatarManage* cache,
-                                 const CAvatarImageLists* pictures)
+CMemberTreeCtrl::CMemberTreeCtrl(QWidget* parent, const IAvatarPictures* pictures)
     : QTreeWidget(parent) {
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -22,7 +20,7 @@ CMemberTreeCtrl::CMemberTreeCtrl(QWidget* parent, const CAvatarManage* cache,
     setColumnCount(1);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("QTreeWidget { background: white; }"));
-    setItemDelegate(new ContactRowDelegate(this, *cache, *pictures));
+    setItemDelegate(new ContactRowDelegate(this, *pictures));
 }
 
 void CMemberTreeCtrl::ShowState(const ContactRow& row) {

@@ -10,8 +10,7 @@
 
 #include "web/SiteUser.h"
 
-class CAvatarManage;
-class CAvatarImageLists;
+class IAvatarPictures;
 
 struct ContactRow {
     QTreeWidgetItem* item = nullptr;
@@ -38,8 +37,8 @@ public:
         bool online = false;
     };
 
-    // The rows' avatars come from cache, drawn from pictures; both outlive the tree.
-    CMemberTreeCtrl(QWidget* parent, const CAvatarManage* cache, const CAvatarImageLists* pictures);
+    // The rows' avatars are drawn from pictures, which outlive the tree.
+    CMemberTreeCtrl(QWidget* parent, const IAvatarPictures* pictures);
 
     std::optional<RowState> FindRow(const QTreeWidgetItem* item) const;
     bool HasJid(const std::string& jid) const;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/contact/CMemberTreeCtrl.h"
 
 namespace {
@@ -39,9 +39,8 @@ int DrawBadge(QPainter& painter, const QRect& row, int count) {
 
 }  // namespace
 
-ContactRowDelegate::ContactRowDelegate(QObject* parent, const CAvatarManage& cache,
-                                       const CAvatarImageLists& pictures)
-    : QStyledItemDelegate(parent), cache_(cache), pictures_(pictures) {}
+ContactRowDelegate::ContactRowDelegate(QObject* parent, const IAvatarPictures& pictures)
+    : QStyledItemDelegate(parent), pictures_(pictures) {}
 
 QSize ContactRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& /*index*/) const {
@@ -60,7 +59,7 @@ void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool online = index.data(CMemberTreeCtrl::kOnlineRole).toBool();
     QColor textColour = kOfflineText;
     if (!jid.empty()) {
-        pictures_.DrawAvatar(cache_, jid, online, *painter, rect.left() + 8, rect.top() + 2);
+        DrawAvatar(pictures_, jid, online, *painter, rect.left() + 8, rect.top() + 2);
         textColour = online ? QColor(Qt::black) : kOfflineText;
     }
     const int badge = DrawBadge(*painter, rect, index.data(CMemberTreeCtrl::kUnreadRole).toInt());

@@ -5,19 +5,16 @@
 // and the separator line at the bottom.
 #include <QStyledItemDelegate>
 
-class CAvatarManage;
-class CAvatarImageLists;
+class IAvatarPictures;
 
 class ContactRowDelegate : public QStyledItemDelegate {
 public:
-    ContactRowDelegate(QObject* parent, const CAvatarManage& cache,
-                       const CAvatarImageLists& pictures);
+    ContactRowDelegate(QObject* parent, const IAvatarPictures& pictures);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    const CAvatarManage& cache_;
-    const CAvatarImageLists& pictures_;
+    const IAvatarPictures& pictures_;
 };

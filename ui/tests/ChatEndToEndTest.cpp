@@ -108,15 +108,11 @@ struct Side {
     }
     // The history with the peer: "> body" sent, "< body" received, oldest first.
     std::vector<std::string> History(const std::string& peer) {
-        struct Rows : IHisMsgDlg {
-            std::vector<std::string> lines;
-            void OnHistoryRow(std::int32_t, std::int64_t, std::int32_t sent, std::string,
-                              std::string body) override {
-                lines.push_back((sent != 0 ? "> " : "< ") + AnsiToUtf8(body));
-            }
-        } rows;
-        harness.store.Message().LoadPage(peer, 100, 1, &rows);
-        return rows.lines;
+        std::vector<std::string> lines;
+        for (const HistoryRecord& row : harness.store.Message().LoadPage(peer, 100, 1)) {
+            lines.push_back((row.IsSendto ? "> " : "< ") + AnsiToUtf8(row.body));
+        }
+        return lines;
     }
 
     std::string memberId;

@@ -34,7 +34,7 @@
 #include "ui/chat/ChatViewFactory.h"
 #include "ui/chat/ChatWindowPlacement.h"
 #include "ui/chat/LoadEmoticons.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
@@ -55,7 +55,7 @@ struct ChatBed {
         store.Open("10001");
         own.name = Utf8ToAnsi("我");
         own.sex = 0;
-        avatars.SetImages(pictures);
+        avatars.SetPictureReader(ReadAvatarPicture, ToAvatarPicture(DefaultAvatarPicture()));
         avatars.ResetAvatarCache();
         LoadEmoticons(LUMORA_SOURCE_DIR "/dist/emoticon/emoticon.ini",
                       LUMORA_SOURCE_DIR "/dist/emoticon/");
@@ -95,7 +95,6 @@ struct ChatBed {
         ChatViewHooks hooks;
         hooks.settings = &settings;
         hooks.avatars = &avatars;
-        hooks.pictures = pictures.get();
         hooks.runModal = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 boxes.push_back(box->text());
@@ -133,7 +132,6 @@ struct ChatBed {
     AppSettings settings;
     CBlockUsersManage blockList;
     UnreadQueue queue;
-    std::shared_ptr<CAvatarImageLists> pictures = std::make_shared<CAvatarImageLists>();
     CAvatarManage avatars{CAvatarManage::Options{
         std::chrono::hours(1), [](const std::string&) { return std::optional<std::string>(); }}};
     TempFolder folder;
@@ -259,18 +257,11 @@ TEST(ChatWindowTest, SendsTrimmedTextShowsAndStoresIt) {
     EXPECT_TRUE(window->View()->toHtml().contains("http://www.veloria.com/u/5\""));
     EXPECT_TRUE(window->View()->toHtml().contains("emoticon"));
 
-    std::vector<std::string> stored;
-    struct Sink : IHisMsgDlg {
-        std::vector<std::string>* rows;
-        void OnHistoryRow(std::int32_t, std::int64_t, std::int32_t sent, std::string uid,
-                          std::string body) override {
-            rows->push_back(std::to_string(sent) + " " + uid + " " + body);
-        }
-    } sink;
-    sink.rows = &stored;
-    bed.store.Message().LoadPage("20002", 10, 1, &sink);
+    const std::vector<HistoryRecord> stored = bed.store.Message().LoadPage("20002", 10, 1);
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_NE(stored[0].find("<a href=\"http://www.veloria.com/u/5\""), std::string::npos);
+    EXPECT_TRUE(stored[0].IsSendto);
+    EXPECT_EQ(stored[0].uid, "20002");
+    EXPECT_NE(stored[0].body.find("<a href=\"http://www.veloria.com/u/5\""), std::string::npos);
 }
 
 TEST(ChatWindowTest, RefusedPeersGetTheirNoteAtOpeningAndEverySend) {

@@ -16,6 +16,7 @@
 #include <QTextFrame>
 
 #include "chat/MessageTime.h"
+#include "controllers/HistoryController.h"
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
 #include "ui/chat/CHisMsgDlg.h"
@@ -63,9 +64,9 @@ struct HistoryBed {
         };
         hooks.view = {{}, LUMORA_SOURCE_DIR "/dist/emoticon/"};
         hooks.now = [this] { return now; };
-        auto dialog =
-            std::make_unique<CHisMsgDlg>("20002", FromQt(peerName), FromQt(QStringLiteral("我")),
-                                         store.Message(), owner, hooks, parent);
+        auto dialog = std::make_unique<CHisMsgDlg>(
+            FromQt(peerName), FromQt(QStringLiteral("我")),
+            std::make_unique<HistoryController>(store.Message(), "20002"), owner, hooks, parent);
         dialog->show();
         QApplication::processEvents();
         return dialog;
@@ -200,7 +201,7 @@ TEST(HistoryViewerTest, DeletingTheOnlyRecordOfTheLastPageMovesToTheNewLastPage)
     EXPECT_EQ(Labels(*dialog), std::make_pair(QString("2"), QString("/2")));
     EXPECT_EQ(ShownRecords(*dialog).back(), 20);
     EXPECT_EQ(dialog->SelectedRecord(), 0);
-    EXPECT_EQ(bed.store.Message().LoadPage("20002", 10, 3, nullptr), 0);
+    EXPECT_TRUE(bed.store.Message().LoadPage("20002", 10, 3).empty());
 }
 
 TEST(HistoryViewerTest, SentMessagesOfferOnlyCopyAndSelectAllAndLeftClickSelects) {

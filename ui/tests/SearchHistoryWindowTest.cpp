@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QTreeView>
 
+#include "controllers/HistorySearchController.h"
 #include "store/HistorySearch.h"
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
@@ -57,7 +58,8 @@ struct SearchBed {
             return uid == "20002" ? A(QStringLiteral("小红")) : std::string();
         };
         hooks.ownName = [] { return A(QStringLiteral("我")); };
-        auto dialog = std::make_unique<CSearchHistoryDlg>(store.Message(), hooks);
+        auto dialog = std::make_unique<CSearchHistoryDlg>(
+            std::make_unique<HistorySearchController>(store.Message()), hooks);
         dialog->resize(640, 420);
         dialog->show();
         QApplication::processEvents();

@@ -1,6 +1,6 @@
 // The avatar cache against a loopback thumbnail host: one download per jid, the path
-// rule, failures that keep the default picture, the full request list, resets and the
-// notices to the panel.
+// rule, failures that keep the default picture, the full request list, resets, the
+// notices to the panel and the pictures the windows draw.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -83,30 +83,24 @@ private:
     std::set<std::string> missing_;
 };
 
-// Picture lists that keep the files they were given; the default is index 0 of each.
-class RecordingImages : public IAvatarImages {
+constexpr std::uint32_t kDefaultPixel = 0xFF102030;
+constexpr std::uint32_t kGreenish = 0xFF64C832;  // (100, 200, 50): gray 170
+constexpr std::uint32_t kBlack = 0xFF000000;
+
+AvatarPicture OnePixel(std::uint32_t argb) {
+    return {1, 1, {argb}};
+}
+
+// Reads a picture file as one pixel: greenish for the files of 10001, black for the
+// rest. Keeps the files it was given.
+class RecordingReader {
 public:
-    AvatarIndices Rebuild(std::uint64_t generation) override {
-        std::lock_guard lock(mutex_);
-        generation_ = generation;
-        files_.assign(1, "default");
-        return {0, 0, 0};
-    }
-    void Drop() override {
-        std::lock_guard lock(mutex_);
-        files_.clear();
-        generation_ = 0;
-    }
-    bool AddPicture(std::uint64_t generation, const std::string& file,
-                    AvatarIndices& indices) override {
-        std::lock_guard lock(mutex_);
-        if (generation != generation_) {
-            return false;
-        }
-        files_.push_back(file);
-        const int index = static_cast<int>(files_.size()) - 1;
-        indices = {index, index, index};
-        return true;
+    CAvatarManage::PictureReader Reader() {
+        return [this](const std::string& file) -> std::optional<AvatarPicture> {
+            std::lock_guard lock(mutex_);
+            files_.push_back(file);
+            return OnePixel(file.find("10001") != std::string::npos ? kGreenish : kBlack);
+        };
     }
     std::vector<std::string> Files() {
         std::lock_guard lock(mutex_);
@@ -115,7 +109,6 @@ public:
 
 private:
     std::mutex mutex_;
-    std::uint64_t generation_ = 0;
     std::vector<std::string> files_;
 };
 
@@ -148,7 +141,7 @@ protected:
         SiteEnvironment environment = SiteEnvironment::Current();
         environment.avatarFolder = folder_.string() + "/";
         SiteEnvironment::Install(std::move(environment));
-        cache_.SetImages(images_);
+        cache_.SetPictureReader(reader_.Reader(), OnePixel(kDefaultPixel));
         cache_.ResetAvatarCache();
         cache_.SetSink(sink_);
     }
@@ -160,7 +153,7 @@ protected:
 
     std::filesystem::path folder_;
     ThumbHost host_;
-    std::shared_ptr<RecordingImages> images_ = std::make_shared<RecordingImages>();
+    RecordingReader reader_;
     Announcements wnd_;
     ObserverSinkPtr<IAvatarWnd> sink_ = ObserverSink<IAvatarWnd>::Make(&wnd_);
     CAvatarManage cache_{CAvatarManage::Options{10ms, {}}};
@@ -206,10 +199,7 @@ TEST_F(AvatarCacheTest, SimultaneousRequestsForOneJidMakeOneEntryAndOneDownload)
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(host_.Hits("10001"), 1);
 
-    bool found = false;
-    const AvatarIndices indices = cache_.Lookup(MakeJid("10001"), &found);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(indices.colour, 1);
+    EXPECT_EQ(*cache_.Picture(MakeJid("10001"), true), OnePixel(kGreenish));
     const auto seen = wnd_.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], std::make_pair(MakeJid("10001"), 1));
@@ -228,9 +218,11 @@ TEST_F(AvatarCacheTest, FailuresKeepTheDefaultAndAreNotRetriedBeforeTheNextReset
     cache_.RequestAvatar(MakeJid("12"));  // too short for the path rule: marked done
     cache_.RequestAvatar(MakeJid("10003"));
     ASSERT_TRUE(WaitUntil([&] { return cache_.PendingCount() == 0; }));
-    EXPECT_EQ(cache_.Lookup(MakeJid("10002")).colour, 0);
-    EXPECT_EQ(cache_.Lookup(MakeJid("12")).colour, 0);
-    EXPECT_EQ(cache_.Lookup(MakeJid("10003")).colour, 1);
+    for (const char* uid : {"10002", "12"}) {
+        EXPECT_TRUE(cache_.Known(MakeJid(uid))) << uid;
+        EXPECT_EQ(*cache_.Picture(MakeJid(uid), true), OnePixel(kDefaultPixel)) << uid;
+    }
+    EXPECT_EQ(*cache_.Picture(MakeJid("10003"), true), OnePixel(0));
     EXPECT_EQ(host_.Hits("10002"), 1);
     EXPECT_EQ(host_.TotalHits(), 2);
 
@@ -261,16 +253,14 @@ TEST_F(AvatarCacheTest, AFullListRefusesNewJids) {
     EXPECT_EQ(cache_.EntryCount(), CAvatarManage::kMaxEntries);
     cache_.RequestAvatar(MakeJid("99"));
     EXPECT_EQ(cache_.EntryCount(), CAvatarManage::kMaxEntries);
-    bool found = true;
-    cache_.Lookup(MakeJid("99"), &found);
-    EXPECT_FALSE(found);
+    EXPECT_FALSE(cache_.Known(MakeJid("99")));
 }
 
 TEST_F(AvatarCacheTest, APictureIsTheUsersAloneWhateverTheUmask) {
     const ScopedUmask permissive(0);
     cache_.RequestAvatar(MakeJid("10005"));
     ASSERT_TRUE(WaitUntil([&] { return cache_.PendingCount() == 0; }));
-    ASSERT_EQ(images_->Files().size(), 2u);
+    ASSERT_EQ(reader_.Files().size(), 1u);
     EXPECT_EQ(
         std::filesystem::status(folder_ / "10005.jpg").permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -281,9 +271,7 @@ TEST_F(AvatarCacheTest, AnOldFileThatCannotBeRemovedServesAsThePicture) {
     std::filesystem::create_directories(folder_ / "10004.jpg" / "inside");
     cache_.RequestAvatar(MakeJid("10004"));
     ASSERT_TRUE(WaitUntil([&] { return cache_.PendingCount() == 0; }));
-    const auto files = images_->Files();
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[1], (folder_ / "10004.jpg").string());
+    EXPECT_EQ(reader_.Files(), std::vector<std::string>{(folder_ / "10004.jpg").string()});
 }
 
 TEST_F(AvatarCacheTest, StoppingDuringADownloadAddsNothingAndDoesNotWait) {
@@ -297,8 +285,8 @@ TEST_F(AvatarCacheTest, StoppingDuringADownloadAddsNothingAndDoesNotWait) {
                                    }
                                    return uid;
                                }});
-    auto images = std::make_shared<RecordingImages>();
-    slow.SetImages(images);
+    RecordingReader reader;
+    slow.SetPictureReader(reader.Reader(), OnePixel(kDefaultPixel));
     slow.ResetAvatarCache();
     slow.RequestAvatar(MakeJid("10005"));
     ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
@@ -307,8 +295,35 @@ TEST_F(AvatarCacheTest, StoppingDuringADownloadAddsNothingAndDoesNotWait) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
     release = true;
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(images->Files().size(), 1u);  // only the default of the new lists
+    EXPECT_EQ(slow.ColourPicture(1), nullptr);  // only the default in the new lists
     EXPECT_EQ(slow.EntryCount(), 0u);
+}
+
+TEST_F(AvatarCacheTest, ADownloadedPictureReachesTheWindowsForItsMemberAlone) {
+    const std::string member = MakeJid("10001");
+    const std::string other = MakeJid("10006");
+    ASSERT_NE(cache_.Picture(member, true), nullptr);
+    EXPECT_EQ(*cache_.Picture(member, true), OnePixel(kDefaultPixel));  // before it arrives
+    cache_.RequestAvatar(member);
+    cache_.RequestAvatar(other);
+    ASSERT_TRUE(WaitUntil([&] { return cache_.PendingCount() == 0; }));
+
+    const auto seen = wnd_.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    const int index = seen[0].second;
+    EXPECT_EQ(seen[0].first, member);
+    EXPECT_EQ(seen[1].first, other);
+    EXPECT_EQ(cache_.ColourPicture(index), cache_.Picture(member, true));
+    EXPECT_EQ(*cache_.Picture(member, true), OnePixel(kGreenish));
+    EXPECT_EQ(*cache_.Picture(member, false), OnePixel(0xFFAAAAAA));
+    EXPECT_EQ(*cache_.Picture(other, true), OnePixel(0));  // black is transparent
+    EXPECT_TRUE(cache_.Known(member));
+    // A member never asked for has the default picture, never grayed.
+    EXPECT_FALSE(cache_.Known(MakeJid("10007")));
+    EXPECT_EQ(*cache_.Picture(MakeJid("10007"), false), OnePixel(kDefaultPixel));
+
+    cache_.StopAvatarCache();
+    EXPECT_EQ(cache_.Picture(member, true), nullptr);
 }
 
 }  // namespace

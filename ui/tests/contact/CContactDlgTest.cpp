@@ -32,7 +32,7 @@
 #include "tests/integration/DevSiteSuite.h"
 #include "ui/app/ClientParts.h"
 #include "ui/chat/CMessageDlg.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/contact/CContactDlg.h"
 #include "ui/contact/CContactTreeCtrl.h"
 #include "ui/contact/CLastChatTreeCtrl.h"
@@ -93,8 +93,7 @@ protected:
         store_->Open(settings.memberId);
 
         session_ = std::make_unique<ClientSession>(settings, *store_);
-        parts_ = std::make_unique<ClientParts>(*session_, std::make_shared<CAvatarImageLists>(),
-                                               ChatViewHooks{});
+        parts_ = std::make_unique<ClientParts>(*session_, ChatViewHooks{});
         SessionWindows windows;
         windows.chatViews = &parts_->ChatViews();
         session_->AttachWindows(windows);
@@ -197,10 +196,9 @@ TEST_F(ContactPanelTest, LoginFillsTheListsAndTheAvatarsArrive) {
     // Every member's picture comes from the thumbnail host and the rows draw it.
     ASSERT_TRUE(WaitFor([&] { return session_->Avatars().PendingCount() == 0; }, 15000));
     const ContactRow& first = panel_->CartTree()->Rows().front();
-    bool found = false;
-    const AvatarIndices indices = session_->Avatars().Lookup(first.jid, &found);
-    ASSERT_TRUE(found);
-    EXPECT_NE(indices.colour, session_->Avatars().DefaultIndices().colour);
+    ASSERT_TRUE(session_->Avatars().Known(first.jid));
+    EXPECT_NE(session_->Avatars().Picture(first.jid, true),
+              session_->Avatars().ColourPicture(CAvatarManage::kDefaultPicture));
     EXPECT_TRUE(std::filesystem::exists(AppSettings::Instance().avatarFolder + UserPart(first.jid) +
                                         ".jpg"));
     // The member's own picture replaces the default one at the top.

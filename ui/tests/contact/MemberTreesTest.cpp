@@ -1,6 +1,5 @@
-// The avatar pictures and the member trees offscreen: the gray formula, the framed
-// drawing, row texts through user info and remarks, colour and gray rows, recent-chat
-// ordering.
+// The avatar pictures and the member trees offscreen: the framed drawing, row texts through user
+// info and remarks, colour and gray rows, recent-chat ordering.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -12,11 +11,12 @@
 #include "common/Jid.h"
 #include "common/TextConv.h"
 #include "controllers/DescribeMember.h"
-#include "ui/contact/CAvatarImageLists.h"
+#include "ui/contact/AvatarImages.h"
 #include "ui/contact/CContactTreeCtrl.h"
 #include "ui/contact/CLastChatTreeCtrl.h"
 #include "ui/controls/QtText.h"
 #include "ui/tests/contact/ContactTestSupport.h"
+#include "web/CAvatarManage.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 const QColor kPictureColour(100, 200, 50);
 
-// A cache whose downloads hand out one solid picture, with its own picture lists.
+// A cache whose downloads hand out one solid picture, read with Qt.
 class AvatarFixture {
 public:
     AvatarFixture() {
@@ -32,7 +32,7 @@ public:
         QImage solid(60, 70, QImage::Format_RGB32);
         solid.fill(kPictureColour);
         solid.save(QString::fromStdString(file_));
-        cache_.SetImages(pictures_);
+        cache_.SetPictureReader(ReadAvatarPicture, ToAvatarPicture(DefaultAvatarPicture()));
         cache_.ResetAvatarCache();
     }
     ~AvatarFixture() { cache_.StopAvatarCache(); }
@@ -48,7 +48,6 @@ public:
 
     QTemporaryDir dir_;
     std::string file_;
-    std::shared_ptr<CAvatarImageLists> pictures_ = std::make_shared<CAvatarImageLists>();
     CAvatarManage cache_{CAvatarManage::Options{
         2ms, [this](const std::string&) -> std::optional<std::string> { return file_; }}};
 };
@@ -69,25 +68,6 @@ QImage Render(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-TEST(AvatarPicturesTest, GrayIsSevenTenthsGreenAndThreeTenthsRed) {
-    struct Case {
-        QColor in;
-        int gray;
-    };
-    const std::vector<Case> cases = {{QColor(100, 200, 50), 170},
-                                     {QColor(100, 200, 0), 170},
-                                     {QColor(0, 0, 255), 0},
-                                     {QColor(255, 255, 255), 255},
-                                     {QColor(1, 1, 1), 1}};
-    for (const Case& c : cases) {
-        QImage image(2, 1, QImage::Format_RGB32);
-        image.fill(c.in);
-        MakeGray(image);
-        EXPECT_EQ(image.pixelColor(1, 0), QColor(c.gray, c.gray, c.gray))
-            << c.in.name().toStdString();
-    }
-}
-
 TEST(AvatarPicturesTest, FramedAvatarSitsInAWhiteFrameOnlyForKnownMembers) {
     AvatarFixture avatars;
     avatars.Fetch(MakeJid("10001"));
@@ -97,7 +77,7 @@ TEST(AvatarPicturesTest, FramedAvatarSitsInAWhiteFrameOnlyForKnownMembers) {
         QImage canvas(60, 60, QImage::Format_RGB32);
         canvas.fill(Qt::black);
         QPainter painter(&canvas);
-        avatars.pictures_->DrawFramedAvatar(avatars.cache_, jid, painter);
+        DrawFramedAvatar(avatars.cache_, jid, painter);
         painter.end();
         return canvas;
     };
@@ -118,7 +98,7 @@ TEST(AvatarPicturesTest, FramedAvatarSitsInAWhiteFrameOnlyForKnownMembers) {
 
 TEST(MemberTreeTest, RowTextFollowsUserInfoAndRemarks) {
     AvatarFixture avatars;
-    CContactTreeCtrl tree(nullptr, &avatars.cache_, avatars.pictures_.get());
+    CContactTreeCtrl tree(nullptr, &avatars.cache_);
     const std::string jid = MakeJid("10001");
     const std::string online = Utf8ToAnsi("在线用户");
     const std::string cart = Utf8ToAnsi("我的购物车");
@@ -147,7 +127,7 @@ TEST(MemberTreeTest, OfflineRowsAreGrayAndOnlineRowsColoured) {
     const std::string known = MakeJid("10001");
     const std::string unknown = MakeJid("10002");
     avatars.Fetch(known);
-    CContactTreeCtrl tree(nullptr, &avatars.cache_, avatars.pictures_.get());
+    CContactTreeCtrl tree(nullptr, &avatars.cache_);
     tree.resize(260, 200);
     tree.AddRow(known, "known member", "g");
     tree.AddRow(unknown, "unknown member", "g");
@@ -176,7 +156,7 @@ TEST(MemberTreeTest, OfflineRowsAreGrayAndOnlineRowsColoured) {
 
 TEST(MemberTreeTest, RecentChatsPutNewPartnersFirstAndMoveActiveOnesUp) {
     AvatarFixture avatars;
-    CLastChatTreeCtrl tree(nullptr, &avatars.cache_, avatars.pictures_.get());
+    CLastChatTreeCtrl tree(nullptr, &avatars.cache_);
     const std::string a = MakeJid("1"), b = MakeJid("2"), c = MakeJid("3"), d = MakeJid("4");
     for (const auto& jid : {a, b, c}) {
         tree.AddRow(jid, jid, false);

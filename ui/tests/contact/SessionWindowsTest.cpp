@@ -28,7 +28,6 @@
 #include "tests/integration/DevSiteSuite.h"
 #include "ui/app/ClientParts.h"
 #include "ui/chat/CMessageDlg.h"
-#include "ui/contact/CAvatarImageLists.h"
 #include "ui/contact/CContactDlg.h"
 #include "ui/controls/CHtmlCtrl.h"
 #include "ui/controls/CHtmlCtrlEx.h"
@@ -69,8 +68,7 @@ protected:
         InstallSiteEnvironment(settings);
         client_ = std::make_unique<ClientSession>(settings, TheUserStore());
         client_->Start(false);
-        parts_ = std::make_unique<ClientParts>(*client_, std::make_shared<CAvatarImageLists>(),
-                                               ChatViewHooks{});
+        parts_ = std::make_unique<ClientParts>(*client_, ChatViewHooks{});
         UiContext context = DefaultUiContext(settings);
         context.loginFlow = &client_->Flow();
         context.makeContactPanel = [this](QWidget* parent, IMainWnd* mainWnd) -> IContactPanel* {
