@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "controllers/windows/WindowMessages.h"
 #include "tests/support/TempFolder.h"
@@ -171,8 +172,9 @@ TEST(EmoticonPickerTest, TheKeyboardWalksTheGridTurnsPagesChoosesAndCloses) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // no picture below
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(WaitUntil([&] { return !chat.messages.empty(); }, 1000));
-    EXPECT_EQ(chat.messages.back(), std::make_pair(UM_EMOTICON_CHOSEN, std::intptr_t{72}));
+    const auto chosen = std::make_pair(UM_EMOTICON_CHOSEN, std::intptr_t{72});
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::count(chat.messages.begin(), chat.messages.end(), chosen) == 1; }, 1000));
 
     CEmoticonDlg again(&chat, entries);
     again.OpenAt(QPoint(10, 10), QRect(0, 0, 1024, 768));
