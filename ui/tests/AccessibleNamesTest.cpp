@@ -4,24 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
-#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "store/UserStore.h"
-#include "tests/support/TempFolder.h"
-#include "ui/contact/CModifyRemarksDlg.h"
 #include "ui/contact/CSearchUsersDlg.h"
 #include "ui/controls/ControlIds.h"
-#include "ui/mainwindow/CAboutDlg.h"
-#include "ui/mainwindow/CCloseHintDlg.h"
 #include "ui/mainwindow/CConfigDlg.h"
-#include "ui/mainwindow/CConnConfDlg.h"
 #include "ui/res/ids.h"
+#include "ui/tests/SettingsDialogBed.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {
@@ -50,16 +45,18 @@ QStringList Said(QWidget* control) {
 }
 
 // The controls the keyboard reaches that would be read out without a name.
-QStringList Nameless(QWidget& window) {
-    QStringList nameless;
+std::vector<std::string> Nameless(QWidget& window) {
+    std::vector<std::string> nameless;
     for (QWidget* control : window.findChildren<QWidget*>()) {
         const bool reached = control->isVisibleTo(&window) && control->isEnabled() &&
                              (control->focusPolicy() & Qt::TabFocus) != 0 &&
                              control->focusProxy() == nullptr;
         if (reached && AccessibleName(control).trimmed().isEmpty() &&
             Said(control).join(QString()).trimmed().isEmpty()) {
-            nameless << QStringLiteral("%1 %2").arg(
-                QString::fromLatin1(control->metaObject()->className()), control->objectName());
+            nameless.push_back(QStringLiteral("%1 %2")
+                                   .arg(QString::fromLatin1(control->metaObject()->className()),
+                                        control->objectName())
+                                   .toStdString());
         }
     }
     return nameless;
@@ -70,53 +67,39 @@ struct NamedControl {
     const char* said;  // what Said gives, joined with "|"
 };
 
-struct DialogCase {
-    const char* title;
-    std::function<std::unique_ptr<QDialog>()> make;
-    std::vector<NamedControl> named;
+// What a screen reader says of the controls whose labels do not name them alone, by
+// dialog title.
+const std::map<std::string, std::vector<NamedControl>> kSaid = {
+    {"系统设置",
+     {{ids::kCfgChatSoundFile, "聊天消息声音文件"},
+      {ids::kCfgChatSoundBrowse, "选择聊天消息声音文件"},
+      {ids::kCfgSysMsgSoundFile, "系统消息声音文件"},
+      {ids::kCfgSysMsgSoundBrowse, "选择系统消息声音文件"},
+      {ids::kCfgHotKey, "老板键:"}}},
+    {"连接设置",
+     {{ids::kConnType, "代理选择:"},
+      {ids::kConnServer, "代理 IP:"},
+      {ids::kConnPort, "端口:"},
+      {ids::kConnUser, "用户名:"},
+      {ids::kConnPassword, "密码:"}}},
+    {"修改备注姓名", {{ids::kRemarkEdit, "请输入备注姓名:"}}},
+    {"设置在线人员条件",
+     {{CSearchUsersDlg::kProvince, "地区:|省份"},
+      {CSearchUsersDlg::kCity, "城市"},
+      {CSearchUsersDlg::kMinHeight, "身高:|最低身高"},
+      {CSearchUsersDlg::kMaxAge, "最大年龄"}}},
 };
 
 TEST(AccessibleNamesTest, EveryControlOfTheDialogsHasAName) {
-    WindowTestBed bed;
-    const TempFolder folder;
-    UserStore store(folder.Path());
-    store.Open("10001");
-    const std::vector<DialogCase> cases = {
-        {"系统设置",
-         [&] { return std::make_unique<CConfigDlg>(nullptr, bed.Context()); },
-         {{ids::kCfgChatSoundFile, "聊天消息声音文件"},
-          {ids::kCfgChatSoundBrowse, "选择聊天消息声音文件"},
-          {ids::kCfgSysMsgSoundFile, "系统消息声音文件"},
-          {ids::kCfgSysMsgSoundBrowse, "选择系统消息声音文件"},
-          {ids::kCfgHotKey, "老板键:"}}},
-        {"连接设置",
-         [&] { return std::make_unique<CConnConfDlg>(nullptr, bed.Context()); },
-         {{ids::kConnType, "代理选择:"},
-          {ids::kConnServer, "代理 IP:"},
-          {ids::kConnPort, "端口:"},
-          {ids::kConnUser, "用户名:"},
-          {ids::kConnPassword, "密码:"}}},
-        {"修改备注姓名",
-         [] { return std::make_unique<CModifyRemarksDlg>(nullptr, "old"); },
-         {{ids::kRemarkEdit, "请输入备注姓名:"}}},
-        {"设置在线人员条件",
-         [&] {
-             return std::make_unique<CSearchUsersDlg>(nullptr, store.Search(),
-                                                      LUMORA_SOURCE_DIR "/dist/");
-         },
-         {{CSearchUsersDlg::kProvince, "地区:|省份"},
-          {CSearchUsersDlg::kCity, "城市"},
-          {CSearchUsersDlg::kMinHeight, "身高:|最低身高"},
-          {CSearchUsersDlg::kMaxAge, "最大年龄"}}},
-        {"关闭提示", [&] { return std::make_unique<CCloseHintDlg>(nullptr, bed.settings); }, {}},
-        {"关于", [] { return std::make_unique<CAboutDlg>(nullptr); }, {}},
-    };
-    for (const DialogCase& c : cases) {
-        SCOPED_TRACE(c.title);
-        const std::unique_ptr<QDialog> dialog = c.make();
+    SettingsDialogBed bed;
+    for (const SettingsDialogBed::Dialog& made : bed.Dialogs()) {
+        SCOPED_TRACE(made.title);
+        const std::unique_ptr<QDialog> dialog = made.make();
         dialog->show();
-        EXPECT_EQ(Nameless(*dialog), QStringList{});
-        for (const NamedControl& control : c.named) {
+        EXPECT_EQ(Nameless(*dialog), std::vector<std::string>{});
+        const auto said = kSaid.find(made.title);
+        for (const NamedControl& control :
+             said != kSaid.end() ? said->second : std::vector<NamedControl>{}) {
             EXPECT_EQ(Said(FindControl(dialog.get(), control.id)),
                       QString::fromUtf8(control.said).split(QLatin1Char('|')));
         }
