@@ -35,11 +35,13 @@
 #include "ui/app/WaylandBufferChoice.h"
 #include "ui/chat/LoadEmoticons.h"
 #include "ui/controls/QtText.h"
+#include "ui/controls/SkinFontRule.h"
 #include "ui/controls/UiResources.h"
 #include "ui/mainwindow/CLoginDlg.h"
 #include "ui/mainwindow/CMainDlg.h"
 #include "ui/notices/DesktopNotifications.h"
 #include "ui/res/ids.h"
+#include "widgets/DialogUnits.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ namespace {
 void ApplySkin(QApplication& app, const std::string& skinFile) {
     QFile file(ToQt(skinFile));
     if (file.open(QIODevice::ReadOnly)) {
-        app.setStyleSheet(QString::fromUtf8(file.readAll()));
+        app.setStyleSheet(QString::fromUtf8(file.readAll()) + SkinFontRule(QApplication::font()));
     }
 }
 
@@ -254,6 +256,8 @@ int main(int argc, char** argv) {
     WaylandBufferChoice bufferChoice(ProgramFolder());
     QApplication app(argc, argv);
     bufferChoice.Settle();
+    // The member's larger text makes the fixed layouts grow with it.
+    SetTextScale(TextScaleFor(QApplication::font()));
     app.setQuitOnLastWindowClosed(false);  // the program lives on in the tray
     ApplySkin(app, settings.skinFile);
     LoadEmoticons(settings.emoticonListFile, settings.emoticonFolder);

@@ -13,6 +13,7 @@
 #include "updater/QtPackageKit.h"
 #include "updater/QtUpdaterHost.h"
 #include "updater/Updater.h"
+#include "updater/UpdaterLook.h"
 
 int main(int argc, char** argv) {
     // Held until the process ends; a second updater leaves at once.
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The member's larger text makes the fixed layouts grow with it.
+    SetTextScale(TextScaleFor(DialogFont()));
 
     context.programFolder = ProgramFolder();
     context.dataFolder = DataFolder();

@@ -1,12 +1,21 @@
 #include "widgets/DialogUnits.h"
 
+#include <QFont>
+#include <QFontInfo>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
 namespace {
 
+// Read by every window as it lays itself out; written once before the first.
+std::atomic<double> textScale{1.0};
+
 int DluX(int x) {
-    return x * kDluBaseX / 4;
+    return TextScaled(x * kDluBaseX) / 4;
 }
 int DluY(int y) {
-    return y * kDluBaseY / 8;
+    return TextScaled(y * kDluBaseY) / 8;
 }
 
 }  // namespace
@@ -17,4 +26,20 @@ QRect DluRect(int x, int y, int width, int height) {
 
 QSize DluSize(int width, int height) {
     return QSize(DluX(width), DluY(height));
+}
+
+double TextScaleFor(const QFont& font) {
+    return std::max(1.0, QFontInfo(font).pixelSize() / static_cast<double>(kDluBaseY));
+}
+
+void SetTextScale(double scale) {
+    textScale = std::max(1.0, scale);
+}
+
+double TextScale() {
+    return textScale;
+}
+
+int TextScaled(int pixels) {
+    return static_cast<int>(std::lround(pixels * TextScale()));
 }

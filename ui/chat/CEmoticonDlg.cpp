@@ -1,5 +1,6 @@
 #include "ui/chat/CEmoticonDlg.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
@@ -44,14 +45,8 @@ CEmoticonDlg::CEmoticonDlg(QWidget* chatWindow, const std::vector<EmoticonEntry>
     for (QPushButton* button : {previous, next}) {
         button->setAutoDefault(false);
     }
-    connect(previous, &QPushButton::clicked, this, [this] {
-        grid_->PreviousPage();
-        UpdatePageLabel();
-    });
-    connect(next, &QPushButton::clicked, this, [this] {
-        grid_->NextPage();
-        UpdatePageLabel();
-    });
+    connect(previous, &QPushButton::clicked, this, [this] { TurnPage(false); });
+    connect(next, &QPushButton::clicked, this, [this] { TurnPage(true); });
     UpdatePageLabel();
 }
 
@@ -66,6 +61,24 @@ void CEmoticonDlg::OpenAt(QPoint mouse, QRect desktop) {
     show();
     raise();
     activateWindow();
+    grid_->setFocus();
+}
+
+void CEmoticonDlg::TurnPage(bool forward) {
+    if (forward) {
+        grid_->NextPage();
+    } else {
+        grid_->PreviousPage();
+    }
+    UpdatePageLabel();
+}
+
+void CEmoticonDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+        TurnPage(event->key() == Qt::Key_PageDown);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QString CEmoticonDlg::PreviewFile() const {

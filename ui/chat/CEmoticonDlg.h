@@ -1,8 +1,9 @@
 #pragma once
 // The emoticon picker: a small tool window with the grid, two page buttons, the page
-// label and an animated preview of the emoticon under the mouse. A choice goes to the
-// chat window (its parent) as UM_EMOTICON_CHOSEN; losing activation as UM_EMOTICON_CLOSE,
-// on which the chat window deletes the picker.
+// label and an animated preview of the emoticon under the mouse. The keyboard walks the
+// grid with the arrow keys, turns pages with PageUp/PageDown and closes it with Escape. A choice
+// goes to the chat window (its parent) as UM_EMOTICON_CHOSEN; losing activation as
+// UM_EMOTICON_CLOSE, on which the chat window deletes the picker.
 #include <QDialog>
 #include <QRect>
 #include <vector>
@@ -39,9 +40,11 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowPreview(int index);
+    void TurnPage(bool forward);
     void UpdatePageLabel();
 
     const std::vector<EmoticonEntry>& emoticons_;

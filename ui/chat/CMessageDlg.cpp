@@ -51,6 +51,8 @@ CMessageDlg::CMessageDlg(const std::string& peerJid, IChatRequests& requests, Ch
     MakeControls();
     view_ = new CHtmlCtrlEx(hooks_.view);
     view_->CreateInPlace(this);
+    view_->setAccessibleName(Chinese("聊天记录"));
+    SetReadingOrder();
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &CMessageDlg::ShowViewMenu);
     setWindowIcon(ResourceIcon(kIconId));
@@ -88,6 +90,10 @@ void CMessageDlg::MakeControls() {
             made[i]->setIcon(ToolButtonIcon(tools[i].picture));
         }
         made[i]->setToolTip(Chinese(tools[i].tip));
+        if (tools[i].picture != 0) {
+            // A picture says nothing to a screen reader: the button is named by what it does.
+            made[i]->setAccessibleName(Chinese(tools[i].tip));
+        }
         made[i]->setAutoDefault(false);
     }
     emoticonButton_ = made[2];
@@ -102,6 +108,7 @@ void CMessageDlg::MakeControls() {
     auto* placeholder = MakeControl<QWidget>(this, kPlaceholderId, QRect(0, 35, 251, 87));
     placeholder->hide();
     input_ = MakeControl<ChatInputEdit>(this, kInputId, QRect(0, 140, 253, 66));
+    input_->setAccessibleName(Chinese("输入消息"));
     new CInputEdit(input_, this);
     connect(input_, &ChatInputEdit::pasteCut, this, [this] {
         view_->AppendRedLine(
@@ -113,6 +120,24 @@ void CMessageDlg::MakeControls() {
     sendButton_->setDefault(true);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::close);
     connect(sendButton_, &QPushButton::clicked, this, &CMessageDlg::SendChatText);
+}
+
+// Tab goes as the eye reads: the peer and their pages, the conversation, its tools, the
+// input and the buttons under it.
+void CMessageDlg::SetReadingOrder() {
+    QWidget* const order[] = {link_,
+                              findChild<QWidget*>(QString::number(kProfileId)),
+                              findChild<QWidget*>(QString::number(kReportId)),
+                              view_,
+                              emoticonButton_,
+                              historyButton_,
+                              blockButton_,
+                              input_,
+                              closeButton_,
+                              sendButton_};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 QPlainTextEdit* CMessageDlg::Input() const {

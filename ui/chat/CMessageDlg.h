@@ -122,6 +122,7 @@ protected:
 
 private:
     void MakeControls();
+    void SetReadingOrder();
     void OnEmoticonChosen(int index);
     void CloseEmoticons();
     void CloseHistory();

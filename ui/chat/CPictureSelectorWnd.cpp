@@ -1,6 +1,7 @@
 #include "ui/chat/CPictureSelectorWnd.h"
 
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,6 +24,8 @@ CPictureSelectorWnd::CPictureSelectorWnd(const std::vector<EmoticonEntry>& emoti
     setObjectName(QString::number(kId));
     setGeometry(0, 0, kWidth, kHeight);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("表情符号"));
 }
 
 bool CPictureSelectorWnd::NextPage() {
@@ -48,12 +51,17 @@ QPoint CPictureSelectorWnd::CellOrigin(int column, int row) {
 }
 
 int CPictureSelectorWnd::IndexAt(QPoint point) const {
-    const int column = point.x() / kPitch;
-    const int row = point.y() / kPitch;
-    if (point.x() < 0 || point.y() < 0 || column >= kColumns || row >= kRows) {
+    if (point.x() < 0 || point.y() < 0) {
         return -1;
     }
-    const int index = kPerPage * (page_ - 1) + kColumns * row + column;
+    return IndexOf({point.x() / kPitch, point.y() / kPitch});
+}
+
+int CPictureSelectorWnd::IndexOf(QPoint cell) const {
+    if (cell.x() < 0 || cell.y() < 0 || cell.x() >= kColumns || cell.y() >= kRows) {
+        return -1;
+    }
+    const int index = kPerPage * (page_ - 1) + kColumns * cell.y() + cell.x();
     return index < static_cast<int>(emoticons_.size()) ? index : -1;
 }
 
@@ -91,18 +99,8 @@ void CPictureSelectorWnd::paintEvent(QPaintEvent*) {
 
 void CPictureSelectorWnd::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
-    const int index = IndexAt(point);
-    if (index < 0) {
-        return;
-    }
-    const QPoint cell(point.x() / kPitch, point.y() / kPitch);
-    if (cell != framed_) {
-        framed_ = cell;
-        update();
-    }
-    if (index != lastHover_) {
-        lastHover_ = index;
-        WindowMessageEvent::Post(parentWidget(), UM_EMOTICON_HOVER, index);
+    if (IndexAt(point) >= 0) {
+        Frame({point.x() / kPitch, point.y() / kPitch});
     }
 }
 
@@ -110,5 +108,49 @@ void CPictureSelectorWnd::mousePressEvent(QMouseEvent* event) {
     const int index = IndexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index >= 0) {
         WindowMessageEvent::Post(parentWidget(), UM_EMOTICON_CHOSEN, index);
+    }
+}
+
+void CPictureSelectorWnd::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        const int index = IndexOf(framed_);
+        if (index >= 0) {
+            WindowMessageEvent::Post(parentWidget(), UM_EMOTICON_CHOSEN, index);
+        }
+        return;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+        Frame(Moved(key));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QPoint CPictureSelectorWnd::Moved(int key) const {
+    // The first key only shows where the frame starts.
+    if (IndexOf(framed_) < 0) {
+        return {0, 0};
+    }
+    const QPoint step = key == Qt::Key_Left    ? QPoint(-1, 0)
+                        : key == Qt::Key_Right ? QPoint(1, 0)
+                        : key == Qt::Key_Up    ? QPoint(0, -1)
+                                               : QPoint(0, 1);
+    const QPoint next = framed_ + step;
+    return IndexOf(next) >= 0 ? next : framed_;
+}
+
+void CPictureSelectorWnd::Frame(QPoint cell) {
+    const int index = IndexOf(cell);
+    if (index < 0) {
+        return;
+    }
+    if (cell != framed_) {
+        framed_ = cell;
+        update();
+    }
+    if (index != lastHover_) {
+        lastHover_ = index;
+        WindowMessageEvent::Post(parentWidget(), UM_EMOTICON_HOVER, index);
     }
 }

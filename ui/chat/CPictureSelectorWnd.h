@@ -1,7 +1,8 @@
 #pragma once
 // The grid of the emoticon picker: ten pictures to a row, seven rows to a page, each 24 px
-// on a 26 px pitch. The cell under the mouse gets a red frame; moving onto another
-// emoticon posts UM_EMOTICON_HOVER and a click UM_EMOTICON_CHOSEN to the parent.
+// on a 26 px pitch. The cell under the mouse, or the one the arrow keys moved to, gets a
+// red frame; moving onto another emoticon posts UM_EMOTICON_HOVER and a click, Enter or
+// Space UM_EMOTICON_CHOSEN to the parent.
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
@@ -36,9 +37,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const QPixmap& Picture(int index);
+    // The emoticon index of a cell of this page; -1 past the last emoticon.
+    int IndexOf(QPoint cell) const;
+    // Frames the cell and tells the parent when another emoticon is under the frame.
+    void Frame(QPoint cell);
+    // The cell the arrow key leads to from the framed one, within the page's emoticons.
+    QPoint Moved(int key) const;
 
     const std::vector<EmoticonEntry>& emoticons_;
     int pageCount_;

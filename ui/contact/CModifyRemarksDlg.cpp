@@ -19,8 +19,9 @@ CModifyRemarksDlg::CModifyRemarksDlg(QWidget* parent, const std::string& current
     setObjectName(QString::number(ids::kModifyRemarksDlg));
     setWindowTitle(QStringLiteral("修改备注姓名"));
     setFixedSize(DluSize(191, 73));
-    MakeControl<QLabel>(this, -1, QRect(7, 7, 177, 10), QStringLiteral("请输入备注姓名:"));
-    edit_ = MakeControl<QLineEdit>(this, ids::kRemarkEdit, QRect(7, 20, 177, 14));
+    edit_ = NamedByLabel(
+        MakeControl<QLineEdit>(this, ids::kRemarkEdit, QRect(7, 20, 177, 14)),
+        MakeControl<QLabel>(this, -1, QRect(7, 7, 177, 10), QStringLiteral("请输入备注姓名:")));
     edit_->setMaxLength(kRemarkLimit);
     auto* ok =
         MakeControl<QPushButton>(this, ids::kIdOk, QRect(78, 50, 50, 14), QStringLiteral("确定"));

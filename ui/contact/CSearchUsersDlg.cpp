@@ -40,9 +40,9 @@ CSearchUsersDlg::CSearchUsersDlg(QWidget* parent, CDbSearchCondition& store,
     setWindowTitle(QStringLiteral("设置在线人员条件"));
     setFixedSize(DluSize(186, 169));
     MakeControl<QGroupBox>(this, -1, QRect(7, 7, 172, 128));
-    MakeRow("地区:", 24, kProvince, kCity);
-    MakeRow("身高:", 52, kMinHeight, kMaxHeight);
-    MakeRow("年龄:", 80, kMinAge, kMaxAge);
+    MakeRow("地区:", 24, {kProvince, "省份"}, {kCity, "城市"});
+    MakeRow("身高:", 52, {kMinHeight, "最低身高"}, {kMaxHeight, "最高身高"});
+    MakeRow("年龄:", 80, {kMinAge, "最小年龄"}, {kMaxAge, "最大年龄"});
     province_ = FindControl<QComboBox>(this, kProvince);
     city_ = FindControl<QComboBox>(this, kCity);
     minHeight_ = FindControl<QComboBox>(this, kMinHeight);
@@ -76,11 +76,14 @@ CSearchUsersDlg::CSearchUsersDlg(QWidget* parent, CDbSearchCondition& store,
     connect(province_, &QComboBox::currentIndexChanged, this, &CSearchUsersDlg::OnProvinceChanged);
 }
 
-void CSearchUsersDlg::MakeRow(const char* label, int y, int first, int second) {
-    MakeControl<QLabel>(this, -1, QRect(kLabelX, y + 2, 24, 10), QString::fromUtf8(label));
-    MakeList(first, kFirstListX, y);
+void CSearchUsersDlg::MakeRow(const char* label, int y, RowList first, RowList second) {
+    // On this desktop a list's name is its choice: its label and description say what it is.
+    NamedByLabel(
+        MakeList(first.id, kFirstListX, y),
+        MakeControl<QLabel>(this, -1, QRect(kLabelX, y + 2, 24, 10), QString::fromUtf8(label)))
+        ->setAccessibleDescription(QString::fromUtf8(first.name));
     MakeControl<QLabel>(this, -1, QRect(kDashX, y + 2, 8, 10), QStringLiteral("-"));
-    MakeList(second, kSecondListX, y);
+    MakeList(second.id, kSecondListX, y)->setAccessibleDescription(QString::fromUtf8(second.name));
 }
 
 QComboBox* CSearchUsersDlg::MakeList(int id, int x, int y) {

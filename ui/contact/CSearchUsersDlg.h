@@ -33,7 +33,12 @@ public:
 
 private:
     QComboBox* MakeList(int id, int x, int y);
-    void MakeRow(const char* label, int y, int first, int second);
+    // A row of two lists under one label; screen readers also read what each one chooses.
+    struct RowList {
+        int id;
+        const char* name;
+    };
+    void MakeRow(const char* label, int y, RowList first, RowList second);
     void FillProvinces(int selectedId);
     void FillCities(int provinceId);
     void FillRange(QComboBox* list, int from, int to, int selectedValue);

@@ -1,6 +1,7 @@
 #pragma once
 // Controls are made in code and named by their resource number, so that layout code,
 // tests and the style sheet find them by that number.
+#include <QLabel>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,13 @@ T* MakeControl(QWidget* parent, int id, QRect dluRect, Args&&... args) {
     control->setObjectName(QString::number(id));
     control->setGeometry(DluRect(dluRect.x(), dluRect.y(), dluRect.width(), dluRect.height()));
     return control;
+}
+
+// A label whose text names the field for screen readers (the label is its buddy).
+template <typename T>
+T* NamedByLabel(T* field, QWidget* label) {
+    static_cast<QLabel*>(label)->setBuddy(field);
+    return field;
 }
 
 // The child control with the resource number id, or null.

@@ -70,27 +70,34 @@ void CConfigDlg::BuildControls() {
                      settings_.chatSound);
     MakeControl<QLabel>(this, -1, QRect(16, 122, 36, 10), QStringLiteral("声音文件:"));
     auto* chatFile = MakeControl<QLineEdit>(this, ids::kCfgChatSoundFile, QRect(54, 120, 108, 13));
+    // Two fields share the label's words: each is named for its own sound.
+    chatFile->setAccessibleName(QStringLiteral("聊天消息声音文件"));
     chatFile->setText(ToQt(settings_.chatSoundFile));
     auto* chatBrowse = MakeControl<QPushButton>(this, ids::kCfgChatSoundBrowse,
                                                 QRect(166, 120, 20, 13), QStringLiteral("..."));
+    chatBrowse->setAccessibleName(QStringLiteral("选择聊天消息声音文件"));
     connect(chatBrowse, &QPushButton::clicked, this,
             [this, chatFile] { ChooseSoundFile(settings_.chatSoundFile, chatFile); });
     MakeSettingCheck(this, ids::kCfgSysMsgSound, QRect(16, 143, 170, 10),
                      "收到系统消息时播放提示音", settings_.sysMsgSound);
     MakeControl<QLabel>(this, -1, QRect(16, 159, 36, 10), QStringLiteral("声音文件:"));
     auto* sysFile = MakeControl<QLineEdit>(this, ids::kCfgSysMsgSoundFile, QRect(54, 157, 108, 13));
+    sysFile->setAccessibleName(QStringLiteral("系统消息声音文件"));
     sysFile->setText(ToQt(settings_.sysMsgSoundFile));
     auto* sysBrowse = MakeControl<QPushButton>(this, ids::kCfgSysMsgSoundBrowse,
                                                QRect(166, 157, 20, 13), QStringLiteral("..."));
+    sysBrowse->setAccessibleName(QStringLiteral("选择系统消息声音文件"));
     connect(sysBrowse, &QPushButton::clicked, this,
             [this, sysFile] { ChooseSoundFile(settings_.sysMsgSoundFile, sysFile); });
 
     MakeGroup(this, QRect(7, 185, 188, 94), "热键");
-    MakeControl<QLabel>(this, -1, QRect(16, 199, 30, 10), QStringLiteral("老板键:"));
-    hotKeyEdit_ = MakeControl<QLineEdit>(this, ids::kCfgHotKey, QRect(48, 197, 100, 13));
+    hotKeyEdit_ = NamedByLabel(
+        MakeControl<QLineEdit>(this, ids::kCfgHotKey, QRect(48, 197, 100, 13)),
+        MakeControl<QLabel>(this, -1, QRect(16, 199, 30, 10), QStringLiteral("老板键:")));
     hotKeyEdit_->setReadOnly(true);
     hotKeyEdit_->installEventFilter(this);
     captured_ = settings_.mainWndHotKey;
+    lastWithKey_ = captured_;
     if (captured_ != 0) {
         hotKeyEdit_->setText(HotKeyText(captured_));
     }
@@ -98,6 +105,7 @@ void CConfigDlg::BuildControls() {
                                            QStringLiteral("清除"));
     connect(clear, &QPushButton::clicked, this, [this] {
         captured_ = 0;
+        lastWithKey_ = 0;
         hotKeyEdit_->clear();
     });
     if (context_.hotKey == nullptr || !context_.hotKey->Available()) {
@@ -127,7 +135,14 @@ void CConfigDlg::BuildControls() {
 bool CConfigDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == hotKeyEdit_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        CaptureHotKey(key->key(), key->modifiers());
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            // Leaving the field (Shift+Tab's Shift came first): a member on the keyboard
+            // passing through keeps the boss key.
+            captured_ = lastWithKey_;
+            hotKeyEdit_->setText(HotKeyText(captured_));
+        } else {
+            CaptureHotKey(key->key(), key->modifiers());
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -139,6 +154,9 @@ void CConfigDlg::CaptureHotKey(int key, Qt::KeyboardModifiers modifiers) {
     parts.shift = modifiers.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift;
     parts.virtualKey = VirtualKeyOf(key);
     captured_ = PackHotKey(parts);
+    if (parts.virtualKey != 0) {
+        lastWithKey_ = captured_;
+    }
     hotKeyEdit_->setText(HotKeyText(captured_));
 }
 

@@ -27,5 +27,7 @@ private:
     UiContext context_;
     AppSettings& settings_;
     unsigned captured_ = 0;
+    // The last value with a key in it: what stays when the member only passes through.
+    unsigned lastWithKey_ = 0;
     QLineEdit* hotKeyEdit_ = nullptr;
 };

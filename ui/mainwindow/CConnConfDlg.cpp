@@ -33,18 +33,23 @@ CConnConfDlg::CConnConfDlg(QWidget* parent, const UiContext& context)
 
     useProxy_ = MakeControl<QCheckBox>(this, ids::kConnUseProxy, QRect(10, 8, 80, 10),
                                        QStringLiteral("使用代理"));
-    MakeControl<QLabel>(this, -1, QRect(100, 9, 36, 10), QStringLiteral("代理选择:"));
-    type_ = MakeControl<QComboBox>(this, ids::kConnType, QRect(138, 6, 96, 14));
+    type_ = NamedByLabel(
+        MakeControl<QComboBox>(this, ids::kConnType, QRect(138, 6, 96, 14)),
+        MakeControl<QLabel>(this, -1, QRect(100, 9, 36, 10), QStringLiteral("代理选择:")));
     type_->addItems({QStringLiteral("http代理"), QStringLiteral("socks5代理")});
     MakeControl<QGroupBox>(this, -1, QRect(7, 26, 230, 78), QStringLiteral("代理服务器"))->lower();
-    MakeControl<QLabel>(this, -1, QRect(14, 42, 34, 10), QStringLiteral("代理 IP:"));
-    server_ = MakeControl<QLineEdit>(this, ids::kConnServer, QRect(50, 40, 100, 13));
-    MakeControl<QLabel>(this, -1, QRect(158, 42, 22, 10), QStringLiteral("端口:"));
-    port_ = MakeControl<QLineEdit>(this, ids::kConnPort, QRect(182, 40, 46, 13));
-    MakeControl<QLabel>(this, -1, QRect(14, 64, 34, 10), QStringLiteral("用户名:"));
-    user_ = MakeControl<QLineEdit>(this, ids::kConnUser, QRect(50, 62, 100, 13));
-    MakeControl<QLabel>(this, -1, QRect(14, 84, 34, 10), QStringLiteral("密码:"));
-    password_ = MakeControl<QLineEdit>(this, ids::kConnPassword, QRect(50, 82, 100, 13));
+    server_ = NamedByLabel(
+        MakeControl<QLineEdit>(this, ids::kConnServer, QRect(50, 40, 100, 13)),
+        MakeControl<QLabel>(this, -1, QRect(14, 42, 34, 10), QStringLiteral("代理 IP:")));
+    port_ = NamedByLabel(
+        MakeControl<QLineEdit>(this, ids::kConnPort, QRect(182, 40, 46, 13)),
+        MakeControl<QLabel>(this, -1, QRect(158, 42, 22, 10), QStringLiteral("端口:")));
+    user_ = NamedByLabel(
+        MakeControl<QLineEdit>(this, ids::kConnUser, QRect(50, 62, 100, 13)),
+        MakeControl<QLabel>(this, -1, QRect(14, 64, 34, 10), QStringLiteral("用户名:")));
+    password_ =
+        NamedByLabel(MakeControl<QLineEdit>(this, ids::kConnPassword, QRect(50, 82, 100, 13)),
+                     MakeControl<QLabel>(this, -1, QRect(14, 84, 34, 10), QStringLiteral("密码:")));
     password_->setEchoMode(QLineEdit::Password);
     test_ = MakeControl<QPushButton>(this, ids::kConnTest, QRect(182, 82, 46, 14),
                                      QStringLiteral("测试"));

@@ -92,6 +92,9 @@ void CLoginDlg::BuildControls() {
     password_ = MakeControl<QLineEdit>(this, ids::kLoginPassword, QRect(22, 126, 140, 14));
     password_->setMaxLength(kEditLimit);
     password_->setEchoMode(QLineEdit::Password);
+    // Screen readers name each field by its label.
+    accountLabel_->setBuddy(account_);
+    passwordLabel_->setBuddy(password_);
 
     animation_ = new QLabel(this);
     animation_->setObjectName(QString::number(ids::kLoginAnimationCtrl));
@@ -102,6 +105,8 @@ void CLoginDlg::BuildControls() {
     animation_->setAttribute(Qt::WA_TranslucentBackground);
     spinner_ = MakeControl<QLabel>(this, ids::kLoginSpinner, QRect(40, 150, 108, 10));
     spinner_->setAlignment(Qt::AlignCenter);
+    // The turning character is drawn; a screen reader says what is going on.
+    spinner_->setAccessibleName(QStringLiteral("正在登录"));
 
     saveAccount_ = MakeControl<QCheckBox>(this, ids::kLoginSaveAccount, QRect(22, 146, 100, 10),
                                           QStringLiteral("记住帐号"));

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "controllers/windows/WindowMessages.h"
 #include "tests/support/TempFolder.h"
@@ -145,6 +146,41 @@ TEST(EmoticonPickerTest, HoverPreviewsAndChoiceGoesToTheChatWindow) {
     ASSERT_TRUE(WaitUntil([&] { return !chat.messages.empty(); }, 1000));
     EXPECT_EQ(chat.messages.front(), std::make_pair(UM_EMOTICON_CHOSEN, std::intptr_t{74}));
     EXPECT_FALSE(picker.isVisible());
+}
+
+// The keyboard alone: the arrow keys walk the grid (the first press frames the first
+// picture; a key that would leave the pictures keeps the frame), PageDown turns the page,
+// Enter chooses and Escape closes.
+TEST(EmoticonPickerTest, TheKeyboardWalksTheGridTurnsPagesChoosesAndCloses) {
+    ChatWindowStandIn chat;
+    chat.show();
+    const std::vector<EmoticonEntry> entries = Emoticons(75);
+    CEmoticonDlg picker(&chat, entries);
+    picker.OpenAt(QPoint(10, 10), QRect(0, 0, 1024, 768));
+    CPictureSelectorWnd* grid = picker.Grid();
+    ASSERT_TRUE(WaitUntil([&] { return grid->hasFocus(); }, 2000));
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
+                              Qt::Key_Left, Qt::Key_Up, Qt::Key_Up}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    QApplication::processEvents();
+    // Down only framed (0,0); then (1,0), (2,0), (2,1), (1,1), (1,0), and Up stays there.
+    EXPECT_EQ(picker.PreviewFile(), ToQt(entries[1].path));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(FindControl<QLabel>(&picker, CEmoticonDlg::kPageLabelId)->text(), "2/2");
+    // On the last page only five pictures: the frame at (1,0) is picture 71.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // no picture below
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const auto chosen = std::make_pair(UM_EMOTICON_CHOSEN, std::intptr_t{72});
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::count(chat.messages.begin(), chat.messages.end(), chosen) == 1; }, 1000));
+
+    CEmoticonDlg again(&chat, entries);
+    again.OpenAt(QPoint(10, 10), QRect(0, 0, 1024, 768));
+    ASSERT_TRUE(WaitUntil([&] { return again.Grid()->hasFocus(); }, 2000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(again.isVisible());
 }
 
 TEST(EmoticonPickerTest, OpensInsideTheDesktop) {

@@ -10,17 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "controllers/SingleInstance.h"
 #include "devsite/DevSite.h"
 #include "devsite/MemberSeeder.h"
-#include "platform/NamedMutex.h"
 #include "platform/ProfileFile.h"
-#include "tests/integration/DevSiteFixture.h"
 #include "tests/support/IsolatedUserFolders.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/ProgramRun.h"
@@ -28,9 +24,10 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/WaylandDisplay.h"
-#include "ui/tests/ClientProgramFolder.h"
 #include "ui/tests/RunningClient.h"
 #include "ui/tests/TestDesktopService.h"
+#include "ui/tests/desktop/SiteWithClient.h"
+#include "ui/tests/desktop/XDesktop.h"
 
 namespace {
 
@@ -74,30 +71,6 @@ public:
 private:
     TestDesktopService service_;
 };
-
-// The stand-in with the demo account saved in its program folder, and the client's copy.
-class SiteWithClient {
-public:
-    bool Start(std::string* error) {
-        if (!site_.Start(error)) {
-            return false;
-        }
-        return LayOutClientFolder(site_.Folder(), site_.Folder());
-    }
-    const std::string& Folder() const { return site_.Folder(); }
-    DevSite& Site() { return site_.Site(); }
-    // A setting of the client's "setup.ini", before it starts.
-    void Set(const char* key, int value) {
-        ProfileFile(Folder() + "setup.ini").WriteInt("setup", key, value);
-    }
-
-private:
-    DevSiteFixture site_;
-};
-
-bool LoggedIn() {
-    return PollUntil([] { return NamedMutex::Exists(kLoginStateMutexName); }, kWait);
-}
 
 // The GL drivers a process has mapped: Mesa's EGL and GLX vendors, its DRI drivers, its
 // dispatch and buffer libraries and the compiler they load. (Qt's GUI library links the
@@ -144,7 +117,7 @@ TEST(WaylandTest, TheClientLogsInOpensAChatReceivesMailShowsANoticeAndEnds) {
          {"DBUS_SESSION_BUS_ADDRESS", notifications.BusAddress()}});
     ASSERT_GT(client.Pid(), 0);
     EXPECT_TRUE(client.Saved("main-login.png"));
-    ASSERT_TRUE(LoggedIn());
+    ASSERT_TRUE(SiteWithClient::LoggedIn());
     EXPECT_TRUE(client.Saved("main-logged-in.png"));
     // weston draws no title bars: Qt draws them, and needs no GL driver for that.
     const std::vector<int> margins = FrameMargins(client, "main-logged-in.png");
@@ -194,88 +167,6 @@ TEST(StatusNotifierTest, TheTrayItemIsTitledWithTheProductsName) {
     EXPECT_TRUE(client.End());
 }
 
-// An X display with a window manager, and a tray host on it when asked for.
-class XDesktop {
-public:
-    explicit XDesktop(bool withTray) {
-        if (display_.Name().empty()) {
-            return;
-        }
-        const ServerProcess::Environment env{{"DISPLAY", display_.Name()}};
-        windowManager_ = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, env);
-        ready_ = windowManager_->Running() &&
-                 PollUntil(
-                     [&] {
-                         return Xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).find('#') !=
-                                std::string::npos;
-                     },
-                     kWait);
-        if (withTray && ready_) {
-            tray_ = std::make_unique<ServerProcess>(
-                std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom"}, env);
-            ready_ = PollUntil(
-                [&] {
-                    return !Tool({"xdotool", "search", "--class", "trayer"}).empty();
-                },
-                kWait);
-        }
-    }
-    bool Ready() const { return ready_; }
-    const std::string& Display() const { return display_.Name(); }
-
-    // A command of the X tools on this display; what it printed, empty when it failed.
-    std::string Tool(std::vector<std::string> command) const {
-        command.insert(command.begin(), {"env", "DISPLAY=" + display_.Name()});
-        const ProgramRun run = RunProgram(command);
-        return run.status == 0 ? run.output : std::string();
-    }
-    std::string Xprop(std::vector<std::string> args) const {
-        args.insert(args.begin(), "xprop");
-        return Tool(std::move(args));
-    }
-    // The client's main window, "" until it is mapped. The title decides: xdotool's own
-    // name match also lists the chat windows that offline mail opens, in stacking order.
-    std::string MainWindow(pid_t pid) const {
-        std::istringstream found(
-            Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}));
-        for (std::string window; std::getline(found, window);) {
-            if (Tool({"xdotool", "getwindowname", window}).find("Veloria网桌面 3") !=
-                std::string::npos) {
-                return window;
-            }
-        }
-        return "";
-    }
-    // "Normal", "Iconic", or "" for a window the window manager no longer shows (withdrawn).
-    std::string State(const std::string& window) const {
-        const std::string state = Xprop({"-id", window, "WM_STATE"});
-        for (const char* name : {"Normal", "Iconic"}) {
-            if (state.find(std::string("window state: ") + name) != std::string::npos) {
-                return name;
-            }
-        }
-        return "";
-    }
-    // The tray host's panel holds an icon window of the program (X instance name
-    // `program`; the class is the product's name).
-    bool TrayHoldsIconOf(const std::string& program) const {
-        const std::string panel = Tool({"xdotool", "search", "--classname", "^panel$"});
-        return !panel.empty() &&
-               Tool({"xwininfo", "-tree", "-id", panel.substr(0, panel.find('\n'))})
-                       .find("(\"" + program + "\" \"") != std::string::npos;
-    }
-    bool WaitForState(const std::string& window, const std::string& wanted) const {
-        return PollUntil([&] { return State(window) == wanted; }, kWait);
-    }
-
-private:
-    VirtualDisplay display_;
-    std::unique_ptr<ServerProcess> windowManager_;
-    std::unique_ptr<ServerProcess> tray_;
-    bool ready_ = false;
-};
-
 class NoTrayTest : public testing::Test {
 protected:
     void StartClient(const XDesktop& desktop) {
@@ -287,7 +178,7 @@ protected:
         client_ = std::make_unique<RunningClient>(
             site_.Folder(), std::vector<std::string>{},
             RunningClient::Environment{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", desktop.Display()}});
-        ASSERT_TRUE(LoggedIn());
+        ASSERT_TRUE(SiteWithClient::LoggedIn());
         ASSERT_TRUE(PollUntil([&] { return !desktop.MainWindow(client_->Pid()).empty(); }, kWait));
         window_ = desktop.MainWindow(client_->Pid());
         ASSERT_TRUE(desktop.WaitForState(window_, "Normal"));
@@ -350,7 +241,7 @@ TEST(DisplayGoneTest, TheEndOfTheXServerEndsTheClientLikeSigterm) {
     const RunningClient client(
         site.Folder(), {},
         RunningClient::Environment{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display->Name()}});
-    ASSERT_TRUE(LoggedIn());
+    ASSERT_TRUE(SiteWithClient::LoggedIn());
     ASSERT_TRUE(client.Saved("main-logged-in.png"));
     ProfileFile(site.Folder() + "setup.ini").WriteInt("setup", "x", -1);
 

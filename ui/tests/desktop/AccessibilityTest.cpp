@@ -1,0 +1,158 @@
+// The client as a member who cannot see the screen meets it: through the desktop's
+// accessibility bus, as a screen reader reads it, on an X display with a window manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "devsite/DevSite.h"
+#include "devsite/MemberSeeder.h"
+#include "tests/support/PollUntil.h"
+#include "tests/support/TempFolder.h"
+#include "ui/tests/ClientProgramFolder.h"
+#include "ui/tests/RunningClient.h"
+#include "ui/tests/desktop/AccessibilityBus.h"
+#include "ui/tests/desktop/AccessibleControl.h"
+#include "ui/tests/desktop/InsertedTextListener.h"
+#include "ui/tests/desktop/SiteWithClient.h"
+#include "ui/tests/desktop/XDesktop.h"
+
+namespace {
+
+class AccessibilityTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!desktop_.Ready()) {
+            GTEST_SKIP() << "Xvfb with openbox could not be started";
+        }
+        ASSERT_TRUE(bus_.Ready()) << "at-spi2-core's bus launcher could not be started";
+    }
+
+    RunningClient::Environment Environment() const {
+        return {{"QT_QPA_PLATFORM", "xcb"},
+                {"DISPLAY", desktop_.Display()},
+                {"DBUS_SESSION_BUS_ADDRESS", bus_.Address()},
+                {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}};
+    }
+
+    std::vector<AccessibleControl> Walk(const std::vector<std::string>& windows) const {
+        std::string error;
+        std::vector<AccessibleControl> controls =
+            AccessibleControl::Walk(bus_.Address(), windows, &error);
+        EXPECT_FALSE(controls.empty()) << error;
+        return controls;
+    }
+
+    XDesktop desktop_{false};
+    AccessibilityBus bus_;
+};
+
+// The reachable controls without a name, as "window: role".
+std::vector<std::string> Nameless(const std::vector<AccessibleControl>& controls) {
+    std::vector<std::string> nameless;
+    for (const AccessibleControl& control : controls) {
+        if (control.Reachable() && control.name.empty()) {
+            nameless.push_back(control.window + ": " + control.role);
+        }
+    }
+    return nameless;
+}
+
+bool Has(const std::vector<AccessibleControl>& controls, const std::string& window,
+         const std::string& role, const std::string& name) {
+    return std::any_of(controls.begin(), controls.end(), [&](const AccessibleControl& control) {
+        return control.window.find(window) != std::string::npos && control.role == role &&
+               control.name == name && control.focusable;
+    });
+}
+
+// "window: name" of the control that has the keyboard.
+std::string FocusedName(const std::vector<AccessibleControl>& controls) {
+    const auto focused =
+        std::find_if(controls.begin(), controls.end(),
+                     [](const AccessibleControl& control) { return control.focused; });
+    return focused != controls.end() ? focused->window + ": " + focused->name : "";
+}
+
+struct ExpectedControl {
+    const char* window;  // a part of its window's title
+    const char* role;
+    const char* name;
+};
+
+TEST_F(AccessibilityTest, EveryControlOfTheLoggedInClientAndItsChatWindowHasAName) {
+    SiteWithClient site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+    const RunningClient client(site.Folder(), {"?uid=10002"}, Environment());
+    ASSERT_TRUE(SiteWithClient::LoggedIn());
+    const std::vector<AccessibleControl> controls = Walk({"(10002)"});
+
+    EXPECT_EQ(Nameless(controls), std::vector<std::string>{});
+    const ExpectedControl expected[] = {
+        {"(10002)", "push button", "资料"},
+        {"(10002)", "push button", "举报"},
+        {"(10002)", "push button", "插入表情符号"},
+        {"(10002)", "push button", "消息记录"},
+        {"(10002)", "push button", "加入黑名单"},
+        {"(10002)", "label", "聊天记录"},
+        {"(10002)", "text", "输入消息"},
+        {"(10002)", "link", "李敏(女,43,新疆,伊犁)"},
+    };
+    for (const ExpectedControl& want : expected) {
+        EXPECT_TRUE(Has(controls, want.window, want.role, want.name))
+            << want.window << " " << want.role << " \"" << want.name << "\"";
+    }
+    EXPECT_TRUE(client.End());
+}
+
+TEST_F(AccessibilityTest, TheLoginPanelNamesItsFieldsByTheirLabelsAndItsLinksCanBeReached) {
+    const TempFolder folder;
+    ASSERT_TRUE(LayOutFirstStart(folder.Path()));
+    const RunningClient client(folder.Path(), {}, Environment());
+    const std::vector<AccessibleControl> controls = Walk({"Veloria网桌面"});
+
+    EXPECT_EQ(Nameless(controls), std::vector<std::string>{});
+    const ExpectedControl expected[] = {
+        {"Veloria网桌面", "text", "注册邮箱/认证过的手机号码:"},
+        {"Veloria网桌面", "password text", "密码:"},
+        {"Veloria网桌面", "link", "免费注册"},
+        {"Veloria网桌面", "link", "忘记密码"},
+        {"Veloria网桌面", "link", "意见反馈"},
+        {"Veloria网桌面", "link", "登录设置"},
+    };
+    for (const ExpectedControl& want : expected) {
+        EXPECT_TRUE(Has(controls, want.window, want.role, want.name))
+            << want.window << " " << want.role << " \"" << want.name << "\"";
+    }
+    EXPECT_TRUE(client.End());
+}
+
+// New mail in an open chat window reaches the screen reader as new text of the
+// conversation, while the focus stays in the input.
+TEST_F(AccessibilityTest, MailArrivingInAChatWindowIsAnnouncedAsNewTextOfTheConversation) {
+    SiteWithClient site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+    const RunningClient client(site.Folder(), {"?uid=10002"}, Environment());
+    ASSERT_TRUE(SiteWithClient::LoggedIn());
+    const std::string focusedBefore = FocusedName(Walk({"(10002)"}));
+    const InsertedTextListener listener(bus_.Address());
+    ASSERT_TRUE(listener.Ready());
+
+    ASSERT_TRUE(site.Site().AddMail(10002, DemoAccount::kUid, "今晚有空吗"));
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            const auto inserted = listener.Inserted();
+            return std::any_of(inserted.begin(), inserted.end(), [](const auto& insertion) {
+                return insertion.name == "聊天记录" &&
+                       insertion.text.find("今晚有空吗") != std::string::npos;
+            });
+        },
+        std::chrono::milliseconds(15000)));
+    EXPECT_EQ(FocusedName(Walk({"(10002)"})), focusedBefore);
+    EXPECT_TRUE(client.End());
+}
+
+}  // namespace
