@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <algorithm>
@@ -108,6 +109,7 @@ void CHisMsgDlg::MakeSearchControls() {
     searchEdit_ = MakeControl<QLineEdit>(this, kSearchEditId, QRect(0, 0, 60, 12));
     searchEdit_->setFixedWidth(kSearchEditWidth);
     searchEdit_->setPlaceholderText(QStringLiteral("查找"));
+    searchEdit_->setAccessibleName(QStringLiteral("在消息记录中查找"));
     searchStatus_ = MakeControl<QLabel>(this, kSearchStatusId, QRect(0, 0, 80, 12));
     connect(searchEdit_, &QLineEdit::returnPressed, this, &CHisMsgDlg::Search);
 }
@@ -117,6 +119,7 @@ void CHisMsgDlg::MakeControls() {
                         QStringLiteral("静态"));
     view_ = new CHtmlCtrlEx(hooks_.view);
     view_->CreateInPlace(this);
+    view_->setAccessibleName(QStringLiteral("消息记录"));
     view_->viewport()->installEventFilter(this);
     connect(view_, &QWidget::customContextMenuRequested, this, &CHisMsgDlg::ShowMenu);
 
@@ -130,10 +133,16 @@ void CHisMsgDlg::MakeControls() {
     pageEdit_ = MakeControl<QLineEdit>(this, kPageEditId, QRect(0, 0, 30, 12));
     pageEdit_->setValidator(new QIntValidator(0, 999999999, pageEdit_));
     pageEdit_->setAlignment(Qt::AlignRight);
+    pageEdit_->setAccessibleName(QStringLiteral("页码"));
     pageEdit_->installEventFilter(this);
     pageCountLabel_ = MakeControl<QLabel>(this, kPageCountId, button, QStringLiteral(".."));
     connect(previous, &QPushButton::clicked, this, [this] { history_->PreviousPage(); });
     connect(next, &QPushButton::clicked, this, [this] { history_->NextPage(); });
+    // The keyboard pages as the buttons do, wherever the focus is in the window.
+    connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, previous,
+            &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, next,
+            &QPushButton::click);
     connect(clear, &QPushButton::clicked, this, &CHisMsgDlg::AskToClear);
 }
 

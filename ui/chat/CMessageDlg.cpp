@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QThread>
 
@@ -79,7 +80,7 @@ void CMessageDlg::MakeControls() {
         {kProfileId, {37, 18, 14, 14}, "", "资料", 7},
         {kReportId, {54, 18, 14, 14}, "", "举报", 10},
         {kEmoticonId, {1, 124, 16, 14}, "", "插入表情符号", 13},
-        {kHistoryId, {18, 124, 41, 14}, "消息记录", "查看聊天记录", 0},
+        {kHistoryId, {18, 124, 41, 14}, "消息记录", "查看聊天记录 (Ctrl+H)", 0},
         {kBlockId, {60, 124, 41, 14}, "", "加入黑名单", 14},
     };
     QPushButton* made[5] = {};
@@ -103,6 +104,9 @@ void CMessageDlg::MakeControls() {
     connect(made[1], &QPushButton::clicked, this, [this] { requests_->OpenReport(); });
     connect(emoticonButton_, &QPushButton::clicked, this, &CMessageDlg::OpenEmoticons);
     connect(historyButton_, &QPushButton::clicked, this, &CMessageDlg::ToggleHistory);
+    // The history without the mouse; the tip says so.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this), &QShortcut::activated,
+            historyButton_, &QPushButton::click);
     connect(blockButton_, &QPushButton::clicked, this, &CMessageDlg::Block);
 
     auto* placeholder = MakeControl<QWidget>(this, kPlaceholderId, QRect(0, 35, 251, 87));

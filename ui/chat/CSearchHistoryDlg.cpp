@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,8 @@ CSearchHistoryDlg::CSearchHistoryDlg(std::unique_ptr<HistorySearchController> se
 
     text_ = Named(new QLineEdit(this), kTextId);
     text_->setPlaceholderText(QStringLiteral("输入要查找的文字"));
+    text_->setAccessibleName(QStringLiteral("要查找的文字"));
+    text_->installEventFilter(this);
     auto* find = Named(new QPushButton(QStringLiteral("查找"), this), kFindId);
     find->setAutoDefault(false);
     status_ = Named(new QLabel(this), kStatusId);
@@ -53,6 +56,7 @@ CSearchHistoryDlg::CSearchHistoryDlg(std::unique_ptr<HistorySearchController> se
     hits_->header()->setStretchLastSection(true);
     hits_->setColumnWidth(SearchHitsModel::kNameColumn, 90);
     hits_->setColumnWidth(SearchHitsModel::kDateColumn, 130);
+    hits_->setAccessibleName(QStringLiteral("查找结果"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(text_, 1);
@@ -67,6 +71,17 @@ CSearchHistoryDlg::CSearchHistoryDlg(std::unique_ptr<HistorySearchController> se
     connect(hits_, &QTreeView::activated, this,
             [this](const QModelIndex& index) { OpenHit(index.row()); });
     search_->Attach(this);
+}
+
+// The down arrow leads from the field to the hits, as in a search box of the desktop.
+bool CSearchHistoryDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && model_->rowCount() > 0) {
+        hits_->setFocus();
+        hits_->setCurrentIndex(model_->index(0, 0));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 CSearchHistoryDlg::~CSearchHistoryDlg() {

@@ -53,6 +53,9 @@ public:
     // Opens the hit in row `row` of the list.
     void OpenHit(int row);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Find();
     QString NameOf(const std::string& uid) const;

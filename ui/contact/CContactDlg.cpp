@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 
@@ -82,9 +83,14 @@ void CContactDlg::CreateControls() {
     recentTree_->setObjectName(QString::number(kRecentTree));
     cartTree_ = new CContactTreeCtrl(this, hooks_.pictures);
     cartTree_->setObjectName(QString::number(kCartTree));
+    // Screen readers name each list by what it lists.
+    onlineTree_->setAccessibleName(QStringLiteral("在线会员"));
+    recentTree_->setAccessibleName(QStringLiteral("最近联系人"));
+    cartTree_->setAccessibleName(QStringLiteral("购物车"));
     for (MemberList list : {MemberList::Online, MemberList::Recent, MemberList::Cart}) {
         CMemberTreeCtrl* tree = Tree(list);
-        connect(tree, &QTreeWidget::itemDoubleClicked, this,
+        // A double click or Enter on a member.
+        connect(tree, &QTreeWidget::itemActivated, this,
                 [this, list](QTreeWidgetItem* item) { OpenChat(list, item); });
         tree->viewport()->installEventFilter(this);
     }
@@ -124,6 +130,20 @@ void CContactDlg::CreateTabs() {
     }
     tabs_->setIconSize(QSize(16, 16));
     connect(tabs_, &QTabBar::currentChanged, this, &CContactDlg::ShowPage);
+    // The keyboard switches the tabs from anywhere in the panel, as in a desktop's tabs.
+    const std::pair<QKeySequence, int> steps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& [keys, step] : steps) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            tabs_->setCurrentIndex((tabs_->currentIndex() + step + tabs_->count()) %
+                                   tabs_->count());
+        });
+    }
 }
 
 void CContactDlg::LayoutControls(int cx, int cy) {

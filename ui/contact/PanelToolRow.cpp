@@ -31,9 +31,10 @@ PanelToolRow::PanelToolRow(QWidget* panel, Hooks hooks) : QObject(panel), hooks_
 
     const int counterIds[4] = {kMailCount, kCartCount, kVisitorCount, kTaskCount};
     for (int i = 0; i < 4; ++i) {
-        counters_[i] = new QLabel(QStringLiteral("0"), panel);
+        counters_[i] = new QLabel(panel);
         counters_[i]->setTextFormat(Qt::PlainText);
         counters_[i]->setObjectName(QString::number(counterIds[i]));
+        ShowCount(i, QStringLiteral("0"));
     }
     counters_[3]->hide();
 }
@@ -76,12 +77,20 @@ void PanelToolRow::Layout(int cy) {
 }
 
 void PanelToolRow::ShowCartCount(std::size_t count) {
-    counters_[1]->setText(QString::number(count));
+    ShowCount(1, QString::number(count));
 }
 
 void PanelToolRow::ShowCounters(const std::string& mail, const std::string& visitors,
                                 const std::string& tasks) {
-    counters_[0]->setText(QString::fromStdString(mail));
-    counters_[2]->setText(QString::fromStdString(visitors));
-    counters_[3]->setText(QString::fromStdString(tasks));
+    ShowCount(0, QString::fromStdString(mail));
+    ShowCount(2, QString::fromStdString(visitors));
+    ShowCount(3, QString::fromStdString(tasks));
+}
+
+// A bare number says nothing to a screen reader: it hears what is counted.
+void PanelToolRow::ShowCount(int counter, const QString& count) {
+    static const char* const counted[4] = {"未读邮件", "购物车", "新访客", "任务"};
+    counters_[counter]->setText(count);
+    counters_[counter]->setAccessibleName(QString::fromUtf8(counted[counter]) + QLatin1Char(' ') +
+                                          count);
 }

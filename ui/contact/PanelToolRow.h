@@ -4,6 +4,7 @@
 // them. Its widgets are the panel's children, so the panel's tests and the main window find
 // them there. GUI thread.
 #include <QObject>
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "controllers/ContactPanelController.h"
 
 class QLabel;
+
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -34,6 +36,7 @@ public:
 
 private:
     void CreateSettingsMenu(QWidget* panel);
+    void ShowCount(int counter, const QString& count);
 
     Hooks hooks_;
     QPushButton* buttons_[6] = {};

@@ -46,7 +46,8 @@ CMessageBoxDlg::CMessageBoxDlg(MessageBoxHooks hooks, QWidget* parent)
     takeAllTimer_.setSingleShot(true);
     connect(&takeAllTimer_, &QTimer::timeout, this, &CMessageBoxDlg::TakeNextLine);
     connect(takeAll_, &QPushButton::clicked, this, &CMessageBoxDlg::TakeAll);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &CMessageBoxDlg::OnDoubleClick);
+    // A double click or Enter on a line.
+    connect(list_, &QListWidget::itemActivated, this, &CMessageBoxDlg::OnLineActivated);
 
     setMinimumSize(kWidth, kHeight);
     resize(kWidth, kHeight);
@@ -112,7 +113,7 @@ bool CMessageBoxDlg::TakeSenderMessages(int index) {
     return allTaken;
 }
 
-void CMessageBoxDlg::OnDoubleClick() {
+void CMessageBoxDlg::OnLineActivated() {
     const int row = list_->currentRow();
     if (row < 0) {
         return;

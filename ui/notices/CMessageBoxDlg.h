@@ -66,7 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void OnDoubleClick();
+    void OnLineActivated();
     void TakeNextLine();
     void UpdateCount();
     void RebuildLines();

@@ -484,6 +484,13 @@ TEST(ChatWindowTest, HistoryOpensBesideTheWindowThenCloses) {
     SaveScreenshot(beside, "chat_window_with_history");
     button->click();
     EXPECT_EQ(window->History(), nullptr);
+
+    // Ctrl+H does what the button does, from the input.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Input()->setFocus();
+    QTest::keyClick(window->Input(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_NE(window->History(), nullptr);
 }
 
 TEST(ChatWindowTest, TheTimerShowsUnreadMessagesOnlyWhileRecvShowIsOff) {

@@ -126,6 +126,21 @@ TEST(HistoryViewerTest, OpensOnTheNewestPageAndPagesWithinBounds) {
     EXPECT_EQ(ShownRecords(*dialog).size(), 10u);
 }
 
+// PageUp and PageDown page as the buttons do, wherever the focus is in the window.
+TEST(HistoryViewerTest, PageUpAndPageDownPageFromAnywhereInTheWindow) {
+    HistoryBed bed(25);
+    auto dialog = bed.Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->View()->setFocus();
+    QTest::keyClick(dialog->View(), Qt::Key_PageUp);
+    EXPECT_EQ(dialog->CurrentPage(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(dialog->CurrentPage(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(dialog->CurrentPage(), 2);
+}
+
 // Beside its owner window, as tall as it, and whole on the owner's screen: right of the
 // owner, left of it at the screen's right edge, moved up near the bottom.
 TEST(HistoryViewerTest, OpensBesideItsOwnerWholeOnTheScreen) {

@@ -130,11 +130,14 @@ TEST(SearchHistoryWindowTest, ListsHitsOfEveryConversationNewestFirstAndOpensOne
     EXPECT_EQ(viewer->MarkedPlace(), 2);
     EXPECT_EQ(viewer->View()->textCursor().selectedText(), QStringLiteral("周末去爬山"));
 
-    // From the keyboard: down the list and Return on a hit.
+    // From the keyboard: from the field down into the list, down once more and Return.
     viewer->close();
     QTreeView* list = HitList(*dialog);
-    list->setFocus();
-    list->setCurrentIndex(Hits(*dialog)->index(0, 0));
+    auto* field = FindControl<QLineEdit>(dialog.get(), CSearchHistoryDlg::kTextId);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex().row(), 0);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil(

@@ -350,11 +350,38 @@ TEST_F(ContactPanelTest, ChatActivityMovesPartnersToTheTop) {
     controller_->Recent().OnChatActivity(IM_HOST);
     EXPECT_EQ(recent->Rows().size(), rows);
 
-    // A double click on a recent chat opens the chat as allowed.
+    // Enter or a double click on a recent chat opens the chat as allowed.
+    panel_->findChild<QTabBar*>(QString::number(kTabs))->setCurrentIndex(1);
     recent->setCurrentItem(recent->topLevelItem(0));
-    emit recent->itemDoubleClicked(recent->topLevelItem(0), 0);
+    QTest::keyClick(recent, Qt::Key_Return);
     ASSERT_EQ(focused_.size(), 1u);
     EXPECT_EQ(focused_[0], std::make_pair(stranger, true));
+    const QPoint row = recent->visualItemRect(recent->topLevelItem(0)).center();
+    // As a mouse sends it: a click, then the second press of the double click.
+    QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(recent->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_EQ(focused_.size(), 2u);
+    EXPECT_EQ(focused_[1], std::make_pair(stranger, true));
+}
+
+// Ctrl+Tab and Ctrl+PageDown go to the next tab from anywhere in the panel, Ctrl+PageUp
+// back, round the ends.
+TEST_F(ContactPanelTest, TheKeyboardSwitchesTheTabs) {
+    LogIn();
+    QTabBar* tabs = panel_->findChild<QTabBar*>(QString::number(kTabs));
+    panel_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel_.get()));
+    QWidget* tree = panel_->findChild<QWidget*>(QString::number(kOnlineTree));
+    tree->setFocus();
+    const std::pair<QKeyCombination, int> steps[] = {
+        {Qt::CTRL | Qt::Key_Tab, 1},    {Qt::CTRL | Qt::Key_PageDown, 2},
+        {Qt::CTRL | Qt::Key_PageUp, 1}, {Qt::CTRL | Qt::Key_PageUp, 0},
+        {Qt::CTRL | Qt::Key_PageUp, 3},
+    };
+    for (const auto& [keys, tab] : steps) {
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        EXPECT_EQ(tabs->currentIndex(), tab);
+    }
 }
 
 TEST_F(ContactPanelTest, PagingPreviousOnPageOneDoesNothingAndNextAsksForPageTwo) {

@@ -99,10 +99,18 @@ TEST_F(AccessibilityTest, EveryControlOfTheLoggedInClientAndItsChatWindowHasANam
         {"(10002)", "label", "聊天记录"},
         {"(10002)", "text", "输入消息"},
         {"(10002)", "link", "李敏(女,43,新疆,伊犁)"},
+        {"Veloria网桌面", "tree", "在线会员"},
+        {"Veloria网桌面", "page tab list", "在线"},
     };
     for (const ExpectedControl& want : expected) {
         EXPECT_TRUE(Has(controls, want.window, want.role, want.name))
             << want.window << " " << want.role << " \"" << want.name << "\"";
+    }
+    // The counters say what they count.
+    for (const char* counted : {"未读邮件 ", "购物车 ", "新访客 "}) {
+        EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const AccessibleControl& c) {
+            return c.role == "label" && c.name.starts_with(counted);
+        })) << counted;
     }
     EXPECT_TRUE(client.End());
 }
