@@ -40,6 +40,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/controls/WindowMessageEvent.h"
 #include "ui/tests/DisplayedText.h"
+#include "ui/tests/MarkupShown.h"
 #include "ui/tests/OpenedChat.h"
 #include "ui/tests/UiTestSupport.h"
 #include "web/CAvatarManage.h"
@@ -342,6 +343,9 @@ TEST(ChatWindowTest, ANicknameWithMarkupIsShownAsItStands) {
     const auto* link = FindControl<QLabel>(window.get(), CMessageDlg::kLinkId);
     EXPECT_EQ(DisplayedText(link->textFormat(), link->text()), nick);
     EXPECT_EQ(window->windowTitle(), nick + QStringLiteral("(20002)"));
+    window.Chat().SetDescription(FromQt(nick));
+    QApplication::processEvents();
+    EXPECT_EQ(MarkupShown(*window, nick), std::vector<std::string>{});
 
     window->Block();
     bed.blockList.AddBlocked(kPeer);

@@ -25,6 +25,7 @@
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
 #include "ui/tests/DisplayedText.h"
+#include "ui/tests/MarkupShown.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {
@@ -296,6 +297,7 @@ TEST(HistoryViewerTest, ANicknameWithMarkupIsShownAsItStands) {
     auto dialog = bed.Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("与 %1(20002) 的消息记录").arg(nick));
     EXPECT_TRUE(dialog->View()->toPlainText().contains(nick + " "));
+    EXPECT_EQ(MarkupShown(*dialog, nick), std::vector<std::string>{});
     Click(*dialog, CHisMsgDlg::kClearId);
     EXPECT_EQ(bed.asked,
               QStringList{QStringLiteral("请确认你是否要清空与 %1 的所有聊天记录吗?").arg(nick)});

@@ -29,6 +29,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/tests/DisplayedText.h"
 #include "ui/tests/FileOpenProbe.h"
+#include "ui/tests/MarkupShown.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace {
@@ -165,6 +166,7 @@ TEST(SearchHistoryWindowTest, AHitCarryingMarkupIsShownAsTextAndReadsNoFile) {
     EXPECT_TRUE(cell.endsWith(QStringLiteral("<b>bold</b>zerotip"))) << cell.toStdString();
     const QString tip = Cell(*dialog, 0, SearchHitsModel::kTextColumn, Qt::ToolTipRole).toString();
     EXPECT_EQ(DisplayedText(Qt::AutoText, tip), text);
+    EXPECT_EQ(MarkupShown(*dialog, text), std::vector<std::string>{});
 
     // Pointing at the hit shows its tooltip, drawn.
     QTreeView* list = HitList(*dialog);

@@ -45,6 +45,7 @@
 #include "ui/notices/CMsgBoxListBox.h"
 #include "ui/res/ids.h"
 #include "ui/tests/DisplayedText.h"
+#include "ui/tests/MarkupShown.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 #include "web/CAvatarManage.h"
 #include "web/RestCall.h"
@@ -558,6 +559,7 @@ TEST_F(ContactPanelTest, TextsOfTheSiteShowAsTheyStand) {
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(DisplayedText(Qt::AutoText, mood->toolTip()), nick);
     EXPECT_EQ(DisplayedText(Qt::AutoText, editor->toolTip()), nick);
+    EXPECT_EQ(MarkupShown(*panel_, nick), std::vector<std::string>{});
 
     EXPECT_FALSE(panel_->ConfirmRemoveRecent(FromQt(nick)));
     EXPECT_EQ(asked, QStringList{QStringLiteral("确认要从最近联系中删除 %1 吗?").arg(nick)});

@@ -11,6 +11,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/notices/CMessageBoxDlg.h"
 #include "ui/notices/CMsgBoxListBox.h"
+#include "ui/tests/MarkupShown.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 
 namespace {
@@ -84,6 +85,21 @@ TEST_F(MessageBoxTest, OneLinePerSenderAndTakingALineDeliversItsMessagesInOrder)
     EXPECT_EQ(list->count(), 1);
     EXPECT_EQ(CountText(), QStringLiteral("消息数:1"));
     EXPECT_TRUE(box_->isVisible());
+}
+
+// A member's text with markup shows as it stands; Enter on a line takes it, as a double
+// click does.
+TEST_F(MessageBoxTest, ALineShowsMarkupAsTextAndEnterTakesIt) {
+    const std::string hostile = "<b>x</b><img src=/etc/passwd>";
+    box_->AddMessage(Message("10003", hostile, 1));
+    box_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box_.get()));
+    EXPECT_EQ(MarkupShown(*box_, QString::fromStdString(hostile)), std::vector<std::string>{});
+    CMsgBoxListBox* list = box_->List();
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Bodies(), std::vector<std::string>{hostile});
 }
 
 TEST_F(MessageBoxTest, TakeAllDeliversEverySenderApartAndHidesTheBox) {
