@@ -59,14 +59,6 @@ std::vector<std::string> Nameless(const std::vector<AccessibleControl>& controls
     return nameless;
 }
 
-bool Has(const std::vector<AccessibleControl>& controls, const std::string& window,
-         const std::string& role, const std::string& name) {
-    return std::any_of(controls.begin(), controls.end(), [&](const AccessibleControl& control) {
-        return control.window.find(window) != std::string::npos && control.role == role &&
-               control.name == name && control.focusable;
-    });
-}
-
 // "window: name" of the control that has the keyboard.
 std::string FocusedName(const std::vector<AccessibleControl>& controls) {
     const auto focused =
@@ -81,6 +73,23 @@ struct ExpectedControl {
     const char* name;
 };
 
+// The expected controls that the walk did not find reachable by the keyboard.
+std::vector<std::string> Missing(const std::vector<AccessibleControl>& controls,
+                                 const std::vector<ExpectedControl>& expected) {
+    std::vector<std::string> missing;
+    for (const ExpectedControl& want : expected) {
+        const bool found =
+            std::any_of(controls.begin(), controls.end(), [&](const AccessibleControl& control) {
+                return control.window.find(want.window) != std::string::npos &&
+                       control.role == want.role && control.name == want.name && control.focusable;
+            });
+        if (!found) {
+            missing.push_back(std::string(want.window) + " " + want.role + " " + want.name);
+        }
+    }
+    return missing;
+}
+
 TEST_F(AccessibilityTest, EveryControlOfTheLoggedInClientAndItsChatWindowHasAName) {
     SiteWithClient site;
     std::string error;
@@ -90,7 +99,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheLoggedInClientAndItsChatWindowHasANam
     const std::vector<AccessibleControl> controls = Walk({"(10002)"});
 
     EXPECT_EQ(Nameless(controls), std::vector<std::string>{});
-    const ExpectedControl expected[] = {
+    const std::vector<ExpectedControl> expected = {
         {"(10002)", "push button", "资料"},
         {"(10002)", "push button", "举报"},
         {"(10002)", "push button", "插入表情符号"},
@@ -102,10 +111,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheLoggedInClientAndItsChatWindowHasANam
         {"Veloria网桌面", "tree", "在线会员"},
         {"Veloria网桌面", "page tab list", "在线"},
     };
-    for (const ExpectedControl& want : expected) {
-        EXPECT_TRUE(Has(controls, want.window, want.role, want.name))
-            << want.window << " " << want.role << " \"" << want.name << "\"";
-    }
+    EXPECT_EQ(Missing(controls, expected), std::vector<std::string>{});
     // The counters say what they count.
     for (const char* counted : {"未读邮件 ", "购物车 ", "新访客 "}) {
         EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const AccessibleControl& c) {
@@ -122,7 +128,7 @@ TEST_F(AccessibilityTest, TheLoginPanelNamesItsFieldsByTheirLabelsAndItsLinksCan
     const std::vector<AccessibleControl> controls = Walk({"Veloria网桌面"});
 
     EXPECT_EQ(Nameless(controls), std::vector<std::string>{});
-    const ExpectedControl expected[] = {
+    const std::vector<ExpectedControl> expected = {
         {"Veloria网桌面", "text", "注册邮箱/认证过的手机号码:"},
         {"Veloria网桌面", "password text", "密码:"},
         {"Veloria网桌面", "link", "免费注册"},
@@ -130,10 +136,7 @@ TEST_F(AccessibilityTest, TheLoginPanelNamesItsFieldsByTheirLabelsAndItsLinksCan
         {"Veloria网桌面", "link", "意见反馈"},
         {"Veloria网桌面", "link", "登录设置"},
     };
-    for (const ExpectedControl& want : expected) {
-        EXPECT_TRUE(Has(controls, want.window, want.role, want.name))
-            << want.window << " " << want.role << " \"" << want.name << "\"";
-    }
+    EXPECT_EQ(Missing(controls, expected), std::vector<std::string>{});
     EXPECT_TRUE(client.End());
 }
 
