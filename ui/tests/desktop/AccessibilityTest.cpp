@@ -2,12 +2,17 @@
 // accessibility bus, as a screen reader reads it, on an X display with a window manager.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "devsite/DevSite.h"
 #include "devsite/MemberSeeder.h"
+#include "devsite/SiteDatabase.h"
 #include "tests/support/PollUntil.h"
 #include "tests/support/TempFolder.h"
 #include "ui/tests/ClientProgramFolder.h"
@@ -59,11 +64,14 @@ std::vector<std::string> Nameless(const std::vector<AccessibleControl>& controls
     return nameless;
 }
 
-// "window: name" of the control that has the keyboard.
-std::string FocusedName(const std::vector<AccessibleControl>& controls) {
+// "window: name" of the control that has the keyboard in the window whose title holds
+// `window` (each window keeps the control it last had).
+std::string FocusedName(const std::vector<AccessibleControl>& controls,
+                        const std::string& window = "") {
     const auto focused =
-        std::find_if(controls.begin(), controls.end(),
-                     [](const AccessibleControl& control) { return control.focused; });
+        std::find_if(controls.begin(), controls.end(), [&](const AccessibleControl& control) {
+            return control.focused && control.window.find(window) != std::string::npos;
+        });
     return focused != controls.end() ? focused->window + ": " + focused->name : "";
 }
 
@@ -163,6 +171,87 @@ TEST_F(AccessibilityTest, MailArrivingInAChatWindowIsAnnouncedAsNewTextOfTheConv
         },
         std::chrono::milliseconds(15000)));
     EXPECT_EQ(FocusedName(Walk({"(10002)"})), focusedBefore);
+    EXPECT_TRUE(client.End());
+}
+
+// The keyboard alone, as xdotool presses keys on the X display (no pointer event at all):
+// log in from the login panel, Tab to the online list, Enter on its first member opens the chat,
+// type and send, Ctrl+H opens the history, Escape closes it and then the chat window.
+TEST_F(AccessibilityTest, TheKeyboardAloneLogsInChatsAndOpensTheHistory) {
+    SiteWithClient site;
+    std::string error;
+    ASSERT_TRUE(site.Start(&error)) << error;
+    site.Set("StartAutoConnect", 0);
+    // The demo's offline mail waits in the message box instead of coming up in windows
+    // that would take the keyboard from the main window.
+    site.Set("RecvShow", 0);
+    const RunningClient client(site.Folder(), {}, Environment());
+    ASSERT_TRUE(PollUntil([&] { return !desktop_.MainWindow(client.Pid()).empty(); },
+                          std::chrono::milliseconds(15000)));
+    desktop_.Tool({"xdotool", "windowactivate", "--sync", desktop_.MainWindow(client.Pid())});
+    const auto key = [&](const char* keys) { desktop_.Tool({"xdotool", "key", keys}); };
+    const auto focused = [&](const std::string& window) {
+        return FocusedName(Walk({"Veloria网桌面"}), window);
+    };
+    const auto shown = [&](const std::string& name) {
+        return !desktop_.Tool({"xdotool", "search", "--onlyvisible", "--name", name}).empty();
+    };
+    // The saved account and password are in the fields: Enter logs in.
+    ASSERT_TRUE(PollUntil([&] { return !focused("Veloria网桌面").empty(); },
+                          std::chrono::milliseconds(15000)));
+    key("Return");
+    ASSERT_TRUE(SiteWithClient::LoggedIn());
+
+    bool onList = false;
+    for (int presses = 0; presses < 20 && !onList; ++presses) {
+        key("Tab");
+        onList = focused("Veloria网桌面").ends_with(": 在线会员");
+    }
+    ASSERT_TRUE(onList) << focused("Veloria网桌面");
+    // The first member of the list (a woman: the demo member is a man, and the site refuses
+    // mail between two men).
+    key("Home");
+    key("Return");
+    // The member's chat window comes up with the keyboard in its input.
+    std::string title;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            title = desktop_.Tool({"xdotool", "getactivewindow", "getwindowname"});
+            return title.find("(1000") != std::string::npos;
+        },
+        std::chrono::milliseconds(15000)));
+    title = title.substr(0, title.find('\n'));
+    const int peer = std::stoi(title.substr(title.rfind('(') + 1));
+    ASSERT_TRUE(PollUntil([&] { return focused(title) == title + ": 输入消息"; },
+                          std::chrono::milliseconds(15000)));
+
+    desktop_.Tool({"xdotool", "type", "--delay", "20", "hello from the keys"});
+    key("Return");
+
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            for (const Note& note : site.Site().Database().FetchUnread(peer)) {
+                if (note.fromUid == DemoAccount::kUid &&
+                    note.content.find("hello from the keys") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        std::chrono::milliseconds(15000)));
+
+    key("ctrl+h");
+    EXPECT_TRUE(PollUntil([&] { return shown("的消息记录"); }, std::chrono::milliseconds(15000)));
+    key("Escape");
+    EXPECT_TRUE(PollUntil([&] { return !shown("的消息记录"); }, std::chrono::milliseconds(15000)));
+    key("Escape");
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            return !shown("^" +
+                          QRegularExpression::escape(QString::fromStdString(title)).toStdString() +
+                          "$");
+        },
+        std::chrono::milliseconds(15000)));
     EXPECT_TRUE(client.End());
 }
 
