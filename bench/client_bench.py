@@ -20,7 +20,7 @@ the toolkit.
 
 With --breakdown each idle process's mappings are summed by library family (TLS, curl and
 the protocol libraries it links, Qt, SQLite, gloox, our binary, heap, anonymous, …) and its
-heap is read with glibc's malloc_info (gdb attaches for a moment); the medians are printed
+heap is read with glibc's malloc_info (bench/heap_report.so, preloaded); the medians are printed
 side by side with the bare Qt window's and the difference.
 
 With --wayland the pair is the client on the Xvfb and the same client natively on Wayland
@@ -50,6 +50,7 @@ IDLE_SECONDS = 10
 SETTLE_SECONDS = 5
 BATCH = 200
 CHAT_PEERS = ("10002", "10004")  # the demo member's two waiting mails
+HEAP_REPORT = ""  # bench/heap_report.so of the build, set in main()
 
 # Mappings summed by what they belong to; the first family whose pattern is in the mapped
 # file's name takes it.
@@ -197,21 +198,28 @@ def pss_kib(pid):
     return 0
 
 
-def heap_figures(pid, work):
-    """glibc's own account of the heap, read through gdb: the arenas, what they hold from
-    the system, and what of that is free (held for reuse, not given back)."""
-    dump = os.path.join(work, f"malloc-{pid}.xml")
-    subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx",
-                    "-ex", f'set $f = (void*)fopen("{dump}", "w")',
-                    "-ex", "call (int)malloc_info(0, $f)",
-                    "-ex", "call (int)fclose($f)"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+def heap_report_env(env, work):
+    """The environment that preloads the bench's heap report (bench/heap_report.cpp) and
+    the file it writes to."""
+    report = os.path.join(work, f"heap-{len(os.listdir(work))}.xml")
+    return dict(env, LD_PRELOAD=HEAP_REPORT, LUMORA_HEAP_REPORT=report), report
+
+
+def heap_figures(pid, report):
+    """glibc's own account of the heap: the arenas, what they hold from the system, and
+    what of that is free (held for reuse, not given back)."""
+    os.kill(pid, signal.SIGUSR2)
+    for _ in range(200):
+        if os.path.exists(report):
+            break
+        time.sleep(0.05)
     try:
-        root = xml.etree.ElementTree.parse(dump).getroot()
+        root = xml.etree.ElementTree.parse(report).getroot()
     except (OSError, xml.etree.ElementTree.ParseError):
         return {}
-    totals = {(e.get("type")): int(e.get("size", 0)) for e in root.findall("total")}
-    system = {(e.get("type")): int(e.get("size", 0)) for e in root.findall("system")}
+    os.remove(report)
+    totals = {e.get("type"): int(e.get("size", 0)) for e in root.findall("total")}
+    system = {e.get("type"): int(e.get("size", 0)) for e in root.findall("system")}
     free = totals.get("fast", 0) + totals.get("rest", 0)
     held = system.get("current", 0)
     return {"heap arenas": len(root.findall("heap")),
@@ -220,12 +228,14 @@ def heap_figures(pid, work):
             "heap free (MiB)": free / 2**20}
 
 
-def idle_figures(pid, breakdown, work):
+def idle_figures(pid, report):
+    """RSS and PSS; with a heap report file (--breakdown) also the mappings by family and
+    the heap."""
     figures = {"RSS idle (MiB)": rss_kib(pid) / 1024, "PSS idle (MiB)": pss_kib(pid) / 1024}
-    if breakdown:
+    if report:
         for family, size in mapping_families(pid).items():
             figures["map " + family] = size / 1024
-        figures.update(heap_figures(pid, work))
+        figures.update(heap_figures(pid, report))
     return figures
 
 
@@ -271,6 +281,9 @@ def open_two_chats(folder, env):
 
 
 def logged_in_run(command, resource, stage, env, breakdown, opens_chats):
+    report = None
+    if breakdown:
+        env, report = heap_report_env(env, stage.work)
     offset = os.path.getsize(stage.binds)
     start = time.time()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
@@ -278,7 +291,7 @@ def logged_in_run(command, resource, stage, env, breakdown, opens_chats):
     bound = wait_for_bind(stage.binds, offset, resource)
     figures = {"start -> bound (ms)": (bound - start) * 1000 if bound else float("nan")}
     time.sleep(IDLE_SECONDS)
-    figures.update(idle_figures(process.pid, breakdown, stage.work))
+    figures.update(idle_figures(process.pid, report))
     if opens_chats:
         open_two_chats(os.path.dirname(command[0]), env)
         time.sleep(SETTLE_SECONDS)
@@ -297,10 +310,13 @@ def logged_in_run(command, resource, stage, env, breakdown, opens_chats):
 
 
 def bare_window_run(program, env, breakdown, work):
+    report = None
+    if breakdown:
+        env, report = heap_report_env(env, work)
     process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     time.sleep(IDLE_SECONDS)
-    figures = idle_figures(process.pid, breakdown, work)
+    figures = idle_figures(process.pid, report)
     process.send_signal(signal.SIGTERM)
     process.wait(timeout=10)
     return figures
@@ -367,8 +383,11 @@ def main():
     bin_folder = os.path.join(args.build, "bin")
     bare = os.path.join(args.build, "bench", "bare_xmpp_client")
     bare_window = os.path.join(args.build, "bench", "bare_qt_window")
+    global HEAP_REPORT
+    HEAP_REPORT = os.path.abspath(os.path.join(args.build, "bench", "heap_report.so"))
     for program in (os.path.join(bin_folder, "lumora_talk"),
-                    os.path.join(bin_folder, "veloria-devsite"), bare, bare_window):
+                    os.path.join(bin_folder, "veloria-devsite"), bare, bare_window,
+                    HEAP_REPORT):
         if not os.access(program, os.X_OK):
             sys.exit(f"client_bench: {program} is missing; build first (./dev.sh build)")
 

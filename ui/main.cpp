@@ -30,6 +30,7 @@
 #include "ui/app/ClientOptions.h"
 #include "ui/app/ClientParts.h"
 #include "ui/app/HotKeyEventFilter.h"
+#include "ui/app/IdleWarmUp.h"
 #include "ui/app/PortalGlobalShortcuts.h"
 #include "ui/app/StallWatch.h"
 #include "ui/app/TerminationSignals.h"
@@ -302,6 +303,8 @@ int main(int argc, char** argv) {
     EndWithTheDesktop(app, termination, mainDlg);
 
     WatchForOptions(mainDlg, options);
+    IdleWarmUp warmUp(parts.ChatViews().Hooks());
+    QObject::connect(&mainDlg, &CMainDlg::panelChanged, &warmUp, &IdleWarmUp::PanelChanged);
     mainDlg.show();
     app.exec();
     windowAtExit = nullptr;
