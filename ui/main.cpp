@@ -22,6 +22,7 @@
 #include "im/UiWndGate.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/HeapRelease.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
@@ -45,6 +46,8 @@
 #include "ui/res/ids.h"
 
 namespace {
+
+constexpr int kHeapArenas = 2;
 
 // The skin: a style sheet of ours in face/, applied once for every window.
 void ApplySkin(QApplication& app, const std::string& skinFile) {
@@ -229,6 +232,7 @@ void EndWithTheDesktop(QApplication& app, TerminationSignals& termination, CMain
 }  // namespace
 
 int main(int argc, char** argv) {
+    LimitHeapArenas(kHeapArenas);
     const ClientOptions options = ParseClientOptions(argc, argv);
     AppSettings& settings = AppSettings::Instance();
     ClientSession clientSession(settings, TheUserStore());

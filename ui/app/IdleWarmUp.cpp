@@ -6,6 +6,7 @@
 #include "chat/ChatHtml.h"
 #include "common/TextConv.h"
 #include "controllers/windows/IChatRequests.h"
+#include "platform/HeapRelease.h"
 #include "ui/controls/CHtmlCtrlEx.h"
 
 namespace {
@@ -57,5 +58,8 @@ void IdleWarmUp::Rehearse() {
         QImage canvas(window.size(), QImage::Format_ARGB32_Premultiplied);
         window.render(&canvas);
     }
+    // The login's burst of work is over and the rehearsal window is gone: what they freed
+    // goes back to the system instead of staying with the idle client.
+    ReleaseFreeHeap();
     emit warmed();
 }
