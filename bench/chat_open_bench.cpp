@@ -6,10 +6,7 @@
 // with --main-window a window standing in for the main window is on the screen before, and
 // with --warm-up the client's idle warm-up after login runs before the first chat window.
 //
-// --keep-store leaves the filled store in the temporary folder for the next run to reuse.
-//
 // Run: xvfb-run -a build/<preset>/bench/chat_open_bench [--main-window] [--warm-up]
-//      [--keep-store]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -18,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "bench/HistoryFill.h"
@@ -47,19 +43,13 @@ double Percentile(std::vector<double> values, double share) {
 
 }  // namespace
 
-// The filled store, made afresh unless `keep` and a run before has left one.
-bool PrepareStore(const fs::path& folder, bool keep) {
-    const fs::path filled = folder / "filled";
-    if (keep && fs::exists(filled)) {
-        return true;
-    }
+bool PrepareStore(const fs::path& folder) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     UserStore store(folder.string() + "/");
     store.Open("10001");
     store.Close();
-    return FillHistory(folder / "users" / "10001" / "msg.db", kRows, kPeers) &&
-           std::ofstream(filled).good();
+    return FillHistory(folder / "users" / "10001" / "msg.db", kRows, kPeers);
 }
 
 int main(int argc, char** argv) {
@@ -71,7 +61,7 @@ int main(int argc, char** argv) {
     };
     LoadEmoticons(kEmoticons + "emoticon.ini", kEmoticons);
     const fs::path folder = fs::temp_directory_path() / "lumora-chat-open-bench";
-    if (!PrepareStore(folder, given("--keep-store"))) {
+    if (!PrepareStore(folder)) {
         std::fprintf(stderr, "could not fill the store\n");
         return 1;
     }
@@ -137,8 +127,6 @@ int main(int argc, char** argv) {
         DisposeChatWindow(std::move(chat));
     }
     store.Close();
-    if (!given("--keep-store")) {
-        fs::remove_all(folder);
-    }
+    fs::remove_all(folder);
     return 0;
 }
