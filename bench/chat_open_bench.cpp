@@ -43,15 +43,6 @@ double Percentile(std::vector<double> values, double share) {
 
 }  // namespace
 
-bool PrepareStore(const fs::path& folder) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    UserStore store(folder.string() + "/");
-    store.Open("10001");
-    store.Close();
-    return FillHistory(folder / "users" / "10001" / "msg.db", kRows, kPeers);
-}
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto given = [argc, argv](const char* option) {
@@ -61,11 +52,15 @@ int main(int argc, char** argv) {
     };
     LoadEmoticons(kEmoticons + "emoticon.ini", kEmoticons);
     const fs::path folder = fs::temp_directory_path() / "lumora-chat-open-bench";
-    if (!PrepareStore(folder)) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    UserStore store(folder.string() + "/");
+    store.Open("10001");
+    store.Close();
+    if (!FillHistory(folder / "users" / "10001" / "msg.db", kRows, kPeers)) {
         std::fprintf(stderr, "could not fill the store\n");
         return 1;
     }
-    UserStore store(folder.string() + "/");
     store.Open("10001");
 
     AppSettings settings;
