@@ -50,7 +50,6 @@ IDLE_SECONDS = 10
 SETTLE_SECONDS = 5
 BATCH = 200
 CHAT_PEERS = ("10002", "10004")  # the demo member's two waiting mails
-HEAP_REPORT = ""  # bench/heap_report.so of the build, set in main()
 
 # Mappings summed by what they belong to; the first family whose pattern is in the mapped
 # file's name takes it.
@@ -142,6 +141,7 @@ class Stage:
         self.site, self.http_port, self.xmpp_port = start_site(
             self.template, os.path.join(self.work, "prosody"))
         self.binds = os.path.join(self.work, "prosody", "binds.log")
+        self.heap_report = os.path.abspath(os.path.join(build, "bench", "heap_report.so"))
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
                         XDG_RUNTIME_DIR=runtime)
         self.env.pop("LUMORA_DEBUG", None)
@@ -198,11 +198,11 @@ def pss_kib(pid):
     return 0
 
 
-def heap_report_env(env, work):
+def heap_report_env(env, stage):
     """The environment that preloads the bench's heap report (bench/heap_report.cpp) and
     the file it writes to."""
-    report = os.path.join(work, f"heap-{len(os.listdir(work))}.xml")
-    return dict(env, LD_PRELOAD=HEAP_REPORT, LUMORA_HEAP_REPORT=report), report
+    report = os.path.join(stage.work, f"heap-{len(os.listdir(stage.work))}.xml")
+    return dict(env, LD_PRELOAD=stage.heap_report, LUMORA_HEAP_REPORT=report), report
 
 
 def heap_figures(pid, report):
@@ -283,7 +283,7 @@ def open_two_chats(folder, env):
 def logged_in_run(command, resource, stage, env, breakdown, opens_chats):
     report = None
     if breakdown:
-        env, report = heap_report_env(env, stage.work)
+        env, report = heap_report_env(env, stage)
     offset = os.path.getsize(stage.binds)
     start = time.time()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
@@ -309,10 +309,10 @@ def logged_in_run(command, resource, stage, env, breakdown, opens_chats):
     return figures
 
 
-def bare_window_run(program, env, breakdown, work):
+def bare_window_run(program, env, breakdown, stage):
     report = None
     if breakdown:
-        env, report = heap_report_env(env, work)
+        env, report = heap_report_env(env, stage)
     process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     time.sleep(IDLE_SECONDS)
@@ -383,11 +383,9 @@ def main():
     bin_folder = os.path.join(args.build, "bin")
     bare = os.path.join(args.build, "bench", "bare_xmpp_client")
     bare_window = os.path.join(args.build, "bench", "bare_qt_window")
-    global HEAP_REPORT
-    HEAP_REPORT = os.path.abspath(os.path.join(args.build, "bench", "heap_report.so"))
+    heap_report = os.path.join(args.build, "bench", "heap_report.so")
     for program in (os.path.join(bin_folder, "lumora_talk"),
-                    os.path.join(bin_folder, "veloria-devsite"), bare, bare_window,
-                    HEAP_REPORT):
+                    os.path.join(bin_folder, "veloria-devsite"), bare, bare_window, heap_report):
         if not os.access(program, os.X_OK):
             sys.exit(f"client_bench: {program} is missing; build first (./dev.sh build)")
 
@@ -418,7 +416,7 @@ def main():
                 record(results, "client" + where, figures)
                 shutil.rmtree(folder, ignore_errors=True)
                 record(results, "bare Qt window" + where,
-                       bare_window_run(bare_window, client_env, args.breakdown, work))
+                       bare_window_run(bare_window, client_env, args.breakdown, stage))
             if args.wayland:
                 continue
             record(results, "bare library client",
