@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/DebugOutput.h"
+#include "platform/HeapRelease.h"
 #include "store/CDbConnection.h"
 #include "store/DatabaseError.h"
 #include "store/HistoryGrams.h"
@@ -51,6 +52,8 @@ void HistoryIndexBuilder::Build(std::stop_token stop, std::u16string file) {
             break;
         }
     }
+    // The build's connection and its page cache are gone; their memory is given back.
+    ReleaseFreeHeap();
     running_ = false;
 }
 

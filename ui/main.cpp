@@ -22,6 +22,7 @@
 #include "im/ProxyTest.h"
 #include "platform/DebugOutput.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/HeapRelease.h"
 #include "platform/ProgramFolder.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsFile.h"
@@ -29,6 +30,7 @@
 #include "ui/app/ClientOptions.h"
 #include "ui/app/ClientParts.h"
 #include "ui/app/HotKeyEventFilter.h"
+#include "ui/app/IdleWarmUp.h"
 #include "ui/app/PortalGlobalShortcuts.h"
 #include "ui/app/StallWatch.h"
 #include "ui/app/TerminationSignals.h"
@@ -44,6 +46,8 @@
 #include "widgets/DialogUnits.h"
 
 namespace {
+
+constexpr int kHeapArenas = 2;
 
 // The skin: a style sheet of ours in face/, applied once for every window.
 void ApplySkin(QApplication& app, const std::string& skinFile) {
@@ -232,6 +236,7 @@ void EndWithTheDesktop(QApplication& app, TerminationSignals& termination, CMain
 }  // namespace
 
 int main(int argc, char** argv) {
+    LimitHeapArenas(kHeapArenas);
     const ClientOptions options = ParseClientOptions(argc, argv);
     AppSettings& settings = AppSettings::Instance();
     ClientSession clientSession(settings, TheUserStore());
@@ -304,6 +309,8 @@ int main(int argc, char** argv) {
     EndWithTheDesktop(app, termination, mainDlg);
 
     WatchForOptions(mainDlg, options);
+    IdleWarmUp warmUp(parts.ChatViews().Hooks());
+    QObject::connect(&mainDlg, &CMainDlg::panelChanged, &warmUp, &IdleWarmUp::PanelChanged);
     mainDlg.show();
     app.exec();
     windowAtExit = nullptr;

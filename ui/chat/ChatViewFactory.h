@@ -16,6 +16,7 @@ public:
                                               IChatRequests& requests) override;
     // Off where the desktop places windows itself (Wayland); on by default elsewhere.
     void SetPlacesWindows(bool places) { placesWindows_ = places; }
+    const ChatViewHooks& Hooks() const { return hooks_; }
 
 private:
     void Place(CMessageDlg& window);
