@@ -150,25 +150,29 @@ void CContactDlg::LayoutControls(int cx, int cy) {
     if (!alive_) {
         return;
     }
-    profileLine_->setGeometry(58, 6, cx - 63, 18);
-    mood_->SetGeometry(QRect(58, 28, cx - 5 - 58, 22));
+    // The heights and the buttons grow with the member's larger text.
+    const auto px = TextScaled;
+    profileLine_->setGeometry(58, 6, cx - 63, px(18));
+    mood_->SetGeometry(QRect(58, px(28), cx - 5 - 58, px(22)));
 
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: 24px; padding: 0px; }")
-                             .arg((cx - 4) / 4 - 2));
-    tabs_->setGeometry(0, 56, cx, 28);
-    recentTree_->setGeometry(3, 84, cx - 7, cy - 118);
-    cartTree_->setGeometry(3, 84, cx - 7, cy - 118);
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: %2px; padding: 0px; }")
+                             .arg((cx - 4) / 4 - 2)
+                             .arg(px(24)));
+    tabs_->setGeometry(0, px(56), cx, px(28));
+    const QRect lists(3, px(84), cx - 7, cy - px(118));
+    recentTree_->setGeometry(lists);
+    cartTree_->setGeometry(lists);
     if (newsFeedWidget_ != nullptr) {
-        newsFeedWidget_->setGeometry(3, 84, cx - 7, cy - 118);
+        newsFeedWidget_->setGeometry(lists);
     }
-    onlineTree_->setGeometry(3, 84, cx - 7, cy - 148);
+    onlineTree_->setGeometry(lists.adjusted(0, 0, 0, -px(30)));
 
-    const int pagingY = cy - 59;
-    pagingButtons_[4]->setGeometry(cx - 49, pagingY, 40, 22);
-    pagingButtons_[3]->setGeometry(cx - 94, pagingY, 40, 22);
-    pagingButtons_[2]->setGeometry(cx - 139, pagingY, 40, 22);
-    pagingButtons_[0]->setGeometry(8, pagingY, 40, 22);
-    pagingButtons_[1]->setGeometry(58, pagingY, 40, 22);
+    const int pagingY = cy - px(59);
+    const QSize paging(px(40), px(22));
+    const int pagingX[5] = {px(8), px(58), cx - px(139), cx - px(94), cx - px(49)};
+    for (int i = 0; i < 5; ++i) {
+        pagingButtons_[i]->setGeometry(QRect(QPoint(pagingX[i], pagingY), paging));
+    }
     ShowPage(tabs_->currentIndex());
     toolRow_->Layout(cy);
 }

@@ -6,6 +6,7 @@
 
 #include "ui/contact/ContactIds.h"
 #include "ui/contact/PanelButton.h"
+#include "widgets/DialogUnits.h"
 
 using namespace contact_ids;
 
@@ -59,21 +60,20 @@ void PanelToolRow::CreateSettingsMenu(QWidget* panel) {
 }
 
 void PanelToolRow::Layout(int cy) {
-    // The tool buttons' size is that of "主页" (the skin's button pictures).
-    const int w = 32;
-    const int h = 22;
-    const int toolY = cy - 24;
-    buttons_[0]->setGeometry(2, toolY, 2 * w, h);
-    buttons_[1]->setGeometry(88, toolY, w, h);
-    buttons_[2]->setGeometry(w + 104, toolY, w, h);
-    buttons_[3]->setGeometry(2 * w + 120, toolY, w, h);
-    buttons_[4]->setGeometry(3 * w + 136, toolY, w, h);
-    buttons_[5]->setGeometry(4 * w + 152, toolY, w, h);
-    const int counterY = cy - 18;
-    counters_[0]->setGeometry(2 * w + 104, counterY, 16, 14);
-    counters_[1]->setGeometry(3 * w + 120, counterY, 16, 14);
-    counters_[2]->setGeometry(4 * w + 136, counterY, 16, 14);
-    counters_[3]->setGeometry(5 * w + 152, counterY, 16, 14);
+    // The tool buttons' size is that of "主页" (the skin's button pictures); the row grows
+    // with the member's larger text.
+    const auto px = TextScaled;
+    const int w = px(32);
+    const int h = px(22);
+    const int toolY = cy - px(24);
+    buttons_[0]->setGeometry(px(2), toolY, 2 * w, h);
+    for (int i = 1; i < 6; ++i) {
+        buttons_[i]->setGeometry((i - 1) * w + px(72 + 16 * i), toolY, w, h);
+    }
+    const int counterY = cy - px(18);
+    for (int i = 0; i < 4; ++i) {
+        counters_[i]->setGeometry((i + 2) * w + px(104 + 16 * i), counterY, px(16), px(14));
+    }
 }
 
 void PanelToolRow::ShowCartCount(std::size_t count) {

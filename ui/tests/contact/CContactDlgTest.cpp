@@ -45,6 +45,7 @@
 #include "ui/notices/CMsgBoxListBox.h"
 #include "ui/res/ids.h"
 #include "ui/tests/DisplayedText.h"
+#include "ui/tests/LargerText.h"
 #include "ui/tests/MarkupShown.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 #include "web/CAvatarManage.h"
@@ -363,6 +364,31 @@ TEST_F(ContactPanelTest, ChatActivityMovesPartnersToTheTop) {
     QTest::mouseDClick(recent->viewport(), Qt::LeftButton, {}, row);
     ASSERT_EQ(focused_.size(), 2u);
     EXPECT_EQ(focused_[1], std::make_pair(stranger, true));
+}
+
+// With the member's larger text the panel's buttons, counters and tabs grow with it.
+TEST_F(ContactPanelTest, AtLargerTextTheButtonsAndCountersKeepTheirTextsWhole) {
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const LargerText larger(scale);
+        LogIn();
+        larger.Give(*panel_);
+        panel_->resize(DluSize(188, 310));
+        QApplication::processEvents();
+        std::vector<std::string> cut;
+        for (const std::string& text : CutTexts(*panel_)) {
+            // The profile line is the member's own description, cut where it must be.
+            if (!text.starts_with(std::to_string(kProfileLine) + ":")) {
+                cut.push_back(text);
+            }
+        }
+        EXPECT_EQ(cut, std::vector<std::string>{});
+        if (scale == 2.0) {
+            SaveScreenshot(*panel_, "larger-text-contact-panel-200");
+        }
+        panel_.reset();
+        controller_.reset();
+    }
 }
 
 // Ctrl+Tab and Ctrl+PageDown go to the next tab from anywhere in the panel, Ctrl+PageUp
