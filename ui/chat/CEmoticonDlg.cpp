@@ -11,6 +11,7 @@
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/WindowMessageEvent.h"
+#include "widgets/DialogUnits.h"
 
 namespace {
 
@@ -26,15 +27,17 @@ CEmoticonDlg::CEmoticonDlg(QWidget* chatWindow, const std::vector<EmoticonEntry>
     setWindowTitle(QStringLiteral("表情符号选择"));
     setFixedSize(DluSize(184, 140));
     grid_ = new CPictureSelectorWnd(emoticons_, this);
+    // Under the grid of fixed pictures; the band grows with the member's larger text.
+    const auto px = TextScaled;
     auto* previous = new QPushButton(QStringLiteral("上一页"), this);
     previous->setObjectName(QString::number(kPreviousId));
-    previous->setGeometry(4, kBandTop, 56, 22);
+    previous->setGeometry(px(4), kBandTop, px(56), px(22));
     auto* next = new QPushButton(QStringLiteral("下一页"), this);
     next->setObjectName(QString::number(kNextId));
-    next->setGeometry(64, kBandTop, 56, 22);
+    next->setGeometry(px(64), kBandTop, px(56), px(22));
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QString::number(kPageLabelId));
-    pageLabel_->setGeometry(128, kBandTop, 60, 22);
+    pageLabel_->setGeometry(px(128), kBandTop, px(60), px(22));
     preview_ = new QLabel(this);
     preview_->setObjectName(QString::number(kPreviewId));
     preview_->setGeometry(width() - 36, kBandTop - 1, 32, 24);

@@ -27,6 +27,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/WindowMessageEvent.h"
+#include "widgets/DialogUnits.h"
 
 namespace {
 
@@ -384,16 +385,19 @@ void CMessageDlg::resizeEvent(QResizeEvent* event) {
     }
     const int cx = width();
     const int cy = height();
+    // The bands grow with the member's larger text, as the controls in them do.
+    const auto px = TextScaled;
     const QSize tool = emoticonButton_->size();
-    view_->setGeometry(0, 54, cx, cy - 224);
-    emoticonButton_->setGeometry(5, cy - 167, tool.width(), tool.height());
-    historyButton_->setGeometry(tool.width() + 10, cy - 167, historyButton_->width(),
+    const int toolsY = cy - px(167);
+    view_->setGeometry(0, px(54), cx, cy - px(224));
+    emoticonButton_->setGeometry(px(5), toolsY, tool.width(), tool.height());
+    historyButton_->setGeometry(tool.width() + px(10), toolsY, historyButton_->width(),
                                 tool.height());
-    blockButton_->setGeometry(tool.width() + historyButton_->width() + 15, cy - 167, 83,
+    blockButton_->setGeometry(tool.width() + historyButton_->width() + px(15), toolsY, px(83),
                               tool.height());
-    input_->setGeometry(0, cy - 143, cx, 115);
-    closeButton_->move(cx - 160, cy - 23);
-    sendButton_->move(cx - 80, cy - 23);
+    input_->setGeometry(0, cy - px(143), cx, px(115));
+    closeButton_->move(cx - px(160), cy - px(23));
+    sendButton_->move(cx - px(80), cy - px(23));
     update();
 }
 

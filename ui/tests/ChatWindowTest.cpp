@@ -29,6 +29,7 @@
 #include "settings/AppSettings.h"
 #include "store/UserStore.h"
 #include "tests/support/TempFolder.h"
+#include "ui/chat/CEmoticonDlg.h"
 #include "ui/chat/CHisMsgDlg.h"
 #include "ui/chat/CMessageDlg.h"
 #include "ui/chat/ChatViewFactory.h"
@@ -40,6 +41,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/controls/WindowMessageEvent.h"
 #include "ui/tests/DisplayedText.h"
+#include "ui/tests/LargerText.h"
 #include "ui/tests/MarkupShown.h"
 #include "ui/tests/OpenedChat.h"
 #include "ui/tests/UiTestSupport.h"
@@ -352,6 +354,22 @@ TEST(ChatWindowTest, ANicknameWithMarkupIsShownAsItStands) {
     window->Block();
     EXPECT_EQ(bed.boxesShown, (QStringList{QStringLiteral("确定要把 %1 加入黑名单吗?").arg(nick),
                                            QStringLiteral("%1 已经被您加入黑名单!").arg(nick)}));
+}
+
+// With the member's larger text the chat window and its emoticon picker cut no text.
+TEST(ChatWindowTest, AtLargerTextTheWindowAndThePickerCutNoText) {
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const LargerText larger(scale);
+        ChatBed bed;
+        auto window = bed.Open();
+        window->resize(DluSize(252, 236));
+        QApplication::processEvents();
+        EXPECT_EQ(CutTexts(*window), std::vector<std::string>{});
+        CEmoticonDlg picker(window.get());
+        picker.show();
+        EXPECT_EQ(CutTexts(picker), std::vector<std::string>{});
+    }
 }
 
 TEST(ChatWindowTest, WindowsMadeOneAfterTheOtherCascade) {

@@ -12,23 +12,26 @@
 #include "ui/controls/SkinFontRule.h"
 #include "widgets/DialogUnits.h"
 
-// The desktop's text `scale` times the usual size, while the object lives. A larger
-// application font reaches the windows through the skin's rule (set on the test's windows,
-// where the client appends it to the skin) and makes the layouts' text scale follow.
+// The desktop's text `scale` times the usual size for the windows made while the object
+// lives: the skin's rule for a larger application font, appended as the client appends it,
+// and the layouts' text scale.
 class LargerText {
 public:
-    explicit LargerText(double scale) : font_(QApplication::font()) {
+    explicit LargerText(double scale) : font_(QApplication::font()), skin_(qApp->styleSheet()) {
         font_.setPointSizeF(9.0 * scale);
         SetTextScale(TextScaleFor(font_));
+        qApp->setStyleSheet(skin_ + SkinFontRule(font_));
     }
-    ~LargerText() { SetTextScale(1.0); }
+    ~LargerText() {
+        qApp->setStyleSheet(skin_);
+        SetTextScale(1.0);
+    }
     LargerText(const LargerText&) = delete;
     LargerText& operator=(const LargerText&) = delete;
 
-    void Give(QWidget& window) const { window.setStyleSheet(SkinFontRule(font_)); }
-
 private:
     QFont font_;
+    QString skin_;
 };
 
 // The width a button needs for its text: the check or radio mark and its gap before it.
@@ -41,7 +44,14 @@ inline int TextWidthNeeded(const QAbstractButton& button) {
     return needed;
 }
 
-// "object name: text" of every label and button whose text its control cuts.
+// Whether the control lies wholly inside the window.
+inline bool Inside(const QWidget& control, const QWidget& window) {
+    return window.rect().contains(QRect(control.mapTo(&window, QPoint(0, 0)), control.size()));
+}
+
+// "object name: text" of every label and button whose text its control cuts, or that the
+// window cuts.
+
 inline std::vector<std::string> CutTexts(QWidget& window) {
     std::vector<std::string> cut;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
@@ -51,7 +61,7 @@ inline std::vector<std::string> CutTexts(QWidget& window) {
         }
         const QFontMetrics metrics = label->fontMetrics();
         if (metrics.horizontalAdvance(label->text()) > room.width() ||
-            metrics.height() > room.height()) {
+            metrics.height() > room.height() || !Inside(*label, window)) {
             cut.push_back(
                 (label->objectName() + QStringLiteral(": ") + label->text()).toStdString());
         }
@@ -61,7 +71,7 @@ inline std::vector<std::string> CutTexts(QWidget& window) {
             continue;
         }
         if (TextWidthNeeded(*button) > button->width() ||
-            button->fontMetrics().height() > button->height()) {
+            button->fontMetrics().height() > button->height() || !Inside(*button, window)) {
             cut.push_back(
                 (button->objectName() + QStringLiteral(": ") + button->text()).toStdString());
         }

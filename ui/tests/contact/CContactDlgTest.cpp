@@ -372,7 +372,6 @@ TEST_F(ContactPanelTest, AtLargerTextTheButtonsAndCountersKeepTheirTextsWhole) {
         SCOPED_TRACE(scale);
         const LargerText larger(scale);
         LogIn();
-        larger.Give(*panel_);
         panel_->resize(DluSize(188, 310));
         QApplication::processEvents();
         std::vector<std::string> cut;
