@@ -7,6 +7,7 @@
 #include "common/Jid.h"
 #include "ui/controls/QtText.h"
 #include "ui/notices/CMsgBoxListBox.h"
+#include "widgets/DialogUnits.h"
 
 namespace {
 
@@ -37,10 +38,12 @@ CMessageBoxDlg::CMessageBoxDlg(MessageBoxHooks hooks, QWidget* parent)
     list_->setObjectName(QString::number(kListId));
     takeAll_ = new QPushButton(QStringLiteral("全部提取"), this);
     takeAll_->setObjectName(QString::number(kTakeAllId));
-    takeAll_->setGeometry(4, 4, 75, 22);
+    // The window and its header band grow with the member's larger text.
+    const auto px = TextScaled;
+    takeAll_->setGeometry(px(4), px(4), px(75), px(22));
     count_ = new QLabel(this);
     count_->setObjectName(QString::number(kCountId));
-    count_->setGeometry(88, 4, 200, 22);
+    count_->setGeometry(px(88), px(4), px(200), px(22));
     UpdateCount();
 
     takeAllTimer_.setSingleShot(true);
@@ -49,16 +52,16 @@ CMessageBoxDlg::CMessageBoxDlg(MessageBoxHooks hooks, QWidget* parent)
     // A double click or Enter on a line.
     connect(list_, &QListWidget::itemActivated, this, &CMessageBoxDlg::OnLineActivated);
 
-    setMinimumSize(kWidth, kHeight);
-    resize(kWidth, kHeight);
+    setMinimumSize(px(kWidth), px(kHeight));
+    resize(px(kWidth), px(kHeight));
     const QRect area = parent != nullptr ? parent->frameGeometry()
                                          : QGuiApplication::primaryScreen()->availableGeometry();
-    move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void CMessageBoxDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    list_->setGeometry(0, kListTop, width(), height() - kListTop);
+    list_->setGeometry(0, TextScaled(kListTop), width(), height() - TextScaled(kListTop));
 }
 
 void CMessageBoxDlg::AddLineFor(const QueuedMessage& message) {

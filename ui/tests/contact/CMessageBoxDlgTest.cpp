@@ -11,6 +11,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/notices/CMessageBoxDlg.h"
 #include "ui/notices/CMsgBoxListBox.h"
+#include "ui/tests/LargerText.h"
 #include "ui/tests/MarkupShown.h"
 #include "ui/tests/contact/ContactTestSupport.h"
 
@@ -100,6 +101,17 @@ TEST_F(MessageBoxTest, ALineShowsMarkupAsTextAndEnterTakesIt) {
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(Bodies(), std::vector<std::string>{hostile});
+}
+
+// With the member's larger text the box and its header grow with it.
+TEST(MessageBoxLargerTextTest, TheHeaderCutsNoText) {
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const LargerText larger(scale);
+        CMessageBoxDlg box(MessageBoxHooks{});
+        box.show();
+        EXPECT_EQ(CutTexts(box), std::vector<std::string>{});
+    }
 }
 
 TEST_F(MessageBoxTest, TakeAllDeliversEverySenderApartAndHidesTheBox) {
