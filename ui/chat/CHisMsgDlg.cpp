@@ -25,6 +25,7 @@
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/UiResources.h"
+#include "widgets/DialogUnits.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void CHisMsgDlg::RunOnGuiThread(std::function<void()> work) {
 
 void CHisMsgDlg::MakeSearchControls() {
     searchEdit_ = MakeControl<QLineEdit>(this, kSearchEditId, QRect(0, 0, 60, 12));
-    searchEdit_->setFixedWidth(kSearchEditWidth);
+    searchEdit_->setFixedWidth(TextScaled(kSearchEditWidth));
     searchEdit_->setPlaceholderText(QStringLiteral("查找"));
     searchEdit_->setAccessibleName(QStringLiteral("在消息记录中查找"));
     searchStatus_ = MakeControl<QLabel>(this, kSearchStatusId, QRect(0, 0, 80, 12));
@@ -149,20 +150,24 @@ void CHisMsgDlg::MakeControls() {
 void CHisMsgDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     const int h = height();
+    // The bands grow with the member's larger text, as the controls in them do.
+    const auto px = TextScaled;
     const QSize button = FindControl(this, kNextId)->size();
     const QSize edit = pageEdit_->size();
     const int w = button.width();
     const int ew = edit.width();
-    view_->setGeometry(0, 0, width(), h - kBottomBand - kSearchBand);
-    FindControl(this, kPreviousId)->move(5, h - 25);
-    FindControl(this, kNextId)->move(w + 10, h - 25);
-    pageEdit_->move(2 * w + 15, h - 22);
-    pageCountLabel_->move(ew + 2 * w + 15, h - 21);
-    FindControl(this, kClearId)->move(3 * w + ew + 15, h - 25);
-    const int searchTop = h - kBottomBand - kSearchBand + 3;
-    searchEdit_->move(5, searchTop);
-    searchStatus_->setGeometry(kSearchEditWidth + 10, searchTop,
-                               std::max(0, width() - kSearchEditWidth - 15), searchEdit_->height());
+    const int bands = px(kBottomBand) + px(kSearchBand);
+    view_->setGeometry(0, 0, width(), h - bands);
+    FindControl(this, kPreviousId)->move(px(5), h - px(25));
+    FindControl(this, kNextId)->move(w + px(10), h - px(25));
+    pageEdit_->move(2 * w + px(15), h - px(22));
+    pageCountLabel_->move(ew + 2 * w + px(15), h - px(21));
+    FindControl(this, kClearId)->move(3 * w + ew + px(15), h - px(25));
+    const int searchTop = h - bands + px(3);
+    const int searchWidth = px(kSearchEditWidth);
+    searchEdit_->move(px(5), searchTop);
+    searchStatus_->setGeometry(searchWidth + px(10), searchTop,
+                               std::max(0, width() - searchWidth - px(15)), searchEdit_->height());
 }
 
 void CHisMsgDlg::AppendRecord(const HistoryRecord& record) {

@@ -25,6 +25,7 @@
 #include "ui/controls/ControlIds.h"
 #include "ui/controls/QtText.h"
 #include "ui/tests/DisplayedText.h"
+#include "ui/tests/LargerText.h"
 #include "ui/tests/MarkupShown.h"
 #include "ui/tests/UiTestSupport.h"
 
@@ -125,6 +126,18 @@ TEST(HistoryViewerTest, OpensOnTheNewestPageAndPagesWithinBounds) {
     Click(*dialog, CHisMsgDlg::kPreviousId);
     EXPECT_EQ(dialog->CurrentPage(), 1);
     EXPECT_EQ(ShownRecords(*dialog).size(), 10u);
+}
+
+// With the member's larger text the viewer's bands grow with it and cut no text.
+TEST(HistoryViewerTest, AtLargerTextItsBandsCutNoText) {
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const LargerText larger(scale);
+        HistoryBed bed(25);
+        auto dialog = bed.Open();
+        QApplication::processEvents();
+        EXPECT_EQ(CutTexts(*dialog), std::vector<std::string>{});
+    }
 }
 
 // PageUp and PageDown page as the buttons do, wherever the focus is in the window.
