@@ -20,6 +20,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/mainwindow/CLoginDlg.h"
 #include "ui/res/ids.h"
+#include "ui/tests/LargerText.h"
 #include "ui/tests/QtWait.h"
 #include "ui/tests/UiTestSupport.h"
 #include "web/SiteLinks.h"
@@ -59,6 +60,20 @@ protected:
     WindowTestBed bed;
     std::unique_ptr<CLoginDlg> panel;
 };
+
+// With the member's larger text the panel grows with it (in the main window's size) and
+// cuts no text, idle or logging in.
+TEST(LoginPanelLargerTextTest, ThePanelCutsNoText) {
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const LargerText larger(scale);
+        WindowTestBed bed;
+        CLoginDlg panel(nullptr, bed.Context());
+        panel.resize(DluSize(188, 312));
+        panel.show();
+        EXPECT_EQ(CutTexts(panel), std::vector<std::string>{});
+    }
+}
 
 TEST_F(LoginPanelTest, AnEmptyFieldStartsNothing) {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QHelpEvent>
@@ -135,6 +136,11 @@ TEST(SearchHistoryWindowTest, ListsHitsOfEveryConversationNewestFirstAndOpensOne
     viewer->close();
     QTreeView* list = HitList(*dialog);
     auto* field = FindControl<QLineEdit>(dialog.get(), CSearchHistoryDlg::kTextId);
+    // What a screen reader names the two.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
+              QStringLiteral("要查找的文字"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
+              QStringLiteral("查找结果"));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Down);
     EXPECT_TRUE(list->hasFocus());

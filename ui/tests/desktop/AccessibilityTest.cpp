@@ -242,6 +242,13 @@ TEST_F(AccessibilityTest, TheKeyboardAloneLogsInChatsAndOpensTheHistory) {
 
     key("ctrl+h");
     EXPECT_TRUE(PollUntil([&] { return shown("的消息记录"); }, std::chrono::milliseconds(15000)));
+    // The history viewer names its controls too.
+    const std::vector<AccessibleControl> withHistory = Walk({"的消息记录"});
+    EXPECT_EQ(Nameless(withHistory), std::vector<std::string>{});
+    EXPECT_EQ(Missing(withHistory, {{"的消息记录", "label", "消息记录"},
+                                    {"的消息记录", "text", "在消息记录中查找"},
+                                    {"的消息记录", "text", "页码"}}),
+              std::vector<std::string>{});
     key("Escape");
     EXPECT_TRUE(PollUntil([&] { return !shown("的消息记录"); }, std::chrono::milliseconds(15000)));
     key("Escape");
