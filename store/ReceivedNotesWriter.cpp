@@ -33,7 +33,7 @@ bool ReceivedNotesWriter::KeptMessages::Add(ReceivedMessage note) {
 ReceivedNotesWriter::ReceivedNotesWriter(CDbConnection& connection, CDbMessage& messages)
     : connection_(connection), messages_(messages) {}
 
-std::unique_lock<std::mutex> ReceivedNotesWriter::Lock() {
+std::unique_lock<std::timed_mutex> ReceivedNotesWriter::Lock() {
     std::unique_lock lock(mutex_);
     TakeInQueued();
     return lock;
@@ -76,7 +76,7 @@ std::vector<ReceivedMessage> ReceivedNotesWriter::Write(const Notes& fetched) {
 }
 
 bool ReceivedNotesWriter::WriteSent(const SentMessage& message) {
-    std::unique_lock lock(mutex_, std::try_to_lock);
+    std::unique_lock lock(mutex_, kSentWait);
     if (!lock.owns_lock()) {
         // A step may take seconds (a large side file saved, a store reopened): the member's
         // window must not wait for it.

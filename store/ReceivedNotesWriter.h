@@ -22,8 +22,9 @@
 // Threads: the fetch workers, the login thread (the store's switch), the GUI thread (sent
 // messages, exit) and the retry thread. One mutex makes every write one step: it is held
 // while the store and the side files are written (one step at most), never while a side
-// file is read, and nothing the store calls takes it. A sent message never waits for a
-// step: while one runs it is queued, and whoever takes the mutex next takes it in first.
+// file is read, and nothing the store calls takes it. A sent message waits for a step
+// kSentWait at most: while a longer one runs it is queued, and whoever takes the mutex
+// next takes it in first.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -52,6 +53,8 @@ public:
     // turns out damaged, and how many of them are looked up afresh at exit.
     static constexpr size_t kRemembered = 10000;
     static constexpr size_t kLookedUpAtExit = 1000;
+    // How long a sent message waits for a step of another thread before it is queued.
+    static constexpr std::chrono::milliseconds kSentWait{50};
 
     ReceivedNotesWriter(CDbConnection& connection, CDbMessage& messages);
     ReceivedNotesWriter(const ReceivedNotesWriter&) = delete;
@@ -109,7 +112,7 @@ private:
     enum class Step { Nothing, Wrote, Failed };
 
     // Takes mutex_ and the sent messages queued meanwhile.
-    std::unique_lock<std::mutex> Lock();
+    std::unique_lock<std::timed_mutex> Lock();
 
     // Called with mutex_ held.
     void TakeInQueued();
@@ -129,7 +132,7 @@ private:
     CDbConnection& connection_;
     CDbMessage& messages_;
 
-    mutable std::mutex mutex_;
+    mutable std::timed_mutex mutex_;
     // Kept messages by the member whose history they belong to.
     std::map<std::string, KeptMessages> kept_;
     // Members whose side files do not yet hold what is kept for them.

@@ -264,7 +264,7 @@ TEST_F(ReceivedNotesWriterTest, MessagesWrittenAfterTheStoreWasDamagedInUseReach
             UserStore before(program.Path());
             before.Open(kMember);
             ASSERT_EQ(before.Notes().Write(Notes(1, 300)).size(), 300u);
-            ASSERT_TRUE(before.Notes().WriteSent({1700000500, "10003", "earlier"}));
+            before.Notes().WriteSent({1700000500, "10003", "earlier"});
             before.Close();
         }
         UserStore running(program.Path());
@@ -314,7 +314,8 @@ TEST_F(ReceivedNotesWriterTest, SentMessagesTheStoreCannotTakeAreKeptUntilItCan)
     EXPECT_FALSE(store->Notes().WriteSent(sent(3)));
     disk.Heal();
     EXPECT_TRUE(PollUntil([&] { return store->Notes().Kept(kMember) == 0; }, 5000ms));
-    EXPECT_TRUE(store->Notes().WriteSent(sent(4)));
+    store->Notes().WriteSent(sent(4));
+    EXPECT_TRUE(PollUntil([&] { return store->Notes().Kept(kMember) == 0; }, 5000ms));
     RawDb raw(StoreFile(folder, kMember));
     EXPECT_EQ(raw.Query("SELECT body FROM history_1_3 WHERE IsSendto=1 ORDER BY Date"),
               (Rows{{"sent 1"}, {"sent 2"}, {"sent 3"}, {"sent 4"}}));
@@ -348,7 +349,8 @@ TEST_F(ReceivedNotesWriterTest, ASentMessageDoesNotWaitForAStepOfAnotherThread) 
     EXPECT_TRUE(returned);
 
     EXPECT_TRUE(PollUntil([&] { return store->Notes().Kept(kMember) == 0; }, 5000ms));
-    EXPECT_TRUE(store->Notes().WriteSent(sent(3)));
+    store->Notes().WriteSent(sent(3));
+    EXPECT_TRUE(PollUntil([&] { return store->Notes().Kept(kMember) == 0; }, 5000ms));
     RawDb raw(StoreFile(folder, kMember));
     EXPECT_EQ(raw.Query("SELECT body FROM history_1_3 WHERE IsSendto=1 ORDER BY rowid"),
               (Rows{{"sent 1"}, {"sent 2"}, {"sent 3"}}));

@@ -190,6 +190,8 @@ TEST(SearchHistoryWindowTest, AHitCarryingMarkupIsShownAsTextAndReadsNoFile) {
 
 TEST(SearchHistoryWindowTest, SaysSoWhileTheIndexIsBuiltAndStillFindsEveryMessage) {
     SearchBed bed;
+    // The open's own build ends first: its last state would write over the one made here.
+    ASSERT_TRUE(WaitUntil([&] { return !bed.store.IndexBuilder().Running(); }, 10000));
     {
         // As a store looks while its older rows wait for the background build.
         sqlite3* db = nullptr;
